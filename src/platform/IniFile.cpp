@@ -24,6 +24,8 @@ QString trimBlanks(QStringView s)
 
 IniFile::IniFile(const QString& path) : m_path(path)
 {
+    if (path.isEmpty())
+        return;
     QFile f(path);
     if (f.open(QIODevice::ReadOnly))
         parse(f.readAll());

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -85,10 +87,51 @@ QString formatGeneral(double value)
 
 QString formatMoney(double value)
 {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    QString s = QString::fromLatin1(buf);
-    if (s == QLatin1String("-0.00"))
-        s = QStringLiteral("0.00");
-    return s;
+    // Rounded half away from zero on the value's 15 significant digits, the digits a user sees:
+    // 2.125 gives "2.13" and 30.149999999999998 (from 10.05 * 3) gives "30.15".
+    if (!std::isfinite(value))
+        return QString::number(value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    // buf: d.dddddddddddddde[+-]xx
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 14);
+    const int exp10 = std::atoi(buf + 17);
+    // Value = 0.digits * 10^(exp10 + 1). Keep digits up to the hundredths.
+    const int intDigits = exp10 + 1;           // digits before the decimal point (may be <= 0)
+    const int keep = intDigits + 2;            // digits kept up to hundredths
+    std::string kept;
+    bool roundUp = false;
+    if (keep <= 0) {
+        roundUp = keep == 0 && digits[0] >= '5';
+        kept = "";
+    } else if (keep >= static_cast<int>(digits.size())) {
+        kept = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+    } else {
+        kept = digits.substr(0, static_cast<size_t>(keep));
+        roundUp = digits[static_cast<size_t>(keep)] >= '5';
+    }
+    // kept holds the value in hundredths as a decimal string.
+    std::string cents = kept.empty() ? "0" : kept;
+    if (roundUp) {
+        int i = static_cast<int>(cents.size()) - 1;
+        while (i >= 0 && cents[static_cast<size_t>(i)] == '9')
+            cents[static_cast<size_t>(i--)] = '0';
+        if (i < 0)
+            cents.insert(cents.begin(), '1');
+        else
+            ++cents[static_cast<size_t>(i)];
+    }
+    while (cents.size() < 3)
+        cents.insert(cents.begin(), '0');
+    size_t nz = 0;
+    while (nz + 3 < cents.size() && cents[nz] == '0')
+        ++nz;
+    cents.erase(0, nz);
+    std::string out = cents.substr(0, cents.size() - 2) + "." + cents.substr(cents.size() - 2);
+    const bool isZero = out.find_first_not_of("0.") == std::string::npos;
+    if (value < 0 && !isZero)
+        out.insert(out.begin(), '-');
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
