@@ -1,0 +1,53 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace plot {
+
+// Pure indicator maths over a column of values. Every function is O(n) and allocates only its
+// result. Results are aligned with the input: element i belongs to input point i.
+
+// Simple moving average of `period` values. The result has size max(0, n - period + 1):
+// element j is the mean of inputs j .. j + period - 1 (so it belongs to input j + period - 1).
+// A period below 1 counts as 1. Fewer inputs than the period give an empty result.
+std::vector<double> simpleMovingAverage(std::span<const double> values, int period);
+
+// Exponential average with k = 2 / (period + 1), seeded with the first input (no warm-up gap):
+// out[0] = in[0], out[i] = k * in[i] + (1 - k) * out[i - 1]. A period below 1 counts as 1.
+std::vector<double> exponentialAverage(std::span<const double> values, int period);
+
+struct MacdResult
+{
+    std::vector<double> macd;      // fast EMA - slow EMA
+    std::vector<double> signal;    // EMA of the MACD line
+    std::vector<double> histogram; // macd - signal
+};
+
+// MACD with the periods in the order the trainer names them: `slowPeriod` is the average that
+// is subtracted (26), `fastPeriod` the one subtracted from (12), `signalPeriod` smooths the
+// MACD line (9). The fast period is raised to 1 when below 1; the other two are used as given
+// but never below 1 in effect. Fewer than two inputs give empty vectors.
+MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod);
+
+// The colour rule of candles: rising when close > open, falling when close < open; when they
+// are equal, rising if the close is above the previous candle's close, falling if below, and
+// otherwise the previous candle's colour. The first candle with open == close counts as rising.
+bool candleRising(double open, double close, bool hasPrevious, double previousClose,
+                  bool previousRising);
+
+// The pixel row of a Fibonacci level k on a shape dragged from pixel row y0 to y1:
+// y0 + (y1 - y0) * k rounded to the nearest pixel.
+int fibonacciLevelPixel(double y0, double y1, double level);
+
+struct FibonacciLevel
+{
+    double level;
+    const char* label;
+    bool dotted; // dotted lime pen; otherwise the tool's own pen
+};
+
+// The ten levels in drawing order: 0, 0.618, 0.5, 0.382, 0.236, 0.809, 1, 1.5, 1.382, 1.618.
+std::span<const FibonacciLevel> fibonacciLevels();
+
+} // namespace plot

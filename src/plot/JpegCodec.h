@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace plot {
+
+// JPEG through libjpeg-turbo's IJG API. Encoding is full colour at quality 100 with the
+// encoder's best-quality settings: accurate integer DCT, optimised Huffman tables and no
+// chroma subsampling (4:4:4).
+
+// Encodes `image` (any format; alpha is dropped). Returns an empty array and sets *error on
+// failure.
+QByteArray encodeJpeg(const QImage& image, QString* error = nullptr);
+
+// Encodes and writes `image` to `path` as a whole: a temporary file renamed into place, so a
+// failure leaves no half-written picture. Returns false and sets *error on failure.
+bool saveJpeg(const QImage& image, const QString& path, QString* error = nullptr);
+
+// Decodes JPEG bytes or a JPEG file to an RGB32 image; a null image and *error on failure.
+QImage decodeJpeg(const QByteArray& data, QString* error = nullptr);
+QImage loadJpeg(const QString& path, QString* error = nullptr);
+
+} // namespace plot
