@@ -1,0 +1,208 @@
+#include "IniFile.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+
+#include <QLocalServer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings final : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultsOnEmptyFile();
+    void roundTripTwoUsers();
+    void savedPositionMeaning();
+    void accountNameGoesToSharedSection();
+    void textInIntegerKeysGivesDefault();
+    void randomCodeDrawnAtEveryLoad();
+    void singleInstanceHandOver();
+    void singleInstanceAfterCrash();
+};
+
+void TestSettings::defaultsOnEmptyFile()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("config.ini"));
+    const UserSettings s = readUserSettings(ini, "new", [] { return QStringLiteral("600000"); });
+    QCOMPARE(s.cash, QString("10000"));
+    QCOMPARE(s.initialCapital, QString("10000"));
+    QCOMPARE(s.position, QString("0"));
+    QCOMPARE(s.costPrice, QString("0"));
+    QCOMPARE(s.ma, (std::array<QString, 7>{"5", "10", "20", "60", "120", "250", "999"}));
+    QCOMPARE(s.macd, (std::array<QString, 3>{"26", "12", "9"}));
+    QCOMPARE(s.commission, QString("3"));
+    QCOMPARE(s.stampTax, QString("1.5"));
+    QCOMPARE(s.otherFees, QString("5"));
+    QCOMPARE(s.skin, 1);
+    QCOMPARE(s.drawingTools, true);
+    QCOMPARE(s.showDate, 0);
+    QCOMPARE(s.dateFormat, QString("yyyymmdd"));
+    QCOMPARE(s.tradeCount, 1);
+    QCOMPARE(s.winCount, 0);
+    QCOMPARE(s.tradeInterval, 0);
+    QCOMPARE(s.trainingCycles, 1);
+    QCOMPARE(s.startRow, 3);
+    QCOMPARE(s.endRow, 3);
+    QCOMPARE(s.startLineText, QString("1"));
+    QCOMPARE(s.stockCode, QString("600000"));
+    QCOMPARE(s.accountName, QStringLiteral("账户一"));
+}
+
+void TestSettings::roundTripTwoUsers()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    UserSettings a;
+    a.cash = "8765.43";
+    a.stockCode = "000001";
+    a.position = "300";
+    a.costPrice = "10.25";
+    a.ma[6] = "30";
+    a.macd[0] = "20";
+    a.skin = 2;
+    a.drawingTools = false;
+    a.tradeCount = 4;
+    a.winCount = 2;
+    a.tradeInterval = 17;
+    a.trainingCycles = 3;
+    a.startRow = 100;
+    a.endRow = 249;
+    a.sellFraction = 2;
+    a.buyFraction = 4;
+    a.showDate = 1;
+    a.dateFormat = "yyyy-mm-dd";
+    UserSettings b;
+    b.stockCode = "600000";
+    b.cash = "5000";
+    {
+        IniFile ini(path);
+        writeUserSettings(ini, "alice", a);
+        writeUserSettings(ini, "Bob's \"x\"", b);
+        QVERIFY(ini.save());
+    }
+    IniFile ini(path);
+    const UserSettings ra = readUserSettings(ini, "ALICE", [] { return QString("zzz"); });
+    QCOMPARE(ra.cash, a.cash);
+    QCOMPARE(ra.stockCode, a.stockCode);
+    QCOMPARE(ra.position, a.position);
+    QCOMPARE(ra.costPrice, a.costPrice);
+    QCOMPARE(ra.ma, a.ma);
+    QCOMPARE(ra.macd, a.macd);
+    QCOMPARE(ra.skin, 2);
+    QCOMPARE(ra.drawingTools, false);
+    QCOMPARE(ra.tradeCount, 4);
+    QCOMPARE(ra.winCount, 2);
+    QCOMPARE(ra.tradeInterval, 17);
+    QCOMPARE(ra.trainingCycles, 3);
+    QCOMPARE(ra.sellFraction, 2);
+    QCOMPARE(ra.buyFraction, 4);
+    QCOMPARE(ra.showDate, 1);
+    QCOMPARE(ra.initialCapital, a.initialCapital);
+    // The date format is shared: the last writer's value holds for everybody.
+    const UserSettings rb = readUserSettings(ini, "Bob's \"x\"", [] { return QString("zzz"); });
+    QCOMPARE(rb.cash, QString("5000"));
+    QCOMPARE(rb.stockCode, QString("600000"));
+    QCOMPARE(rb.dateFormat, QString("yyyymmdd"));
+    QCOMPARE(rb.startRow, 3);
+}
+
+void TestSettings::savedPositionMeaning()
+{
+    // The last row on the chart is saved as 当前行, the first replayed row as 开始行.
+    IniFile ini(QString{});
+    UserSettings s;
+    s.startRow = 100;
+    s.endRow = 250 - 1;
+    writeUserSettings(ini, "u", s);
+    QCOMPARE(ini.readString("u", "当前行", ""), QString("249"));
+    QCOMPARE(ini.readString("u", "开始行", ""), QString("100"));
+    const UserSettings back = readUserSettings(ini, "u", {});
+    QCOMPARE(back.endRow, 249);
+    QCOMPARE(back.startLineText, QString("249"));
+}
+
+void TestSettings::accountNameGoesToSharedSection()
+{
+    IniFile ini(QString{});
+    UserSettings s;
+    s.accountName = "alice";
+    writeUserSettings(ini, "alice", s);
+    QCOMPARE(ini.readString("系统设置", "账户名称", ""), QString("alice"));
+    QCOMPARE(readUserSettings(ini, "alice", {}).accountName, QStringLiteral("账户一"));
+}
+
+void TestSettings::textInIntegerKeysGivesDefault()
+{
+    IniFile gbk(QString{});
+    gbk.writeString("u", "开始行", "abc");
+    gbk.writeString("u", "皮肤", "x");
+    gbk.writeString("u", "划线工具", "no");
+    gbk.writeString("u", "当前行", "7");
+    const UserSettings s = readUserSettings(gbk, "u", {});
+    QCOMPARE(s.startRow, 3);
+    QCOMPARE(s.skin, 1);
+    QCOMPARE(s.drawingTools, true);
+    QCOMPARE(s.endRow, 7);
+    QCOMPARE(s.startLineText, QString("7"));
+}
+
+void TestSettings::randomCodeDrawnAtEveryLoad()
+{
+    IniFile ini(QString{});
+    UserSettings s;
+    s.stockCode = "000001";
+    writeUserSettings(ini, "u", s);
+    int draws = 0;
+    const UserSettings back = readUserSettings(ini, "u", [&] {
+        ++draws;
+        return QString("600000");
+    });
+    QCOMPARE(draws, 1);
+    QCOMPARE(back.stockCode, QString("000001"));
+}
+
+void TestSettings::singleInstanceHandOver()
+{
+    const QString key = "trainer-test-" + QString::number(QCoreApplication::applicationPid());
+    SingleInstance first(key);
+    QVERIFY(first.claim());
+    QSignalSpy raised(&first, &SingleInstance::activationRequested);
+
+    // A second copy in another process: it must end at once with "not the running copy".
+    QProcess second;
+    second.start(QCoreApplication::applicationFilePath(), {"--second-copy", key});
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(second.exitCode(), 0); // 0: it found the running copy
+    QTRY_COMPARE(raised.count(), 1);
+}
+
+void TestSettings::singleInstanceAfterCrash()
+{
+    const QString key = "trainer-crash-" + QString::number(QCoreApplication::applicationPid());
+    // A copy that dies without cleaning up leaves its lock and socket behind.
+    QProcess crashed;
+    crashed.start(QCoreApplication::applicationFilePath(), {"--crash-copy", key});
+    QVERIFY(crashed.waitForFinished(10000));
+    SingleInstance next(key);
+    QVERIFY(next.claim(1000));
+}
+
+// The test binary doubles as the second copy of the hand-over tests.
+int main(int argc, char** argv)
+{
+    if (argc == 3 && (qstrcmp(argv[1], "--second-copy") == 0 || qstrcmp(argv[1], "--crash-copy") == 0)) {
+        QCoreApplication app(argc, argv);
+        SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+        const bool running = guard.claim(5000);
+        if (qstrcmp(argv[1], "--crash-copy") == 0)
+            std::_Exit(running ? 0 : 3); // no destructors: lock file and socket stay behind
+        return running ? 1 : 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestSettings t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_settings.moc"
