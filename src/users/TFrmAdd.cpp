@@ -1,0 +1,137 @@
+#include "TFrmAdd.h"
+
+#include "ui_TFrmAdd.h"
+
+#include "CurrentUser.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "PasswordDigest.h"
+#include "ShortGuid.h"
+#include "TTUser.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmAdd>())
+{
+    m_ui->setupUi(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TFrmAdd::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TFrmAdd::Button2Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TFrmAdd::Button3Click);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &TFrmAdd::Button4Click);
+    connect(m_ui->Button6, &QPushButton::clicked, this, &TFrmAdd::Button6Click);
+    connect(m_ui->Edit1, &QComboBox::editTextChanged, this, &TFrmAdd::Edit1Change);
+    connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_ui->PageControl1->currentWidget() == m_ui->TabResetpass && isVisible())
+            TabResetpassShow();
+    });
+}
+
+TFrmAdd::~TFrmAdd() = default;
+
+void TFrmAdd::showEvent(QShowEvent* event)
+{
+    // Restoring a minimised window is not a new showing.
+    if (!event->spontaneous() && m_ui->PageControl1->currentWidget() == m_ui->TabResetpass)
+        TabResetpassShow();
+    QWidget::showEvent(event);
+}
+
+void TFrmAdd::Button1Click()
+{
+    const QString name = m_ui->EditName->text();
+    if (name.isEmpty())
+        return;
+    const std::optional<bool> taken = DM::instance().userExists(name);
+    if (!taken)
+        return;
+    if (*taken) {
+        ShowMessage(QStringLiteral("用户名已存在，请重新输入！"));
+        m_ui->EditName->setFocus();
+        return;
+    }
+    if (m_ui->edtPass->text() != m_ui->EdtPass2->text() || m_ui->edtPass->text().isEmpty()) {
+        ShowMessage(QStringLiteral("请确认两次输入密码一致且不为空！"));
+        m_ui->edtPass->clear();
+        m_ui->EdtPass2->clear();
+        return;
+    }
+    TTUser user(DM::instance());
+    user.userName = name;
+    user.password = PasswordDigest(m_ui->edtPass->text());
+    user.guid = ShortGuid();
+    user.zzc = QStringLiteral("10000");
+    if (!user.InsertUser())
+        return;
+    ShowMessage(QStringLiteral("添加账户成功！"));
+}
+
+void TFrmAdd::Button2Click()
+{
+    m_ui->edtPass->clear();
+    m_ui->EdtPass2->clear();
+    m_ui->EditName->clear();
+    m_ui->EditName->setFocus();
+}
+
+void TFrmAdd::TabResetpassShow()
+{
+    QComboBox* box = m_ui->Edit1;
+    const QSignalBlocker block(box);
+    box->clear();
+    box->clearEditText();
+    const std::optional<QStringList> names = DM::instance().userNames();
+    if (!names)
+        return;
+    box->addItems(*names);
+    box->setCurrentIndex(names->isEmpty() ? -1 : 0);
+}
+
+void TFrmAdd::Edit1Change()
+{
+    m_ui->Edit2->clear();
+    m_ui->Edit3->clear();
+    m_ui->Edit2->setFocus();
+}
+
+void TFrmAdd::Button4Click()
+{
+    m_ui->Edit2->clear();
+    m_ui->Edit3->clear();
+    m_ui->Edit1->setFocus();
+}
+
+void TFrmAdd::Button3Click()
+{
+    const QString name = m_ui->Edit1->currentText();
+    const std::optional<bool> right =
+        DM::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
+    if (!right)
+        return;
+    if (!*right) {
+        ShowMessage(QStringLiteral("原密码不对！"));
+        return;
+    }
+    if (!DM::instance().setPassword(name, PasswordDigest(m_ui->Edit3->text())))
+        return;
+    // The new password is never shown in clear text.
+    ShowMessage(QStringLiteral("密码已修改"));
+}
+
+void TFrmAdd::Button6Click()
+{
+    const QString name = m_ui->Edit1->currentText();
+    if (!HoldsDeleteRight() || name == QLatin1String("admin")) {
+        ShowMessage(QStringLiteral("权限不够！"));
+        return;
+    }
+    if (!AskOkCancel(QStringLiteral("确认删除？")))
+        return;
+    if (!DM::instance().deleteUser(name))
+        return;
+    ShowMessage(QStringLiteral("成功删除！"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TFrmAdd;
+}
+
+// The account window: adds accounts, changes a password, and lets "admin" delete an account with
+// its journal and equity rows. Made once at start-up, shown without blocking its opener
+// (ShowAccountWindow in MenuCommands.h).
+class TFrmAdd final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFrmAdd)
+
+public:
+    explicit TFrmAdd(QWidget* parent = nullptr);
+    ~TFrmAdd() override;
+
+    // Event handlers, public so that tests can run them.
+    void Button1Click(); // "ADD"
+    void Button2Click(); // "reload" of "Add"
+    void Button3Click(); // "change Pass"
+    void Button4Click(); // "reload" of "Resetpass"
+    void Button6Click(); // "delete"
+    void Edit1Change();
+    void TabResetpassShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TFrmAdd> m_ui;
+};

@@ -1,0 +1,146 @@
+#include "TFrmLogin.h"
+
+#include "ui_TFrmLogin.h"
+
+#include "AppDir.h"
+#include "CurrentUser.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "MenuCommands.h"
+#include "PasswordDigest.h"
+#include "Scramble.h"
+#include "Shell.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+const QString kSection = QStringLiteral("系统设置");
+const QString kNameKey = QStringLiteral("名称");
+const QString kPasswordKey = QStringLiteral("密码");
+const QString kRememberKey = QStringLiteral("记住密码");
+
+QString configPath() { return AppDir() + QStringLiteral("config.ini"); }
+} // namespace
+
+TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmLogin>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setFixedSize(622, 391);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_ui->Label2->setText(QGuiApplication::applicationDisplayName() + u'\n' +
+                          QStringLiteral("Version：") + FileVersionText());
+    m_ui->Label2->installEventFilter(this);
+
+    connect(m_ui->btnLogin, &QPushButton::clicked, this, &TFrmLogin::btnLoginClick);
+    connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &TFrmLogin::btnLoginClick);
+    connect(m_ui->btnClose, &QPushButton::clicked, this, &TFrmLogin::btnCloseClick);
+    connect(m_ui->btnAddUser, &QPushButton::clicked, this, &TFrmLogin::btnAddUserClick);
+    connect(m_ui->ckName, &QCheckBox::clicked, this, &TFrmLogin::ckNameClick);
+
+    const IniFile ini(configPath());
+    m_ui->EditName->setEditText(ini.readString(kSection, kNameKey, QString()));
+    m_ui->edtPass->setText(UnscrambleText(ini.readString(kSection, kPasswordKey, QString())));
+    m_ui->ckName->setChecked(ini.readBool(kSection, kRememberKey, false));
+    // Setting the box counts as a click on it.
+    applyRememberRule();
+}
+
+TFrmLogin::~TFrmLogin() = default;
+
+QString TFrmLogin::enteredUserName() const { return m_ui->EditName->currentText(); }
+
+void TFrmLogin::applyRememberRule()
+{
+    const bool remember = m_ui->ckName->isChecked();
+    IniFile ini(configPath());
+    ini.writeString(kSection, kNameKey, m_ui->EditName->currentText());
+    ini.writeString(kSection, kPasswordKey, remember ? ScrambleText(m_ui->edtPass->text()) : QString());
+    ini.writeBool(kSection, kRememberKey, remember);
+    QString error;
+    if (!ini.save(&error))
+        ShowError(QStringLiteral("config.ini: ") + error);
+}
+
+void TFrmLogin::ckNameClick() { applyRememberRule(); }
+
+void TFrmLogin::fillUserList()
+{
+    const std::optional<QStringList> names = DM::instance().userNames();
+    if (!names)
+        return;
+    // Adding items must not replace what is typed in the box.
+    QComboBox* box = m_ui->EditName;
+    const QString typed = box->currentText();
+    const QSignalBlocker block(box);
+    for (const QString& name : *names) {
+        int at = 0;
+        while (at < box->count() && QString::compare(box->itemText(at), name, Qt::CaseInsensitive) <= 0)
+            ++at;
+        box->insertItem(at, name);
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+void TFrmLogin::showEvent(QShowEvent* event)
+{
+    // Restoring a minimised window is not a new showing.
+    if (!event->spontaneous())
+        fillUserList();
+    QWidget::showEvent(event);
+}
+
+void TFrmLogin::btnLoginClick()
+{
+    applyRememberRule();
+    const QString name = m_ui->EditName->currentText();
+    const std::optional<bool> accepted =
+        DM::instance().credentialsMatch(name, PasswordDigest(m_ui->edtPass->text()));
+    if (!accepted)
+        return; // the database error has been shown
+    if (*accepted) {
+        emit mainWindowRequested();
+        hide();
+        setUserName(name);
+        emit loggedIn(name);
+        return;
+    }
+    ShowMessage(QStringLiteral("用户名或密码错误，重试！"));
+    m_ui->edtPass->clear();
+    m_ui->EditName->setCurrentIndex(-1);
+    m_ui->EditName->clearEditText();
+    m_ui->EditName->setFocus();
+}
+
+void TFrmLogin::btnCloseClick()
+{
+    // The login window is the program's first window: leaving it ends the program, whatever
+    // other window (the account window) is still open.
+    close();
+    QCoreApplication::quit();
+}
+
+void TFrmLogin::btnAddUserClick()
+{
+    if (m_accountWindow)
+        ShowAccountWindow(*m_accountWindow);
+}
+
+void TFrmLogin::Label2Click() { OpenMakerPage(); }
+
+bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Label2Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

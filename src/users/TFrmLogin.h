@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TFrmLogin;
+}
+
+// The login window: the first window of the program; its "Exit" ends the program.
+//
+// Hand-over on a successful login, in this order:
+//   1. emits mainWindowRequested(): connect it (directly) to the main window's show(), whose show
+//      handler loads the settings of enteredUserName();
+//   2. hides itself;
+//   3. sets UserName() (CurrentUser.h) to the name as typed;
+//   4. emits loggedIn(userName): put the name into the main window's account-name box.
+// "AddUser" shows the window given to setAccountWindow() without blocking.
+class TFrmLogin final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFrmLogin)
+
+public:
+    // Reads the remembered name, password and "RemberMe" state from config.ini and at once
+    // writes them back by the remember rule.
+    explicit TFrmLogin(QWidget* parent = nullptr);
+    ~TFrmLogin() override;
+
+    void setAccountWindow(QWidget* accountWindow) { m_accountWindow = accountWindow; }
+    // The name box's text (what the settings load of the main window takes as the user).
+    QString enteredUserName() const;
+
+    // Event handlers, public so that the main window and tests can run them.
+    void btnLoginClick();
+    void btnCloseClick();
+    void btnAddUserClick();
+    void ckNameClick();
+    void Label2Click();
+
+signals:
+    void mainWindowRequested();
+    void loggedIn(const QString& userName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyRememberRule();
+    void fillUserList();
+
+    std::unique_ptr<Ui::TFrmLogin> m_ui;
+    QPointer<QWidget> m_accountWindow;
+};

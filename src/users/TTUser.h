@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class DM;
+
+// One new account row of TUser. The caller fills the fields and calls InsertUser once; the
+// connection is the data module's and is not owned.
+class TTUser {
+public:
+    explicit TTUser(DM& connection) : m_connection(connection) {}
+
+    QString userName; // as typed, case kept
+    QString password; // already PasswordDigest of the password, never the plain text
+    QString guid;     // ShortGuid()
+    QString zzc;      // "10000"
+
+    // Writes the row. On failure the error, "向表TUser新增数据时出错: " followed by the database's
+    // message, has been shown and nothing was written; returns false.
+    bool InsertUser() const;
+
+private:
+    DM& m_connection;
+};
