@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TrainerState.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class TrainingView;
+class QActionGroup;
+
+// The main window: a thin shell that owns its form, the trainer state and one object per concern,
+// and carries the show, resize and close handlers and the settings load and save.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Ui::TForm1& ui() { return *m_ui; }
+    TrainerState& state() { return m_state; }
+    TrainingView* training() { return m_training.get(); }
+
+    // Where the settings load takes the user name from (the login window's name box).
+    void setUserNameSource(std::function<QString()> source) { m_userNameSource = std::move(source); }
+    // The windows that menu commands open; owned elsewhere.
+    void setDataSourceWindow(QWidget* w) { m_dataSource = w; }
+    void setAccountWindow(QWidget* w) { m_accountWindow = w; }
+    // Opens the farewell page when the main window closes; tests replace it.
+    void setPageOpener(std::function<void(const QString&)> open) { m_openPage = std::move(open); }
+
+    // Reads config.ini into the controls and the state (published as xtcsh).
+    void LoadSettings();
+    // Writes the controls and the state to config.ini at once; false (after telling the user)
+    // when the file could not be written, which leaves the old file as it was.
+    bool SaveSettings();
+
+    int skin() const { return m_skin; }
+    // The login window puts the user name into the account-name box after a login.
+    void setAccountName(const QString& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void wireMenu();
+    void ensureFolders();
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    TrainerState m_state;
+    std::unique_ptr<TrainingView> m_training;
+    std::function<QString()> m_userNameSource;
+    std::function<void(const QString&)> m_openPage;
+    QWidget* m_dataSource = nullptr;
+    QWidget* m_accountWindow = nullptr;
+    int m_skin = 1;
+    bool m_closing = false; // a confirmed close saved already
+};

@@ -1,0 +1,54 @@
+#include "AppDir.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "MessageBoxes.h"
+#include "SingleInstance.h"
+#include "TForm1.h"
+#include "TForm3.h"
+#include "TFrmAdd.h"
+#include "TFrmLogin.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TradeTrainer"));
+    QApplication::setApplicationVersion(QStringLiteral(TRAINER_VERSION));
+
+    // One running copy per user: a second copy asks the first to come forward and ends.
+    SingleInstance guard;
+    if (!guard.claim())
+        return 0;
+
+    MessageBoxes boxes;
+    Dialogs::install(&boxes);
+
+    // Created in this order and kept until the process ends.
+    DM::instance();
+    TFrmLogin login;
+    TForm1 mainWindow;
+    TForm3 dataSource;
+    TFrmAdd accountWindow;
+    boxes.setParentWindow(&mainWindow);
+
+    login.setAccountWindow(&accountWindow);
+    mainWindow.setUserNameSource([&login] { return login.enteredUserName(); });
+    mainWindow.setDataSourceWindow(&dataSource);
+    mainWindow.setAccountWindow(&accountWindow);
+    QObject::connect(&login, &TFrmLogin::mainWindowRequested, &mainWindow, [&mainWindow] { mainWindow.show(); });
+    QObject::connect(&login, &TFrmLogin::loggedIn, &mainWindow,
+                     [&mainWindow](const QString& name) { mainWindow.setAccountName(name); });
+    QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, [&] {
+        QWidget* w = mainWindow.isVisible() ? static_cast<QWidget*>(&mainWindow) : &login;
+        if (w->isMinimized())
+            w->showNormal();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+
+    mainWindow.hide();
+    login.show();
+    return app.exec();
+}
