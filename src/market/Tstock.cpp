@@ -1,0 +1,265 @@
+#include "Tstock.h"
+
+#include "Dialogs.h"
+#include "NumberText.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The first CR or LF in [p, e), or e. Eight bytes at a time: a byte equal to CR or LF turns
+// into a zero byte after the xor, which the classic has-zero test finds.
+const char* findBreak(const char* p, const char* e)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    constexpr std::uint64_t lf = ones * '\n';
+    constexpr std::uint64_t cr = ones * '\r';
+    while (e - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t a = w ^ lf;
+        const std::uint64_t b = w ^ cr;
+        if (((a - ones) & ~a & highs) | ((b - ones) & ~b & highs))
+            break;
+        p += 8;
+    }
+    while (p < e && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// Reads a file in blocks and hands out its lines without their breaks: CR LF, a lone LF and a
+// lone CR each end a line; a break after the last line adds no line. Only one block is held, so
+// a load costs the rows and not a copy of the whole file.
+class LineReader {
+public:
+    explicit LineReader(QFile& file) : m_file(file), m_buf(BlockSize) {}
+
+    // False at the end of the file or on a read error (see error()).
+    bool next(const char*& b, const char*& e)
+    {
+        for (;;) {
+            const char* p = m_buf.data() + m_begin;
+            const char* lim = m_buf.data() + m_end;
+            const char* q = findBreak(p, lim);
+            if (q < lim && !(*q == '\r' && q + 1 == lim && !m_eof)) {
+                b = p;
+                e = q;
+                const char* after = q + 1;
+                if (*q == '\r' && after < lim && *after == '\n')
+                    ++after;
+                m_begin = static_cast<size_t>(after - m_buf.data());
+                return true;
+            }
+            if (m_eof) {
+                if (p == lim)
+                    return false;
+                b = p;
+                e = lim;
+                m_begin = m_end;
+                return true;
+            }
+            if (!refill())
+                return false;
+        }
+    }
+
+    // File offset of the next line next() returns.
+    qint64 offset() const { return m_base + static_cast<qint64>(m_begin); }
+    bool error() const { return m_error; }
+
+private:
+    static constexpr size_t BlockSize = size_t(1) << 20;
+
+    bool refill()
+    {
+        if (m_begin > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_begin, m_end - m_begin);
+            m_base += static_cast<qint64>(m_begin);
+            m_end -= m_begin;
+            m_begin = 0;
+        }
+        if (m_end == m_buf.size())
+            m_buf.resize(m_buf.size() * 2); // a line longer than a block
+        const qint64 n = m_file.read(m_buf.data() + m_end, static_cast<qint64>(m_buf.size() - m_end));
+        if (n < 0) {
+            m_error = true;
+            m_eof = true;
+            return false;
+        }
+        if (n == 0)
+            m_eof = true;
+        m_end += static_cast<size_t>(n);
+        return true;
+    }
+
+    QFile& m_file;
+    std::vector<char> m_buf;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    qint64 m_base = 0;
+    bool m_eof = false;
+    bool m_error = false;
+};
+
+constexpr qint64 kMaxRows = std::numeric_limits<qint32>::max();
+
+} // namespace
+
+bool Tstock::failed(const QString& reason)
+{
+    rows.clear();
+    count = 0;
+    ShowError(QStringLiteral("Cannot read the quote file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason));
+    return false;
+}
+
+bool Tstock::LoadFile() { return load(0, kMaxRows - 1, false); }
+
+bool Tstock::LoadRange()
+{
+    if (startRow < 0)
+        startRow = 0;
+    return load(startRow, endRow, true);
+}
+
+// Loads file lines first to last (both from 0); last is clamped to the file and, for LoadRange,
+// stored back. Two passes: the first only finds line breaks, so the rows are allocated once at
+// their final size and lines before `first` are never parsed; the second parses the stretch.
+bool Tstock::load(qint64 first, qint64 last, bool range)
+{
+    rows.clear();
+    count = 0;
+    QFile file(fileName);
+    if (fileName.isEmpty())
+        return failed(QStringLiteral("no such file"));
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+
+    qint64 lines = 0;
+    qint64 firstOffset = -1;
+    {
+        LineReader reader(file);
+        const char* b;
+        const char* e;
+        for (;;) {
+            if (lines == first)
+                firstOffset = reader.offset();
+            if (lines > last || !reader.next(b, e))
+                break;
+            ++lines;
+        }
+        if (reader.error())
+            return failed(file.errorString());
+    }
+    if (range)
+        endRow = static_cast<qint32>(qMin(last, lines - 1));
+    const qint64 lastLine = qMin(last, lines - 1);
+    if (firstOffset < 0 || first > lastLine)
+        return true;
+    const qint64 n = lastLine - first + 1;
+    const int group = groupSize > 1 ? groupSize : 1;
+    const qint64 groups = (n + group - 1) / group;
+
+    if (!file.seek(firstOffset))
+        return failed(file.errorString());
+    rows.resize(groups);
+    Price* out = rows.data();
+    Price scratch;
+    LineReader reader(file);
+    const char* b;
+    const char* e;
+    qint64 filled = 0; // rows written
+    if (group == 1) {
+        for (qint64 i = 0; i < n && reader.next(b, e); ++i, ++filled) {
+            ParseQuoteLine(QByteArrayView(b, e - b), static_cast<int>(i), scratch);
+            out[i] = scratch;
+        }
+    } else {
+        qint64 g = 0;
+        Price* bar = nullptr;
+        for (qint64 i = 0; i < n && reader.next(b, e); ++i) {
+            ParseQuoteLine(QByteArrayView(b, e - b), static_cast<int>(i), scratch);
+            if (i % group == 0) {
+                bar = &out[g];
+                bar->index = static_cast<qint32>(g);
+                bar->open = scratch.open;
+                bar->high = scratch.high;
+                bar->low = scratch.low;
+                bar->volume = scratch.volume;
+                ++g;
+            } else {
+                bar->high = qMax(bar->high, scratch.high);
+                bar->low = qMin(bar->low, scratch.low);
+                bar->volume += scratch.volume;
+            }
+            bar->date = scratch.date;
+            bar->time = scratch.time;
+            bar->close = scratch.close;
+        }
+        filled = g;
+    }
+    if (reader.error())
+        return failed(file.errorString());
+    // The file may have shrunk between the two passes.
+    if (filled < groups)
+        rows.resize(filled);
+    count = static_cast<qint32>(rows.size());
+    return true;
+}
+
+void Tstock::CalcChange()
+{
+    if (count > 1) {
+        for (qint32 i = 1; i < count && i < rows.size(); ++i) {
+            const double p = rows[i - 1].close;
+            rows[i].change = p != 0 ? (rows[i].close - p) / p * 100 : 0;
+        }
+    } else if (count == 1 && !rows.isEmpty()) {
+        rows[0].change = 0;
+    }
+}
+
+namespace {
+
+double rowDate(const Price& row)
+{
+    const QByteArrayView d = row.date.bytes();
+    return readDouble(std::string_view(d.data(), static_cast<size_t>(d.size())), 0.0);
+}
+
+} // namespace
+
+void Tstock::FindDate(int low, int high, double date)
+{
+    // The caller checks count; a search outside the rows finds nothing instead of reading them.
+    if (rows.isEmpty() || low < 0 || high >= rows.size()) {
+        found = false;
+        return;
+    }
+    for (;;) {
+        if (high < low || date < rowDate(rows[0]) || date > rowDate(rows[high])) {
+            found = false;
+            return;
+        }
+        const int mid = (low + high) / 2;
+        const double d = rowDate(rows[mid]);
+        if (d == date) {
+            foundRow = mid + 1;
+            found = true;
+            return;
+        }
+        if (d > date)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+}
