@@ -3,6 +3,7 @@
 #include "AppDir.h"
 #include "Dialogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -66,7 +67,13 @@ DM& DM::instance()
     return dm;
 }
 
-DM::~DM() { close(); }
+// Qt SQL's own registry is gone by the time statics are destroyed, so the connection is closed
+// when the application object goes (qAddPostRoutine) and the destructor leaves it alone.
+DM::~DM() = default;
+
+namespace {
+void closeAtExit() { DM::instance().close(); }
+} // namespace
 
 QString DM::databasePath() { return AppDir() + QStringLiteral("log.mdb"); }
 
@@ -143,6 +150,8 @@ bool DM::ensureOpen(QString* error)
         return false;
     }
     m_openPath = path;
+    static const bool registered = (qAddPostRoutine(closeAtExit), true);
+    Q_UNUSED(registered);
     return true;
 }
 
