@@ -136,8 +136,9 @@ private:
     friend class CursorTool;
     friend class PageNumberTool;
     template<class T> T* adopt(std::unique_ptr<T> s);
-    void computeRanges(const PlotGeometry& g, RenderContext& ctx);
-    void paintAxes(QPainter& p, const RenderContext& ctx) const;
+    // Fills the maps for geometry g; with `record` also the visible ranges and shown axis ranges.
+    void computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const;
+    void paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const;
     void paintLegend(QPainter& p, const RenderContext& ctx) const;
     std::vector<Axis*> verticalAxes() const;
     const Series* pagingSeries() const;

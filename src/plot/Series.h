@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <span>
@@ -34,6 +35,8 @@ public:
     // of a line or mark point.
     virtual double value(int index) const = 0;
     std::span<const double> values() const { return m_values; }
+    // False once a point was appended with an x below the one before it.
+    bool isSortedByX() const { return m_sorted; }
 
     // Removes every point. Until the next paint no point counts as visible.
     virtual void clear();
@@ -66,6 +69,9 @@ protected:
     // Point range [first, last] with x in [xmin, xmax] by binary search (points sorted by x),
     // or by a scan for series whose points were not appended in x order.
     std::pair<int, int> indexRange(double xmin, double xmax) const;
+    // Lowest and highest y value of points first..last for automatic vertical ranges; returns
+    // false when there is none.
+    virtual bool yExtent(int first, int last, double& lo, double& hi) const;
 
     PlotWidget* m_plot;
     Axis* m_axis;
@@ -77,9 +83,6 @@ private:
     friend class PlotWidget;
     // Painting interface used by the widget.
     virtual void paint(QPainter& p, const RenderContext& ctx, int first, int last) const = 0;
-    // Lowest and highest y value of points first..last for automatic vertical ranges; returns
-    // false when there is none.
-    virtual bool yExtent(int first, int last, double& lo, double& hi) const;
     // Recomputes from the source (function series only).
     virtual void recompute() {}
     virtual const Series* source() const { return nullptr; }
