@@ -6,11 +6,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -110,6 +115,116 @@ private:
     bool m_error = false;
 };
 
+// Counts the line ends in p[0, n): an LF, or a CR not followed by an LF (lookahead is the byte
+// after the span, or 0). When `need` (>= 1) ends have been seen, *pos gets the index of that
+// end and counting stops. Sixteen bytes at a time: the first pass over a file only needs the
+// number of lines and where the wanted stretch starts, and this keeps it near memory speed.
+qint64 countLineEnds(const unsigned char* p, size_t n, unsigned char lookahead, qint64 need, size_t* pos)
+{
+    qint64 counted = 0;
+    size_t i = 0;
+    auto scalarEnd = [&](size_t k) {
+        const unsigned char next = k + 1 < n ? p[k + 1] : lookahead;
+        return p[k] == '\n' || (p[k] == '\r' && next != '\n');
+    };
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
+        const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));
+        if ((lf | cr) == 0)
+            continue;
+        const unsigned nextLf = (i + 16 < n ? p[i + 16] : lookahead) == '\n' ? 1u : 0u;
+        unsigned ends = (lf | (cr & ~((lf >> 1) | (nextLf << 15)))) & 0xFFFFu;
+        const int c = std::popcount(ends);
+        if (counted + c >= need) {
+            for (qint64 k = need - counted; k > 1; --k)
+                ends &= ends - 1;
+            *pos = i + static_cast<size_t>(std::countr_zero(ends));
+            return need;
+        }
+        counted += c;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (scalarEnd(i) && ++counted == need) {
+            *pos = i;
+            return need;
+        }
+    }
+    return counted;
+}
+
+// Where the lines of a file are: how many there are (counting stops once line `stopAfter` is
+// known to be complete) and the offset of line `first`, without looking into the lines.
+struct LineCensus {
+    qint64 lines = 0;
+    qint64 firstOffset = -1; // -1 when the file has no line `first`
+    bool error = false;
+};
+
+LineCensus takeCensus(QFile& file, qint64 first, qint64 stopAfter)
+{
+    LineCensus census;
+    constexpr size_t BlockSize = size_t(1) << 20;
+    std::vector<unsigned char> buf(BlockSize + 1);
+    size_t held = 0;        // bytes at the front of buf carried over from the last block
+    qint64 base = 0;        // file offset of buf[0]
+    qint64 ends = 0;        // line ends seen
+    unsigned char last = 0; // the last byte of the file so far
+    bool any = false;
+    if (first == 0)
+        census.firstOffset = 0;
+    for (;;) {
+        const qint64 got = file.read(reinterpret_cast<char*>(buf.data() + held), static_cast<qint64>(BlockSize));
+        if (got < 0) {
+            census.error = true;
+            return census;
+        }
+        const size_t len = held + static_cast<size_t>(got);
+        const bool eof = got == 0;
+        if (len == 0)
+            break;
+        any = true;
+        last = buf[len - 1];
+        // The last byte waits for the next block, which shows whether a CR is followed by an LF.
+        const size_t span = eof ? len : len - 1;
+        const unsigned char lookahead = eof ? 0 : buf[span];
+        size_t done = 0;
+        while (done < span) {
+            if (census.firstOffset >= 0 && ends > stopAfter) {
+                census.lines = ends; // enough is known
+                return census;
+            }
+            const qint64 need = census.firstOffset < 0 ? first - ends : stopAfter + 1 - ends;
+            size_t pos = 0;
+            const qint64 c = countLineEnds(buf.data() + done, span - done, lookahead, need, &pos);
+            ends += c;
+            if (c < need)
+                break;
+            done += pos + 1;
+            if (census.firstOffset < 0)
+                census.firstOffset = base + static_cast<qint64>(done);
+        }
+        if (census.firstOffset >= 0 && ends > stopAfter) {
+            census.lines = ends;
+            return census;
+        }
+        if (eof)
+            break;
+        buf[0] = buf[len - 1];
+        base += static_cast<qint64>(len - 1);
+        held = 1;
+    }
+    // A line without a break at the end of the file still counts.
+    census.lines = ends + (any && last != '\n' && last != '\r' ? 1 : 0);
+    if (first >= census.lines)
+        census.firstOffset = -1;
+    return census;
+}
+
 constexpr qint64 kMaxRows = std::numeric_limits<qint32>::max();
 
 } // namespace
@@ -144,22 +259,11 @@ bool Tstock::load(qint64 first, qint64 last, bool range)
     if (!file.open(QIODevice::ReadOnly))
         return failed(file.errorString());
 
-    qint64 lines = 0;
-    qint64 firstOffset = -1;
-    {
-        LineReader reader(file);
-        const char* b;
-        const char* e;
-        for (;;) {
-            if (lines == first)
-                firstOffset = reader.offset();
-            if (lines > last || !reader.next(b, e))
-                break;
-            ++lines;
-        }
-        if (reader.error())
-            return failed(file.errorString());
-    }
+    const LineCensus census = takeCensus(file, first, last);
+    if (census.error)
+        return failed(file.errorString());
+    const qint64 lines = census.lines;
+    const qint64 firstOffset = census.firstOffset;
     if (range)
         endRow = static_cast<qint32>(qMin(last, lines - 1));
     const qint64 lastLine = qMin(last, lines - 1);
