@@ -9,6 +9,7 @@
 #include "TFrmLogin.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -50,5 +51,11 @@ int main(int argc, char** argv)
 
     mainWindow.hide();
     login.show();
+    // For the start-up benchmark: end once the login window has been shown and painted.
+    if (qEnvironmentVariableIsSet("TRAINER_EXIT_AFTER_SHOW"))
+        QTimer::singleShot(0, &app, [&login] {
+            login.repaint();
+            QCoreApplication::quit();
+        });
     return app.exec();
 }

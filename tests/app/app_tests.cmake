@@ -2,3 +2,10 @@
 add_executable(test_settings ${CMAKE_CURRENT_LIST_DIR}/test_settings.cpp)
 target_link_libraries(test_settings PRIVATE app_core Qt6::Test)
 add_test(NAME settings COMMAND test_settings)
+
+if(TARGET app_ui)
+  add_executable(test_tform1 ${CMAKE_CURRENT_LIST_DIR}/test_tform1.cpp)
+  target_link_libraries(test_tform1 PRIVATE app_ui Qt6::Test)
+  add_test(NAME tform1 COMMAND test_tform1)
+  set_tests_properties(tform1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

@@ -1,0 +1,163 @@
+#include "AppDir.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "TForm1.h"
+#include "ui_TForm1.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The main window's settings load and save through its controls, and its close confirmation.
+class TestTForm1 final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstLoginShowsDefaults();
+    void saveThenLoadTwoUsers();
+    void closeBranches_data();
+    void closeBranches();
+    void missingDataListLeavesCodeEmpty();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString configPath() const { return m_dir->filePath("config.ini"); }
+};
+
+void TestTForm1::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    setAppDir(m_dir->path());
+    QDir(m_dir->path()).mkpath("Stock");
+    QFile list(m_dir->filePath("datalist.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("600000\r\n");
+}
+
+void TestTForm1::firstLoginShowsDefaults()
+{
+    RecordingDialogs rec;
+    TForm1 w;
+    w.setUserNameSource([] { return QStringLiteral("newbie"); });
+    w.LoadSettings();
+    Ui::TForm1& ui = w.ui();
+    QCOMPARE(ui.edtkyzj->text(), QString("10000"));
+    QCOMPARE(ui.edtcszj->text(), QString("10000"));
+    QCOMPARE(ui.edtcc->text(), QString("0"));
+    QCOMPARE(ui.edtcbj->text(), QString("0"));
+    QCOMPARE(ui.edtksh->text(), QString("1"));
+    QCOMPARE(ui.edtgpdm->text(), QString("600000"));
+    QCOMPARE(ui.edtma7->value(), 999);
+    QCOMPARE(ui.macd1->value(), 26);
+    QCOMPARE(ui.edtyhsl->text(), QString("1.5"));
+    QCOMPARE(ui.edtRqgs->text(), QString("yyyymmdd"));
+    QVERIFY(ui.rgxz2Yes->isChecked());
+    QVERIFY(ui.N39->isChecked());
+    QCOMPARE(ui.edtjycs->text(), QString("1"));
+    QCOMPARE(ui.edtylcs->text(), QString("0"));
+    QCOMPARE(w.state().CurStock->startRow, 3);
+    QCOMPARE(w.state().CurStock->endRow, 3);
+    QCOMPARE(w.state().CurStock->currentRow, 0);
+    QCOMPARE(w.skin(), 1);
+    for (const char* folder : {"log", "pic", "stock"})
+        QVERIFY(QDir(m_dir->filePath(folder)).exists());
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTForm1::saveThenLoadTwoUsers()
+{
+    RecordingDialogs rec;
+    QString user = "alice";
+    {
+        TForm1 w;
+        w.setUserNameSource([&] { return user; });
+        w.LoadSettings();
+        w.ui().edtkyzj->setText("8000.50");
+        w.ui().edtcc->setText("300");
+        w.ui().edtma1->setValue(7);
+        w.state().CurStock->currentRow = 250;
+        w.state().CurStock->startRow = 100;
+        w.state().TradeCount = 5;
+        QVERIFY(w.SaveSettings());
+
+        user = "bob";
+        w.LoadSettings();
+        QCOMPARE(w.ui().edtkyzj->text(), QString("10000")); // bob starts afresh
+        QVERIFY(w.SaveSettings());
+    }
+    const IniFile ini(configPath());
+    QCOMPARE(ini.readString("alice", "当前行", ""), QString("249"));
+    QCOMPARE(ini.readString("alice", "开始行", ""), QString("100"));
+    QCOMPARE(ini.readString("bob", "当前行", ""), QString("-1")); // nothing replayed yet
+
+    user = "alice";
+    TForm1 w;
+    w.setUserNameSource([&] { return user; });
+    w.LoadSettings();
+    QCOMPARE(w.ui().edtkyzj->text(), QString("8000.50"));
+    QCOMPARE(w.ui().edtcc->text(), QString("300"));
+    QCOMPARE(w.ui().edtma1->value(), 7);
+    QCOMPARE(w.ui().edtksh->text(), QString("249"));
+    QCOMPARE(w.state().CurStock->endRow, 249);
+    QCOMPARE(w.state().CurStock->startRow, 100);
+    QCOMPARE(w.state().TradeCount, 5);
+}
+
+void TestTForm1::closeBranches_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    const QString flat = QStringLiteral("quit？ ");
+    const QString holding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
+    QTest::newRow("flat, No") << "0" << false << QStringList{flat} << false << false;
+    QTest::newRow("flat, Yes") << "0" << true << QStringList{flat} << true << true;
+    QTest::newRow("holding, Yes") << "300" << true << QStringList{holding} << true << true;
+    QTest::newRow("holding, No") << "300" << false << QStringList{holding} << false << false;
+    QTest::newRow("not a number counts as flat") << "abc" << false << QStringList{flat} << false << false;
+    QTest::newRow("negative closes unasked") << "-100" << true << QStringList{} << true << false;
+}
+
+void TestTForm1::closeBranches()
+{
+    QFETCH(QString, position);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    RecordingDialogs rec;
+    rec.answers = {answer};
+    TForm1 w;
+    int pagesOpened = 0;
+    w.setPageOpener([&](const QString&) { ++pagesOpened; });
+    w.setUserNameSource([] { return QStringLiteral("u"); });
+    w.LoadSettings();
+    w.ui().edtcc->setText(position);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&w, &event);
+    QCOMPARE(rec.texts(), asked);
+    QCOMPARE(event.isAccepted(), closed);
+    QCOMPARE(QFile::exists(configPath()), saved);
+    QCOMPARE(pagesOpened, closed ? 1 : 0);
+    QCOMPARE(w.state().CurStock == nullptr, closed);
+    if (saved)
+        QCOMPARE(IniFile(configPath()).readString("u", "持仓", ""), position);
+}
+
+void TestTForm1::missingDataListLeavesCodeEmpty()
+{
+    QFile::remove(m_dir->filePath("datalist.txt"));
+    RecordingDialogs rec;
+    TForm1 w;
+    w.setUserNameSource([] { return QStringLiteral("newbie"); });
+    w.LoadSettings();
+    QCOMPARE(w.ui().edtgpdm->text(), QString());
+    QCOMPARE(rec.texts(), QStringList{"File " + m_dir->filePath("datalist.txt") + "Not exists!"});
+}
+
+QTEST_MAIN(TestTForm1)
+#include "test_tform1.moc"
