@@ -45,9 +45,10 @@ QString messageOf(const QSqlError& e)
     return text;
 }
 
-QString fileMessage(const QString& text)
+// The insert of a user names its table in its own prefix; every other message names the file.
+QString report(const QString& prefix, const QString& text)
 {
-    return QStringLiteral("log.mdb: ") + text;
+    return prefix.isEmpty() ? QStringLiteral("log.mdb: ") + text : prefix + text;
 }
 
 JournalRow journalRowOf(const QSqlQuery& q)
@@ -159,7 +160,7 @@ QSqlDatabase DM::connection()
 {
     QString error;
     if (!ensureOpen(&error)) {
-        ShowError(fileMessage(error));
+        ShowError(report({}, error));
         return {};
     }
     return QSqlDatabase::database(kConnection, false);
@@ -175,7 +176,7 @@ bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values,
         ok = query.exec();
     }
     if (!ok)
-        ShowError(errorPrefix + fileMessage(messageOf(query.lastError())));
+        ShowError(report(errorPrefix, messageOf(query.lastError())));
     return ok;
 }
 
@@ -184,12 +185,12 @@ bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements,
 {
     QString error;
     if (!ensureOpen(&error)) {
-        ShowError(errorPrefix + fileMessage(error));
+        ShowError(report(errorPrefix, error));
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(kConnection, false);
     if (!db.transaction()) {
-        ShowError(errorPrefix + fileMessage(messageOf(db.lastError())));
+        ShowError(report(errorPrefix, messageOf(db.lastError())));
         return false;
     }
     bool ok = true;
@@ -203,7 +204,7 @@ bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements,
         q.finish();
     }
     if (ok && !db.commit()) {
-        ShowError(errorPrefix + fileMessage(messageOf(db.lastError())));
+        ShowError(report(errorPrefix, messageOf(db.lastError())));
         ok = false;
     }
     if (!ok)
@@ -343,7 +344,7 @@ bool DM::selectJournal(QSqlQueryModel& model, const QString& accountName)
     while (model.canFetchMore())
         model.fetchMore();
     if (model.lastError().isValid()) {
-        ShowError(fileMessage(messageOf(model.lastError())));
+        ShowError(report({}, messageOf(model.lastError())));
         return false;
     }
     return true;

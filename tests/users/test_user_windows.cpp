@@ -1,0 +1,526 @@
+#include "AppDir.h"
+#include "CurrentUser.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "PasswordDigest.h"
+#include "Scramble.h"
+#include "ShortGuid.h"
+#include "TFrmAdd.h"
+#include "TFrmLogin.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kSection = QStringLiteral("系统设置");
+
+void addUser(const QString& name, const QString& password)
+{
+    QVERIFY(DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(),
+                                      QStringLiteral("10000")));
+}
+
+template <typename T>
+T* control(QWidget& window, const char* name)
+{
+    T* w = window.findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+JournalRow journalRow(const QString& account)
+{
+    JournalRow r;
+    r.xh = QStringLiteral("00001");
+    r.zhmc = account;
+    r.jyfx = QStringLiteral("buy");
+    return r;
+}
+
+} // namespace
+
+class TestUserWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsCarryTheirNames();
+
+    void rememberedAtCreation_data();
+    void rememberedAtCreation();
+    void rememberOnEveryClick();
+    void failedLogin_data();
+    void failedLogin();
+    void successfulLoginHandsOverInOrder_data();
+    void successfulLoginHandsOverInOrder();
+    void userListSortedKeepsTypedName();
+    void databaseErrorAtLogin();
+
+    void addAccount_data();
+    void addAccount();
+    void addAccountInsertFails();
+    void reloadButtons();
+    void changePassword();
+    void deleteAccount_data();
+    void deleteAccount();
+    void resetpassListRebuiltWhenShown();
+
+private:
+    IniFile ini() const { return IniFile(m_dir->path() + QStringLiteral("/config.ini")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_rec;
+};
+
+void TestUserWindows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    setAppDir(m_dir->path());
+    setUserName(QString());
+    m_rec = std::make_unique<RecordingDialogs>();
+}
+
+void TestUserWindows::cleanup()
+{
+    DM::instance().close();
+    m_rec.reset();
+    m_dir.reset();
+}
+
+void TestUserWindows::controlsCarryTheirNames()
+{
+    TFrmLogin login;
+    TFrmAdd add;
+    const QList<QPair<QWidget*, QStringList>> windows = {
+        {&login,
+         {"wi1", "lbl1", "EditName", "lbl2", "edtPass", "ckName", "btnLogin", "btnClose",
+          "btnAddUser", "Label2"}},
+        {&add,
+         {"EditName", "edtPass", "EdtPass2", "Button1", "Button2", "Edit1", "Edit2", "Edit3",
+          "Button3", "Button4", "Button6"}}};
+    for (const auto& [window, names] : windows) {
+        for (const QString& name : names) {
+            auto* w = window->findChild<QWidget*>(name);
+            QVERIFY2(w, qPrintable(name));
+            QCOMPARE(w->accessibleName(), name);
+            QVERIFY2(!w->accessibleDescription().isEmpty(), qPrintable(name));
+        }
+    }
+    QCOMPARE(control<QPushButton>(add, "Button3")->accessibleDescription(), QStringLiteral("change Pass"));
+    QCOMPARE(control<QLineEdit>(add, "Edit2")->accessibleDescription(), QStringLiteral("old Pass"));
+    QCOMPARE(control<QCheckBox>(login, "ckName")->text(), QStringLiteral("RemberMe"));
+    QVERIFY(control<QLabel>(login, "Label2")->text().contains(QStringLiteral("Version：")));
+    QCOMPARE(login.size(), QSize(622, 391));
+    QCOMPARE(add.windowTitle(), QStringLiteral("account management"));
+    QCOMPARE(control<QTabWidget>(add, "PageControl1")->tabText(1), QStringLiteral("Resetpass"));
+    QCOMPARE(control<QTabWidget>(add, "PageControl1")->currentIndex(), 1);
+}
+
+void TestUserWindows::rememberedAtCreation_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QString>("expectedPasswordBox");
+    QTest::addColumn<QString>("expectedStored");
+    QTest::newRow("ticked") << true << true << "pw 密" << ScrambleText(QStringLiteral("pw 密"));
+    // The box is filled from the file whatever the tick says; the rule then empties the key.
+    QTest::newRow("not ticked") << true << false << "pw 密" << "";
+    QTest::newRow("no file") << false << false << "" << "";
+}
+
+void TestUserWindows::rememberedAtCreation()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, remember);
+    QFETCH(QString, expectedPasswordBox);
+    QFETCH(QString, expectedStored);
+    if (fileExists) {
+        IniFile f = ini();
+        f.writeString(kSection, QStringLiteral("名称"), QStringLiteral("Bob"));
+        f.writeString(kSection, QStringLiteral("密码"), ScrambleText(QStringLiteral("pw 密")));
+        f.writeBool(kSection, QStringLiteral("记住密码"), remember);
+        QVERIFY(f.save());
+    }
+    TFrmLogin login;
+    QCOMPARE(login.enteredUserName(), fileExists ? QStringLiteral("Bob") : QString());
+    QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), expectedPasswordBox);
+    QCOMPARE(control<QCheckBox>(login, "ckName")->isChecked(), remember);
+
+    const IniFile after = ini();
+    QVERIFY(after.hasKey(kSection, QStringLiteral("名称")));
+    QCOMPARE(after.readString(kSection, QStringLiteral("名称"), QStringLiteral("?")),
+             fileExists ? QStringLiteral("Bob") : QString());
+    QCOMPARE(after.readString(kSection, QStringLiteral("密码"), QStringLiteral("?")), expectedStored);
+    QVERIFY(after.hasKey(kSection, QStringLiteral("记住密码")));
+    QCOMPARE(after.readBool(kSection, QStringLiteral("记住密码"), !remember), remember);
+    QVERIFY(m_rec->entries.isEmpty());
+}
+
+void TestUserWindows::rememberOnEveryClick()
+{
+    TFrmLogin login;
+    login.show();
+    control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("carol"));
+    control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("secret"));
+    auto* box = control<QCheckBox>(login, "ckName");
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QCOMPARE(ini().readString(kSection, QStringLiteral("名称"), {}), QStringLiteral("carol"));
+    const QString stored = ini().readString(kSection, QStringLiteral("密码"), {});
+    QCOMPARE(stored, ScrambleText(QStringLiteral("secret")));
+    QVERIFY(!stored.contains(QStringLiteral("secret")));
+    QCOMPARE(ini().readBool(kSection, QStringLiteral("记住密码"), false), true);
+
+    control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("dave"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(ini().readString(kSection, QStringLiteral("名称"), {}), QStringLiteral("dave"));
+    QCOMPARE(ini().readString(kSection, QStringLiteral("密码"), QStringLiteral("?")), QString());
+    QCOMPARE(ini().readBool(kSection, QStringLiteral("记住密码"), true), false);
+}
+
+void TestUserWindows::failedLogin_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ticked, wrong password") << true << "bob";
+    QTest::newRow("not ticked, wrong password") << false << "bob";
+    QTest::newRow("unknown name") << false << "nobody";
+    QTest::newRow("name holding SQL") << true << "bob\" or \"\"=\"";
+}
+
+void TestUserWindows::failedLogin()
+{
+    QFETCH(bool, remember);
+    QFETCH(QString, name);
+    addUser(QStringLiteral("bob"), QStringLiteral("right"));
+    TFrmLogin login;
+    login.show();
+    control<QCheckBox>(login, "ckName")->setChecked(remember);
+    control<QComboBox>(login, "EditName")->setEditText(name);
+    control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("wrong"));
+    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+    QSignalSpy loggedIn(&login, &TFrmLogin::loggedIn);
+
+    QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("用户名或密码错误，重试！")});
+    QCOMPARE(login.enteredUserName(), QString());
+    QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), QString());
+    QVERIFY(login.isVisible());
+    QCOMPARE(requested.size(), 0);
+    QCOMPARE(loggedIn.size(), 0);
+    QCOMPARE(UserName(), QString());
+    // The attempt stored what was typed before it failed.
+    QCOMPARE(ini().readString(kSection, QStringLiteral("名称"), {}), name);
+    QCOMPARE(ini().readString(kSection, QStringLiteral("密码"), {}),
+             remember ? ScrambleText(QStringLiteral("wrong")) : QString());
+}
+
+void TestUserWindows::successfulLoginHandsOverInOrder_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("button") << false << "Bob";
+    QTest::newRow("enter, other letter case") << true << "BOB";
+}
+
+void TestUserWindows::successfulLoginHandsOverInOrder()
+{
+    QFETCH(bool, byEnter);
+    QFETCH(QString, typed);
+    addUser(QStringLiteral("Bob"), QStringLiteral("pw"));
+    TFrmLogin login;
+    login.show();
+    control<QComboBox>(login, "EditName")->setEditText(typed);
+    auto* pass = control<QLineEdit>(login, "edtPass");
+    pass->setText(QStringLiteral("pw"));
+
+    QStringList steps;
+    connect(&login, &TFrmLogin::mainWindowRequested, this, [&] {
+        steps << QStringLiteral("main shown; login visible=%1; UserName=%2; box=%3")
+                     .arg(login.isVisible())
+                     .arg(UserName(), login.enteredUserName());
+    });
+    connect(&login, &TFrmLogin::loggedIn, this, [&](const QString& name) {
+        steps << QStringLiteral("logged in %1; login visible=%2; UserName=%3")
+                     .arg(name)
+                     .arg(login.isVisible())
+                     .arg(UserName());
+    });
+    if (byEnter)
+        QTest::keyClick(pass, Qt::Key_Return);
+    else
+        QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+
+    QCOMPARE(steps, (QStringList{QStringLiteral("main shown; login visible=1; UserName=; box=") + typed,
+                                 QStringLiteral("logged in %1; login visible=0; UserName=%1").arg(typed)}));
+    QCOMPARE(UserName(), typed);
+    QVERIFY(m_rec->entries.isEmpty());
+}
+
+void TestUserWindows::userListSortedKeepsTypedName()
+{
+    for (const char* n : {"carol", "Alice", "bob"})
+        addUser(QString::fromLatin1(n), QStringLiteral("p"));
+    {
+        IniFile f = ini();
+        f.writeString(kSection, QStringLiteral("名称"), QStringLiteral("zed"));
+        QVERIFY(f.save());
+    }
+    TFrmLogin login;
+    auto* box = control<QComboBox>(login, "EditName");
+    QCOMPARE(box->count(), 0); // filled when shown, not when made
+    login.show();
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("Alice"), QStringLiteral("bob"), QStringLiteral("carol")}));
+    QCOMPARE(login.enteredUserName(), QStringLiteral("zed"));
+    // Every showing adds the rows again; the list is never cleared.
+    login.hide();
+    login.show();
+    QCOMPARE(box->count(), 6);
+    QCOMPARE(box->itemText(1), QStringLiteral("Alice"));
+}
+
+void TestUserWindows::databaseErrorAtLogin()
+{
+    {
+        QFile f(m_dir->path() + QStringLiteral("/log.mdb"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(200, 'x'));
+    }
+    TFrmLogin login;
+    login.show();
+    control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
+    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+    QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+    QCOMPARE(m_rec->entries.size(), 2); // the list when shown, then the check
+    for (const auto& e : m_rec->entries) {
+        QCOMPARE(e.kind, RecordingDialogs::Kind::Error);
+        QVERIFY2(e.text.contains(QStringLiteral("not a database")), qPrintable(e.text));
+    }
+    QCOMPARE(requested.size(), 0);
+    QCOMPARE(login.enteredUserName(), QStringLiteral("bob")); // the boxes stay as they were
+}
+
+void TestUserWindows::addAccount_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pass1");
+    QTest::addColumn<QString>("pass2");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("passwordsCleared");
+    QTest::addColumn<bool>("added");
+    const QString taken = QStringLiteral("用户名已存在，请重新输入！");
+    const QString confirm = QStringLiteral("请确认两次输入密码一致且不为空！");
+    const QString ok = QStringLiteral("添加账户成功！");
+    QTest::newRow("empty name") << "" << "a" << "a" << QStringList() << false << false;
+    QTest::newRow("taken, other case") << "BOB" << "a" << "a" << QStringList{taken} << false << false;
+    QTest::newRow("passwords differ") << "amy" << "a" << "b" << QStringList{confirm} << true << false;
+    QTest::newRow("password empty") << "amy" << "" << "" << QStringList{confirm} << true << false;
+    QTest::newRow("added") << "Amy" << "a" << "a" << QStringList{ok} << false << true;
+    QTest::newRow("name with quotes") << "a\"my' --" << "a" << "a" << QStringList{ok} << false << true;
+}
+
+void TestUserWindows::addAccount()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pass1);
+    QFETCH(QString, pass2);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, passwordsCleared);
+    QFETCH(bool, added);
+    addUser(QStringLiteral("bob"), QStringLiteral("p"));
+    TFrmAdd add;
+    control<QLineEdit>(add, "EditName")->setText(name);
+    control<QLineEdit>(add, "edtPass")->setText(pass1);
+    control<QLineEdit>(add, "EdtPass2")->setText(pass2);
+    QTest::mouseClick(control<QPushButton>(add, "Button1"), Qt::LeftButton);
+
+    QCOMPARE(m_rec->texts(), messages);
+    QCOMPARE(control<QLineEdit>(add, "EditName")->text(), name);
+    QCOMPARE(control<QLineEdit>(add, "edtPass")->text(), passwordsCleared ? QString() : pass1);
+    QCOMPARE(control<QLineEdit>(add, "EdtPass2")->text(), passwordsCleared ? QString() : pass2);
+    QCOMPARE(DM::instance().userNames()->size(), added ? 2 : 1);
+    if (added) {
+        QCOMPARE(DM::instance().userNames()->last(), name);
+        QCOMPARE(DM::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
+    }
+}
+
+void TestUserWindows::addAccountInsertFails()
+{
+    QVERIFY(DM::instance().userNames());
+    QVERIFY(QSqlQuery(DM::instance().connection())
+                .exec(QStringLiteral("create trigger refuse before insert on TUser begin "
+                                     "select raise(abort, 'disk is full'); end")));
+    TFrmAdd add;
+    control<QLineEdit>(add, "EditName")->setText(QStringLiteral("amy"));
+    control<QLineEdit>(add, "edtPass")->setText(QStringLiteral("a"));
+    control<QLineEdit>(add, "EdtPass2")->setText(QStringLiteral("a"));
+    QTest::mouseClick(control<QPushButton>(add, "Button1"), Qt::LeftButton);
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    QVERIFY2(m_rec->entries.first().text.startsWith(QStringLiteral("向表TUser新增数据时出错: disk is full")),
+             qPrintable(m_rec->entries.first().text));
+}
+
+void TestUserWindows::reloadButtons()
+{
+    TFrmAdd add;
+    add.show();
+    for (const char* n : {"EditName", "edtPass", "EdtPass2", "Edit2", "Edit3"})
+        control<QLineEdit>(add, n)->setText(QStringLiteral("x"));
+    control<QComboBox>(add, "Edit1")->setEditText(QStringLiteral("who"));
+    add.Button4Click();
+    QCOMPARE(control<QLineEdit>(add, "Edit2")->text(), QString());
+    QCOMPARE(control<QLineEdit>(add, "Edit3")->text(), QString());
+    QCOMPARE(control<QComboBox>(add, "Edit1")->currentText(), QStringLiteral("who"));
+    add.Button2Click();
+    for (const char* n : {"EditName", "edtPass", "EdtPass2"})
+        QCOMPARE(control<QLineEdit>(add, n)->text(), QString());
+    QVERIFY(m_rec->entries.isEmpty());
+}
+
+void TestUserWindows::changePassword()
+{
+    addUser(QStringLiteral("Bob"), QStringLiteral("old"));
+    TFrmAdd add;
+    add.show();
+    auto* user = control<QComboBox>(add, "Edit1");
+    auto* oldPass = control<QLineEdit>(add, "Edit2");
+    auto* newPass = control<QLineEdit>(add, "Edit3");
+    auto* button = control<QPushButton>(add, "Button3");
+
+    user->setEditText(QStringLiteral("bob"));
+    oldPass->setText(QStringLiteral("wrong"));
+    newPass->setText(QStringLiteral("new"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
+    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))), true);
+
+    m_rec->clear();
+    oldPass->setText(QStringLiteral("old"));
+    newPass->setText(QStringLiteral("n3w-secret"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
+    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("n3w-secret"))), true);
+
+    // The new password may be empty; the user then logs in with an empty password.
+    m_rec->clear();
+    oldPass->setText(QStringLiteral("n3w-secret"));
+    newPass->clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
+    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QString())), true);
+
+    m_rec->clear();
+    user->setEditText(QStringLiteral("nobody"));
+    oldPass->clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
+}
+
+void TestUserWindows::deleteAccount_data()
+{
+    QTest::addColumn<QString>("loggedIn");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("deleted");
+    const QString denied = QStringLiteral("权限不够！");
+    const QString ask = QStringLiteral("确认删除？");
+    QTest::newRow("nobody logged in") << "" << "bob" << true << QStringList{denied} << false;
+    QTest::newRow("admin in other case") << "Admin" << "bob" << true << QStringList{denied} << false;
+    QTest::newRow("deleting admin") << "admin" << "admin" << true << QStringList{denied} << false;
+    QTest::newRow("cancelled") << "admin" << "bob" << false << QStringList{ask} << false;
+    QTest::newRow("deleted, other case") << "admin" << "BOB" << true
+                                         << QStringList{ask, QStringLiteral("成功删除！")} << true;
+}
+
+void TestUserWindows::deleteAccount()
+{
+    QFETCH(QString, loggedIn);
+    QFETCH(QString, target);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, deleted);
+    DM& dm = DM::instance();
+    for (const char* n : {"admin", "bob", "carol"}) {
+        const QString name = QString::fromLatin1(n);
+        addUser(name, QStringLiteral("p"));
+        QVERIFY(dm.appendJournalRow(journalRow(name)));
+        QVERIFY(dm.appendEquityRow({QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("g"), name}));
+    }
+    setUserName(loggedIn);
+    m_rec->answers = {answer};
+    TFrmAdd add;
+    add.show();
+    control<QComboBox>(add, "Edit1")->setEditText(target);
+    QTest::mouseClick(control<QPushButton>(add, "Button6"), Qt::LeftButton);
+
+    QCOMPARE(m_rec->texts(), messages);
+    if (messages.size() > 0 && messages.first() == QStringLiteral("确认删除？"))
+        QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Confirm);
+    QCOMPARE(dm.userExists(QStringLiteral("bob")), !deleted);
+    QCOMPARE(dm.journalOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
+    QCOMPARE(dm.equityOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
+    QCOMPARE(dm.journalRowCount(), deleted ? 2 : 3);
+    QCOMPARE(dm.equityRowCount(), deleted ? 2 : 3);
+    QCOMPARE(dm.userNames()->size(), deleted ? 2 : 3);
+    setUserName(QString());
+}
+
+void TestUserWindows::resetpassListRebuiltWhenShown()
+{
+    addUser(QStringLiteral("zed"), QStringLiteral("p"));
+    addUser(QStringLiteral("amy"), QStringLiteral("p"));
+    TFrmAdd add;
+    auto* list = control<QComboBox>(add, "Edit1");
+    auto* pages = control<QTabWidget>(add, "PageControl1");
+    add.show();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("zed")); // table order, not sorted
+    QCOMPARE(list->currentText(), QStringLiteral("zed"));
+
+    // Typing in the box clears both password boxes.
+    control<QLineEdit>(add, "Edit2")->setText(QStringLiteral("x"));
+    control<QLineEdit>(add, "Edit3")->setText(QStringLiteral("y"));
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("a"));
+    QCOMPARE(control<QLineEdit>(add, "Edit2")->text(), QString());
+    QCOMPARE(control<QLineEdit>(add, "Edit3")->text(), QString());
+
+    addUser(QStringLiteral("bo"), QStringLiteral("p"));
+    pages->setCurrentIndex(0);
+    QCOMPARE(list->count(), 2);
+    pages->setCurrentIndex(1);
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->currentText(), QStringLiteral("zed"));
+
+    // Showing the window again with the tab selected rebuilds the list too.
+    addUser(QStringLiteral("cy"), QStringLiteral("p"));
+    add.hide();
+    add.show();
+    QCOMPARE(list->count(), 4);
+    QVERIFY(m_rec->entries.isEmpty());
+}
+
+QTEST_MAIN(TestUserWindows)
+#include "test_user_windows.moc"
