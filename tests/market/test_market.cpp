@@ -74,6 +74,7 @@ private slots:
 
     void loadRangeClamps_data();
     void loadRangeClamps();
+    void loadRangeMatchesLoadFile();
     void merge_data();
     void merge();
     void mergeHighLowVolume();
@@ -532,6 +533,47 @@ void TestMarket::loadRangeClamps()
     for (int i = 0; i < rows; ++i) {
         QCOMPARE(s.rows[i].index, i);
         QCOMPARE(s.rows[i].date.toString(), QString::number(20100000 + startAfter + i));
+    }
+}
+
+void TestMarket::loadRangeMatchesLoadFile()
+{
+    // Every kind of line break, some of them split across the reader's 1 MiB blocks.
+    QByteArray bytes;
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"}; // the last adds an empty (bad) line
+    int lines = 0;
+    for (int n = 0; bytes.size() < (5 << 19); ++n) {
+        const QByteArray b = breaks[(n * 7) % 4];
+        bytes += dayLine(n, "") + QByteArray(n % 37, ' ') + b;
+        lines += b.size() == 4 ? 2 : 1;
+    }
+    RecordingDialogs rec;
+    Tstock all;
+    all.fileName = quoteFile(bytes);
+    all.groupSize = 1;
+    QVERIFY(all.LoadFile());
+    QCOMPARE(all.count, lines);
+    for (int start : {0, 1, 2, 3, lines / 2 - 1, lines / 2, lines / 2 + 1, lines - 250, lines - 1}) {
+        for (int group : {1, 22}) {
+            Tstock s;
+            s.fileName = all.fileName;
+            s.groupSize = group;
+            s.startRow = start;
+            s.endRow = start + 260;
+            QVERIFY(s.LoadRange());
+            const int end = qMin(start + 260, lines - 1);
+            QCOMPARE(s.endRow, end);
+            QCOMPARE(s.count, (end - start + group) / group);
+            for (int i = 0; i < s.count; ++i) {
+                const int line = qMin(start + i * group + group - 1, end);
+                const Price& want = all.rows[line];
+                if (want.index != line)
+                    continue; // a bad line repeats what came before, which may lie outside the stretch
+                const Price& got = s.rows[i];
+                QVERIFY2(got.date == want.date && got.close == want.close,
+                         qPrintable(QStringLiteral("start %1 row %2").arg(start).arg(i)));
+            }
+        }
     }
 }
 
