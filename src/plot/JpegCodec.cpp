@@ -27,6 +27,9 @@ void onError(j_common_ptr cinfo)
     longjmp(err->jump, 1);
 }
 
+// Warnings (a file cut short, extra bytes) are not errors: the picture is still shown.
+void onMessage(j_common_ptr) {}
+
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -54,6 +57,7 @@ QByteArray encodeJpeg(const QImage& image, QString* error)
     ErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onError;
+    err.pub.output_message = onMessage;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(err.jump)) {
@@ -155,6 +159,7 @@ QImage decodeJpeg(const QByteArray& data, QString* error)
     ErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = onError;
+    err.pub.output_message = onMessage;
     jpeg_create_decompress(&cinfo);
     QImage img;
     bool ok = startDecoding(cinfo, err, data);

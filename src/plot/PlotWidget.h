@@ -38,6 +38,8 @@ public:
     // and numbered from 0.
     Axis* bottomAxis() { return m_bottom.get(); }
     Axis* leftAxis() { return m_left.get(); }
+    const Axis* bottomAxis() const { return m_bottom.get(); }
+    const Axis* leftAxis() const { return m_left.get(); }
     Axis* addCustomAxis(double bandStartPercent, double bandEndPercent);
     Axis* customAxis(int index);
     int customAxisCount() const { return static_cast<int>(m_custom.size()); }
