@@ -1,0 +1,568 @@
+#include "AppDir.h"
+#include "Dialogs.h"
+#include "PlotWidget.h"
+#include "TrainerState.h"
+#include "TrainingView.h"
+#include "Tstock.h"
+#include "ui_TForm1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using chartlogic::Readout;
+
+static QLineEdit* editorOf(QSpinBox* box) { return box->findChild<QLineEdit*>(); }
+
+// A quote file of `rows` lines with closes that wander between 10 and 11 and rising volumes.
+static void writeQuotes(const QString& path, int rows)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < rows; ++i) {
+        const double close = 10 + (i % 10) * 0.1;
+        const QString line = QStringLiteral("%1,%2,%3,%4,%5,%6,1000.00\r\n")
+                                 .arg(20000101 + i)
+                                 .arg(close - 0.05, 0, 'f', 2)
+                                 .arg(close + 0.2, 0, 'f', 2)
+                                 .arg(close - 0.2, 0, 'f', 2)
+                                 .arg(close, 0, 'f', 2)
+                                 .arg(1000 + i);
+        f.write(line.toLatin1());
+    }
+}
+
+// The main window's form with a training view on a temporary program folder.
+struct Fixture {
+    QTemporaryDir dir;
+    QMainWindow window;
+    Ui::TForm1 ui;
+    TrainerState state;
+    std::unique_ptr<TrainingView> view;
+
+    explicit Fixture(int rows = 200)
+    {
+        setAppDir(dir.path() + QLatin1Char('/'));
+        QDir(dir.path()).mkpath(QStringLiteral("Stock"));
+        writeQuotes(dir.path() + QStringLiteral("/Stock/TEST.TXT"), rows);
+        ui.setupUi(&window);
+        window.resize(972, 573);
+        ui.edtgpdm->setText(QStringLiteral("TEST"));
+        ui.rgxz2Yes->setChecked(true); // what the settings load puts there for a new user
+        state.CurStock = std::make_unique<Tstock>();
+        view = std::make_unique<TrainingView>(ui, state, &window);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    Tstock& s() { return *state.CurStock; }
+    ChartLayout& c() { return view->layout(); }
+    // A drawing of the chart: the visible bars are those of the last drawing.
+    void paint() { view->chart()->renderToImage(); }
+};
+
+class TestTrainingView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void randomStartDrawsSixtyBars();
+    void randomStartOn61Rows();
+    void randomStartOnTooShortData();
+    void replayStepReadsOut();
+    void limitRule_data();
+    void limitRule();
+    void restore_data();
+    void restore();
+    void freshStep_data();
+    void freshStep();
+    void tags();
+    void movingAverageEdits();
+    void macdEdits();
+    void volumeAverages();
+    void fitWindowFollowsNewest();
+    void zoomCommands();
+    void panes();
+    void periods();
+    void groupedReplayGrows();
+    void autoplay();
+};
+
+void TestTrainingView::randomStartDrawsSixtyBars()
+{
+    Fixture f;
+    RecordingDialogs rec;
+    f.view->RandomStart();
+    const int a = f.s().currentRow;
+    QVERIFY(a >= 60 && a <= 199);
+    QCOMPARE(f.s().startRow, a - 60);
+    QCOMPARE(f.s().endRow, a - 1);
+    QCOMPARE(f.c().Series1->count(), 60);
+    QCOMPARE(f.c().Series1->x(0), double(a - 60));
+    QCOMPARE(f.c().Series2->count(), 60);
+    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[a - 1].close, 'g', 15));
+    // Readout A: change in panel 5, date in panel 6.
+    QVERIFY(f.view->statusPanel(5)->text().startsWith(QStringLiteral("gains:")));
+    QCOMPARE(f.view->statusPanel(6)->text(),
+             QStringLiteral("date:") + f.s().rows[a - 1].date.toString());
+    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTrainingView::randomStartOn61Rows()
+{
+    Fixture f(61);
+    RecordingDialogs rec;
+    f.view->RandomStart();
+    QCOMPARE(f.s().currentRow, 60);
+    QCOMPARE(f.c().Series1->x(0), 0.0);
+    f.view->btnNextClick();
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral("Last rows！")});
+    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
+    QCOMPARE(f.c().Series1->count(), 60);
+    QCOMPARE(f.state.TradeInterval, 1); // the press that reports the end counts too
+}
+
+void TestTrainingView::randomStartOnTooShortData()
+{
+    Fixture f(200);
+    RecordingDialogs rec;
+    f.view->RandomStart();
+    const int start = f.s().startRow;
+    writeQuotes(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"), 60);
+    f.view->RandomStart();
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral(
+                 "The current data are too short, unable to make short-term movements！")});
+    QCOMPARE(f.s().currentRow, 1);
+    QCOMPARE(f.s().startRow, start);
+    QCOMPARE(f.c().Series1->count(), 60); // the old chart stays
+}
+
+void TestTrainingView::replayStepReadsOut()
+{
+    Fixture f;
+    RecordingDialogs rec;
+    f.view->RandomStart();
+    const int a = f.s().currentRow;
+    f.view->btnNextClick();
+    QCOMPARE(f.s().currentRow, a + 1);
+    QCOMPARE(f.s().endRow, a);
+    QCOMPARE(f.c().Series1->count(), 61);
+    QCOMPARE(f.c().Series1->x(60), double(a));
+    QCOMPARE(f.state.TradeInterval, 1);
+    // Readout B swaps the panels of the random start.
+    QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("gains:")));
+    QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("date:") + f.s().rows[a].date.toString());
+    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
+    QVERIFY(f.c().ChartTool2->text().contains(QStringLiteral("\rHigh\r")));
+
+    f.ui.rgxz2No->setChecked(true);
+    f.view->btnNextClick();
+    QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("random Mode"));
+}
+
+void TestTrainingView::limitRule_data()
+{
+    QTest::addColumn<double>("change");
+    QTest::addColumn<bool>("buy");
+    QTest::addColumn<bool>("sell");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("9.9") << 9.9 << true << true << QString();
+    QTest::newRow("9.91") << 9.91 << false << true << "limited";
+    QTest::newRow("-9.9") << -9.9 << true << true << QString();
+    QTest::newRow("-10") << -10.0 << true << false << "drop down";
+}
+
+void TestTrainingView::limitRule()
+{
+    QFETCH(double, change);
+    QFETCH(QString, mark);
+    Fixture f;
+    Price p;
+    p.high = 12.5;
+    p.change = change;
+    f.view->MarkPriceLimit(p, 42, QStringLiteral("limited"), QStringLiteral("drop down"));
+    QTEST(f.ui.btnBuy->isEnabled(), "buy");
+    QTEST(f.ui.btnSell->isEnabled(), "sell");
+    QCOMPARE(f.c().Series9->count(), mark.isEmpty() ? 0 : 1);
+    if (!mark.isEmpty()) {
+        QCOMPARE(f.c().Series9->text(0), mark);
+        QCOMPARE(f.c().Series9->x(0), 42.0);
+        QCOMPARE(f.c().Series9->value(0), 12.5);
+        QCOMPARE(f.c().Series9->markColor(0), QColor(255, 0, 0));
+    }
+    // The next ordinary bar enables both again.
+    p.change = 0;
+    f.view->MarkPriceLimit(p, 43, QStringLiteral("limited"), QStringLiteral("drop down"));
+    QVERIFY(f.ui.btnBuy->isEnabled() && f.ui.btnSell->isEnabled());
+}
+
+void TestTrainingView::restore_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("drawnStart");
+    QTest::addColumn<int>("drawnEnd");
+    QTest::newRow("saved stretch") << 300 << 100 << 149 << 100 << 149;
+    QTest::newRow("file replaced by a shorter one") << 120 << 100 << 149 << 100 << 119;
+    QTest::newRow("whole stretch beyond the file") << 50 << 100 << 149 << 49 << 49;
+    QTest::newRow("new user") << 300 << 3 << 3 << 3 << 3;
+}
+
+void TestTrainingView::restore()
+{
+    QFETCH(int, rows);
+    QFETCH(int, drawnStart);
+    QFETCH(int, drawnEnd);
+    Fixture f(rows);
+    RecordingDialogs rec;
+    QFETCH(int, start);
+    QFETCH(int, end);
+    f.s().startRow = start;
+    f.s().endRow = end;
+    f.ui.rgxz2No->setChecked(true); // the restore shows dates whatever the choice
+    f.view->RestoreTraining();
+    f.view->FitWindow();
+    QCOMPARE(f.c().Series1->count(), drawnEnd - drawnStart + 1);
+    QCOMPARE(f.c().Series1->x(0), double(drawnStart));
+    QCOMPARE(f.s().startRow, drawnStart);
+    QCOMPARE(f.s().endRow, drawnEnd);
+    QCOMPARE(f.s().currentRow, drawnEnd + 1);
+    QCOMPARE(f.c().Series1->candleWidth(), 6);
+    QCOMPARE(f.c().Series2->barWidth(), 6);
+    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[drawnEnd].close, 'g', 15));
+    QCOMPARE(f.view->statusPanel(5)->text(),
+             QStringLiteral("日期:") + f.s().rows[drawnEnd].date.toString());
+    QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("涨幅:")));
+    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("开盘\r")));
+    QCOMPARE(f.c().Series9->count(), 0);
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTrainingView::freshStep_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("fresh series") << 100 << 0 << 1;
+    QTest::newRow("negative cursor") << 100 << -5 << 1;
+    QTest::newRow("empty file") << 0 << 0 << 0;
+}
+
+void TestTrainingView::freshStep()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cursor);
+    QFETCH(int, bars);
+    Fixture f(rows);
+    RecordingDialogs rec;
+    f.s().currentRow = cursor;
+    f.view->btnNextClick();
+    QCOMPARE(f.c().Series1->count(), bars);
+    QCOMPARE(f.s().currentRow, bars);
+    if (bars)
+        QCOMPARE(f.c().Series1->x(0), 0.0);
+    QCOMPARE(f.state.TradeInterval, 1);
+    // A second press on an empty file tries again and still reads nothing.
+    f.view->btnNextClick();
+    QCOMPARE(f.c().Series1->count(), bars ? 2 : 0);
+}
+
+void TestTrainingView::tags()
+{
+    Fixture f;
+    RecordingDialogs rec;
+    f.view->bsSkinButton1Click(); // no bar drawn: nothing to tag
+    QCOMPARE(f.c().Series9->count(), 0);
+    f.state.CurStock.reset();
+    f.view->bsSkinButton1Click();
+    f.state.CurStock = std::make_unique<Tstock>();
+
+    f.view->RandomStart();
+    const int r = f.s().currentRow - 1;
+    const int marks = f.c().Series9->count();
+    f.ui.Memo1->setPlainText(QStringLiteral("breakout"));
+    f.view->bsSkinButton1Click();
+    f.view->bsSkinButton1Click();
+    QCOMPARE(f.c().Series9->count(), marks + 2);
+    QCOMPARE(f.c().Series9->text(marks), QStringLiteral("breakout\r"));
+    QCOMPARE(f.c().Series9->x(marks), double(r));
+    QCOMPARE(f.c().Series9->value(marks), f.s().rows[r].high);
+    f.ui.Memo1->clear();
+    f.view->bsSkinButton1Click();
+    QCOMPARE(f.c().Series9->text(marks + 2), QStringLiteral("\r"));
+}
+
+void TestTrainingView::movingAverageEdits()
+{
+    Fixture f;
+    plot::LineSeries* ma3 = f.c().ma[2];
+    editorOf(f.ui.edtma3)->setText(QStringLiteral("3"));
+    QCOMPARE(ma3->period(), 3);
+    editorOf(f.ui.edtma3)->setText(QStringLiteral("30"));
+    QCOMPARE(ma3->period(), 30);
+    QCOMPARE(ma3->title(), QStringLiteral("MA30"));
+
+    plot::LineSeries* ma2 = f.c().ma[1];
+    const int before = ma2->period();
+    editorOf(f.ui.edtma2)->clear();
+    QCOMPARE(ma2->period(), before);
+    QCOMPARE(ma2->title(), QStringLiteral("MA"));
+
+    plot::LineSeries* ma7 = f.c().ma[6];
+    f.ui.edtma7->setValue(999);
+    QCOMPARE(ma7->title(), QStringLiteral("MA999"));
+    editorOf(f.ui.edtma7)->clear();
+    QCOMPARE(ma7->period(), 999);
+    QCOMPARE(ma7->title(), QStringLiteral("MA999"));
+
+    f.ui.Button5->click();
+    const int expected[7] = {5, 10, 20, 60, 120, 240, 480};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(f.c().ma[static_cast<size_t>(i)]->period(), expected[i]);
+    QCOMPARE(f.c().ma[5]->title(), QStringLiteral("MA240"));
+
+    // With 4 candles MA5 is empty; the fifth gives its first point, the mean of five closes.
+    f.view->ClearSeries();
+    for (int i = 0; i < 5; ++i) {
+        Price p;
+        p.open = p.high = p.low = p.close = 10 + i;
+        f.view->DrawBar(p, i);
+        f.c().Series1->refresh();
+        QCOMPARE(f.c().ma[0]->count(), i < 4 ? 0 : 1);
+    }
+    QCOMPARE(f.c().ma[0]->value(0), 12.0);
+}
+
+void TestTrainingView::macdEdits()
+{
+    Fixture f;
+    f.ui.Button6->click();
+    f.ui.macd1->setValue(20);
+    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,9)"));
+    QCOMPARE(f.c().Series8->slowPeriod(), 20);
+    // An empty field while typing keeps every period at 1 or more.
+    editorOf(f.ui.macd3)->clear();
+    QCOMPARE(f.c().Series8->signalPeriod(), 1);
+    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,)"));
+    f.ui.Button6->click();
+    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(26,12,9)"));
+    QCOMPARE(f.c().Series8->signalPeriod(), 9);
+}
+
+void TestTrainingView::volumeAverages()
+{
+    Fixture f(100);
+    RecordingDialogs rec;
+    f.s().startRow = 0;
+    f.s().endRow = 13;
+    f.view->RestoreTraining();
+    f.view->FitWindow();
+    f.paint(); // 14 bars visible
+    f.view->btnNextClick(); // 15 bars: the last visible is bar 13
+    QCOMPARE(f.c().volma[0]->count(), 1);
+    QCOMPARE(f.c().volma[1]->count(), 1);
+    QCOMPARE(f.c().volma[2]->count(), 0);
+    QCOMPARE(f.c().volma[0]->x(0), double(f.s().currentRow));
+    // Volumes are 1000 + row: bars 9..13 average 1011.
+    QCOMPARE(f.c().volma[0]->value(0), 1011.0);
+
+    // Nothing visible (cleared since the last drawing): no average reads a missing bar.
+    f.view->ClearSeries();
+    f.view->UpdateVolumeAverages();
+    QCOMPARE(f.c().volma[0]->count(), 0);
+}
+
+void TestTrainingView::fitWindowFollowsNewest()
+{
+    Fixture f(400);
+    RecordingDialogs rec;
+    f.s().startRow = 0;
+    f.s().endRow = 299;
+    f.view->RestoreTraining();
+    const int n = f.view->WindowSize();
+    QVERIFY(n > 10 && n < 300);
+    f.view->FitWindow();
+    f.paint(); // the automatic axis shows the first page: n bars visible
+    QCOMPARE(f.c().Series1->visibleCount(), n);
+    f.view->btnNextClick();
+    plot::Axis* bottom = f.view->chart()->bottomAxis();
+    QVERIFY(!bottom->isAutomatic());
+    QCOMPARE(bottom->maximum(), 300.0);
+    QCOMPARE(bottom->minimum(), 300.0 - n);
+
+    // Refit after the drawing: price axis over the visible lows and highs, volume to 1.1 x.
+    f.paint();
+    QCoreApplication::processEvents();
+    const int first = f.c().Series1->firstVisible();
+    const int last = f.c().Series1->lastVisible();
+    double lo = 1e9, hi = 0, vol = 0;
+    for (int i = first; i <= last; ++i) {
+        lo = std::min(lo, f.c().Series1->low(i));
+        hi = std::max(hi, f.c().Series1->high(i));
+        vol = std::max(vol, f.c().Series2->value(i));
+    }
+    f.view->RefitView();
+    QCOMPARE(f.c().priceAxis->minimum(), lo);
+    QCOMPARE(f.c().priceAxis->maximum(), hi);
+    QCOMPARE(f.c().priceAxis->logBase(), lo);
+    QCOMPARE(f.c().volumeAxis->maximum(), vol * 1.1);
+    QVERIFY(f.c().ToolsGold->text().startsWith(QStringLiteral("Highest\r")));
+
+    f.view->scrollBars(-5);
+    QCOMPARE(bottom->maximum(), 295.0);
+    f.view->btnNextClick();
+    QCOMPARE(bottom->maximum(), 301.0);
+}
+
+void TestTrainingView::zoomCommands()
+{
+    Fixture f;
+    f.view->N26Click();
+    QCOMPARE(f.view->candleWidth(), 6);
+    f.ui.N24->trigger();
+    QCOMPARE(f.view->candleWidth(), 8);
+    QCOMPARE(f.c().Series2->barWidth(), 8);
+    QCOMPARE(f.view->chart()->pointsPerPage(), f.view->WindowSize());
+    f.view->layout().Series1->setCandleWidth(16);
+    f.view->N24Click();
+    QCOMPARE(f.view->candleWidth(), 16);
+    f.view->layout().Series1->setCandleWidth(3);
+    f.ui.btn20->click();
+    QCOMPARE(f.view->candleWidth(), 1);
+    f.view->N25Click();
+    QCOMPARE(f.view->candleWidth(), 1);
+    f.ui.btn18->click();
+    QCOMPARE(f.view->candleWidth(), 6);
+    QCOMPARE(f.c().Series2->barWidth(), 6);
+
+    f.view->layout().Series1->setCandleWidth(32);
+    f.view->candleStepUp();
+    QCOMPARE(f.view->candleWidth(), 32);
+    QCOMPARE(f.c().Series2->barWidth(), 32);
+    f.view->layout().Series1->setCandleWidth(6);
+    f.view->candleStepUp();
+    QCOMPARE(f.view->candleWidth(), 7);
+    QVERIFY(f.view->chart()->bottomAxis()->isAutomatic());
+    f.view->candleStepDown();
+    QCOMPARE(f.view->candleWidth(), 6);
+}
+
+void TestTrainingView::panes()
+{
+    Fixture f;
+    QCOMPARE(f.c().priceAxis->bandStart(), 3.0);
+    f.ui.ncjl->trigger();
+    QCOMPARE(f.c().priceAxis->bandEnd(), 80.0);
+    QVERIFY(!f.c().Series2->isActive());
+    QVERIFY(!f.ui.ncjl->isChecked());
+    f.ui.ncjl->trigger();
+    QCOMPARE(f.c().priceAxis->bandStart(), 0.0);
+    QCOMPARE(f.c().priceAxis->bandEnd(), 60.0);
+    QVERIFY(f.c().Series2->isActive());
+    QVERIFY(f.ui.ncjl->isChecked());
+    QCOMPARE(f.c().volumeAxis->bandStart(), 60.0);
+
+    for (bool shown : {false, true, false}) {
+        f.ui.MACD4->trigger();
+        QCOMPARE(f.ui.MACD4->isChecked(), shown);
+        QCOMPARE(f.c().macdAxis->bandStart(), shown ? 80.0 : 100.0);
+    }
+}
+
+void TestTrainingView::periods()
+{
+    Fixture f(300);
+    RecordingDialogs rec;
+    f.ui.NWeek->trigger(); // nothing loaded yet
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral("尚未载入！")});
+    QCOMPARE(f.s().groupSize, 0);
+    QVERIFY(f.view->statusPanel(4)->text().isEmpty());
+    rec.clear();
+
+    f.s().startRow = 100;
+    f.s().endRow = 149;
+    f.view->RestoreTraining();
+    f.ui.NWeek->trigger();
+    QCOMPARE(f.c().Series1->count(), 8); // 7 weeks of 7 lines and one of 1
+    QCOMPARE(f.c().Series1->x(7), 7.0);
+    QCOMPARE(f.s().groupSize, 7);
+    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("周线\r\r开盘\r")));
+    QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:week"));
+    f.ui.rgxz2No->setChecked(true);
+    f.ui.N60min->trigger();
+    QCOMPARE(f.c().Series1->count(), 5);
+    QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("随机训练模式，不显示当前日期"));
+    QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:60M"));
+    f.ui.NDay->trigger();
+    QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("Period:day"));
+    QCOMPARE(f.s().groupSize, 12);
+    const QString quote = f.c().ChartTool2->text();
+    f.ui.N5Min->trigger();
+    QCOMPARE(f.c().ChartTool2->text(), QStringLiteral("5分线\r\r") + quote);
+    QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:5M"));
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTrainingView::groupedReplayGrows()
+{
+    Fixture f(300);
+    RecordingDialogs rec;
+    f.s().startRow = 0;
+    f.s().endRow = 43; // two full months
+    f.view->RestoreTraining();
+    f.ui.NMonth->trigger();
+    QCOMPARE(f.c().Series1->count(), 2);
+    f.view->btnNextClick(); // day 45 starts a third month
+    QCOMPARE(f.s().currentRow, 45);
+    QCOMPARE(f.s().endRow, 45);
+    QCOMPARE(f.c().Series1->count(), 3);
+    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[45].close, 'g', 15));
+    for (int i = 0; i < 20; ++i)
+        f.view->btnNextClick();
+    QCOMPARE(f.c().Series1->count(), 3); // lines 44..65 make the third month
+    f.view->btnNextClick();
+    QCOMPARE(f.c().Series1->count(), 4);
+    QCOMPARE(f.state.TradeInterval, 22);
+}
+
+void TestTrainingView::autoplay()
+{
+    Fixture f;
+    RecordingDialogs rec;
+    f.ui.edt1->setText(QStringLiteral("3"));
+    f.ui.btnPlay->click();
+    QVERIFY(f.view->tmrautorun()->isActive());
+    QCOMPARE(f.view->tmrautorun()->interval(), 300);
+    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("pause"));
+    QVERIFY(!f.view->chart()->cursor()->isActive());
+    f.ui.edt1->setText(QStringLiteral("0"));
+    QCOMPARE(f.view->tmrautorun()->interval(), 100);
+    QVERIFY(f.view->tmrautorun()->isActive());
+    f.view->TmrsortTimer();
+    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("pause"));
+    f.ui.btnPlay->click();
+    QVERIFY(!f.view->tmrautorun()->isActive());
+    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("play"));
+    QVERIFY(f.view->chart()->cursor()->isActive());
+    f.view->TmrsortTimer();
+    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("Play"));
+
+    // Ticks run the Next handler; the end of the data switches the timer off.
+    Fixture g(61);
+    g.view->RandomStart();
+    g.ui.edt1->setText(QStringLiteral("1"));
+    g.ui.btnPlay->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!g.view->tmrautorun()->isActive(), 2000);
+    QVERIFY(rec.texts().contains(QStringLiteral("Last rows！")));
+}
+
+QTEST_MAIN(TestTrainingView)
+#include "test_trainingview.moc"
