@@ -34,8 +34,7 @@ const char* const kOptions = "QSQLITE_BUSY_TIMEOUT=1000";
 
 const QString kUserInsertPrefix = QStringLiteral("向表TUser新增数据时出错: ");
 
-QString messageOf(const QSqlError& e)
-{
+QString messageOf(const QSqlError& e) {
     QString text = e.databaseText().trimmed();
     const QString driver = e.driverText().trimmed();
     if (text.isEmpty())
@@ -46,24 +45,21 @@ QString messageOf(const QSqlError& e)
 }
 
 // The insert of a user names its table in its own prefix; every other message names the file.
-QString report(const QString& prefix, const QString& text)
-{
+QString report(const QString& prefix, const QString& text) {
     return prefix.isEmpty() ? QStringLiteral("log.mdb: ") + text : prefix + text;
 }
 
-JournalRow journalRowOf(const QSqlQuery& q)
-{
+JournalRow journalRowOf(const QSqlQuery& q) {
     const QSqlRecord r = q.record();
     auto v = [&](const char* name) { return r.value(QLatin1String(name)).toString(); };
-    return {v("xh"),   v("zhmc"), v("jycs"),  v("jyfx"), v("jyrq"), v("gpdm"),
-            v("mmsl"), v("cjjg"), v("yl"),    v("ylb"),  v("sxf"),  v("zjfse"),
-            v("zjye"), v("jyjg"), v("czsj"),  v("jyly"), v("guid"), v("tplj")};
+    return {v("xh"),   v("zhmc"), v("jycs"), v("jyfx"), v("jyrq"), v("gpdm"),
+            v("mmsl"), v("cjjg"), v("yl"),   v("ylb"),  v("sxf"),  v("zjfse"),
+            v("zjye"), v("jyjg"), v("czsj"), v("jyly"), v("guid"), v("tplj")};
 }
 
 } // namespace
 
-DM& DM::instance()
-{
+DM& DM::instance() {
     static DM dm;
     return dm;
 }
@@ -73,13 +69,16 @@ DM& DM::instance()
 DM::~DM() = default;
 
 namespace {
-void closeAtExit() { DM::instance().close(); }
+void closeAtExit() {
+    DM::instance().close();
+}
 } // namespace
 
-QString DM::databasePath() { return AppDir() + QStringLiteral("log.mdb"); }
+QString DM::databasePath() {
+    return AppDir() + QStringLiteral("log.mdb");
+}
 
-void DM::close()
-{
+void DM::close() {
     if (!QSqlDatabase::contains(kConnection))
         return;
     {
@@ -90,8 +89,7 @@ void DM::close()
     m_openPath.clear();
 }
 
-bool DM::createDatabase(const QString& path, QString* error)
-{
+bool DM::createDatabase(const QString& path, QString* error) {
     // Built beside the real name and renamed into place, so a failure never leaves a file
     // without its tables that the next start would take for the database.
     const QString building = path + QStringLiteral(".new");
@@ -132,8 +130,7 @@ bool DM::createDatabase(const QString& path, QString* error)
     return ok;
 }
 
-bool DM::ensureOpen(QString* error)
-{
+bool DM::ensureOpen(QString* error) {
     const QString path = databasePath();
     if (!m_openPath.isEmpty() && m_openPath == path && QSqlDatabase::contains(kConnection))
         return true;
@@ -156,8 +153,7 @@ bool DM::ensureOpen(QString* error)
     return true;
 }
 
-QSqlDatabase DM::connection()
-{
+QSqlDatabase DM::connection() {
     QString error;
     if (!ensureOpen(&error)) {
         ShowError(report({}, error));
@@ -166,9 +162,7 @@ QSqlDatabase DM::connection()
     return QSqlDatabase::database(kConnection, false);
 }
 
-bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values,
-             const QString& errorPrefix)
-{
+bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values, const QString& errorPrefix) {
     bool ok = query.prepare(text);
     if (ok) {
         for (const QString& v : values)
@@ -180,9 +174,7 @@ bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values,
     return ok;
 }
 
-bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements,
-                          const QString& errorPrefix)
-{
+bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, const QString& errorPrefix) {
     QString error;
     if (!ensureOpen(&error)) {
         ShowError(report(errorPrefix, error));
@@ -212,8 +204,7 @@ bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements,
     return ok;
 }
 
-std::optional<bool> DM::anyRow(const QString& text, const QStringList& values)
-{
+std::optional<bool> DM::anyRow(const QString& text, const QStringList& values) {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return std::nullopt;
@@ -224,8 +215,7 @@ std::optional<bool> DM::anyRow(const QString& text, const QStringList& values)
     return q.next();
 }
 
-std::optional<int> DM::countRows(const QString& table)
-{
+std::optional<int> DM::countRows(const QString& table) {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return std::nullopt;
@@ -237,8 +227,7 @@ std::optional<int> DM::countRows(const QString& table)
 }
 
 bool DM::insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
-                    const QString& zzc)
-{
+                    const QString& zzc) {
     return runInTransaction(
         {{QStringLiteral(" INSERT INTO TUser([sUserName], [sPassWord], [sGuid], [Zzc]) VALUES "
                          "( :sUserName , :sPassWord , :sGuid , :Zzc )"),
@@ -246,8 +235,7 @@ bool DM::insertUser(const QString& userName, const QString& passwordDigest, cons
         kUserInsertPrefix);
 }
 
-std::optional<QStringList> DM::userNames()
-{
+std::optional<QStringList> DM::userNames() {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return std::nullopt;
@@ -261,25 +249,21 @@ std::optional<QStringList> DM::userNames()
     return names;
 }
 
-std::optional<bool> DM::userExists(const QString& userName)
-{
+std::optional<bool> DM::userExists(const QString& userName) {
     return anyRow(QStringLiteral("select * from TUser where sUsername=?"), {userName});
 }
 
-std::optional<bool> DM::credentialsMatch(const QString& userName, const QString& passwordDigest)
-{
+std::optional<bool> DM::credentialsMatch(const QString& userName, const QString& passwordDigest) {
     return anyRow(QStringLiteral("select * from TUser where( sUsername=? and sPassWord=?)"),
                   {userName, passwordDigest});
 }
 
-bool DM::setPassword(const QString& userName, const QString& passwordDigest)
-{
-    return runInTransaction({{QStringLiteral("update Tuser set sPassword=? where susername=?"),
-                              {passwordDigest, userName}}});
+bool DM::setPassword(const QString& userName, const QString& passwordDigest) {
+    return runInTransaction(
+        {{QStringLiteral("update Tuser set sPassword=? where susername=?"), {passwordDigest, userName}}});
 }
 
-bool DM::deleteUser(const QString& userName)
-{
+bool DM::deleteUser(const QString& userName) {
     return runInTransaction({
         {QStringLiteral("delete from Tuser where sUsername=?"), {userName}},
         {QStringLiteral("delete from jyrz where zhmc=?"), {userName}},
@@ -287,38 +271,37 @@ bool DM::deleteUser(const QString& userName)
     });
 }
 
-bool DM::deleteJournalAndEquity(const QString& accountName)
-{
+bool DM::deleteJournalAndEquity(const QString& accountName) {
     return runInTransaction({
         {QStringLiteral("delete from jyrz where zhmc=?"), {accountName}},
         {QStringLiteral("delete from property where sUsername=?"), {accountName}},
     });
 }
 
-std::optional<int> DM::journalRowCount() { return countRows(QStringLiteral("jyrz")); }
+std::optional<int> DM::journalRowCount() {
+    return countRows(QStringLiteral("jyrz"));
+}
 
-std::optional<int> DM::equityRowCount() { return countRows(QStringLiteral("property")); }
+std::optional<int> DM::equityRowCount() {
+    return countRows(QStringLiteral("property"));
+}
 
-bool DM::appendJournalRow(const JournalRow& r)
-{
+bool DM::appendJournalRow(const JournalRow& r) {
     return runInTransaction(
         {{QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb,"
                          " sxf, zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
                          " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {r.xh, r.zhmc, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg, r.yl, r.ylb, r.sxf,
-           r.zjfse, r.zjye, r.jyjg, r.czsj, r.jyly, r.guid, r.tplj}}});
+          {r.xh, r.zhmc, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg, r.yl, r.ylb, r.sxf, r.zjfse, r.zjye,
+           r.jyjg, r.czsj, r.jyly, r.guid, r.tplj}}});
 }
 
-bool DM::appendEquityRow(const EquityRow& r)
-{
-    return runInTransaction(
-        {{QStringLiteral("insert into property (SNo, sProperty, sTime, sGuid, sUsername)"
-                         " values (?, ?, ?, ?, ?)"),
-          {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername}}});
+bool DM::appendEquityRow(const EquityRow& r) {
+    return runInTransaction({{QStringLiteral("insert into property (SNo, sProperty, sTime, sGuid, sUsername)"
+                                             " values (?, ?, ?, ?, ?)"),
+                              {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername}}});
 }
 
-std::optional<QList<JournalRow>> DM::journalOf(const QString& accountName)
-{
+std::optional<QList<JournalRow>> DM::journalOf(const QString& accountName) {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return std::nullopt;
@@ -332,8 +315,7 @@ std::optional<QList<JournalRow>> DM::journalOf(const QString& accountName)
     return rows;
 }
 
-bool DM::selectJournal(QSqlQueryModel& model, const QString& accountName)
-{
+bool DM::selectJournal(QSqlQueryModel& model, const QString& accountName) {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return false;
@@ -350,22 +332,19 @@ bool DM::selectJournal(QSqlQueryModel& model, const QString& accountName)
     return true;
 }
 
-std::optional<QList<EquityRow>> DM::equityOf(const QString& userName)
-{
+std::optional<QList<EquityRow>> DM::equityOf(const QString& userName) {
     QSqlDatabase db = connection();
     if (!db.isValid())
         return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select * from property where sUsername=? order by sTime"),
-             {userName}))
+    if (!run(q, QStringLiteral("select * from property where sUsername=? order by sTime"), {userName}))
         return std::nullopt;
     QList<EquityRow> rows;
     while (q.next()) {
         rows.append({q.value(QStringLiteral("sNo")).toString(),
                      q.value(QStringLiteral("sProperty")).toString(),
-                     q.value(QStringLiteral("sTime")).toString(),
-                     q.value(QStringLiteral("sGuid")).toString(),
+                     q.value(QStringLiteral("sTime")).toString(), q.value(QStringLiteral("sGuid")).toString(),
                      q.value(QStringLiteral("sUsername")).toString()});
     }
     return rows;

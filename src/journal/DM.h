@@ -30,7 +30,7 @@ struct JournalRow {
     QString czsj;  // wall-clock time the row was written
     QString jyly;  // the reason the user typed
     QString guid;  // ShortGuid of the row
-    QString tplj;  // picture path relative to the program folder ("log/<guid>.jpg")
+    QString tplj;  // path of the chart picture, relative to the program folder
 };
 
 // One equity snapshot of `property`.
@@ -64,7 +64,7 @@ public:
     ~DM();
 
     // The open connection (opened on demand); an invalid database after an error was shown.
-    // For views that need a model over a statement of this module, see selectJournal().
+    // Meant for tests and for table models; statements belong in this module.
     QSqlDatabase connection();
     // Closes the file (it is reopened by the next statement).
     void close();

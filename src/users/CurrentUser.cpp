@@ -1,15 +1,20 @@
 #include "CurrentUser.h"
 
 namespace {
-QString& current()
-{
+QString& current() {
     static QString name;
     return name;
 }
 } // namespace
 
-const QString& UserName() { return current(); }
+const QString& UserName() {
+    return current();
+}
 
-void setUserName(const QString& name) { current() = name; }
+void setUserName(const QString& name) {
+    current() = name;
+}
 
-bool HoldsDeleteRight() { return current() == QLatin1String("admin"); }
+bool HoldsDeleteRight() {
+    return current() == QLatin1String("admin");
+}

@@ -5,18 +5,25 @@
 
 #include <QWidget>
 
-void ShowAccountWindow(QWidget& accountWindow)
-{
+void ShowAccountWindow(QWidget& accountWindow) {
     accountWindow.show();
     accountWindow.raise();
     accountWindow.activateWindow();
 }
 
 // The shell reports nothing when no program opens the target; neither do these.
-void OpenProgramFolder() { ShellOpen(AppDir()); }
+void OpenProgramFolder() {
+    ShellOpen(AppDir());
+}
 
-void OpenHelpFile() { ShellOpen(AppDir() + QStringLiteral("help.chm")); }
+void OpenHelpFile() {
+    ShellOpen(AppDir() + QStringLiteral("help.chm"));
+}
 
-QString MakerPagePath() { return AppDir() + QStringLiteral("about.html"); }
+QString MakerPagePath() {
+    return AppDir() + QStringLiteral("about.html");
+}
 
-void OpenMakerPage() { ShellOpen(MakerPagePath()); }
+void OpenMakerPage() {
+    ShellOpen(MakerPagePath());
+}

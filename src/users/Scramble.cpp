@@ -4,13 +4,11 @@
 
 namespace {
 
-quint16 nextKey(quint16 key, quint8 c, const ScrambleKey& k)
-{
+quint16 nextKey(quint16 key, quint8 c, const ScrambleKey& k) {
     return quint16((quint32(quint16(key + c)) * k.multiplier + k.addend) & 0xFFFF);
 }
 
-int hexValue(QChar ch)
-{
+int hexValue(QChar ch) {
     const char16_t u = ch.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
@@ -23,8 +21,7 @@ int hexValue(QChar ch)
 
 } // namespace
 
-QString ScrambleText(const QString& text, const ScrambleKey& k)
-{
+QString ScrambleText(const QString& text, const ScrambleKey& k) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     quint16 key = k.initial;
     QString out;
@@ -41,8 +38,7 @@ QString ScrambleText(const QString& text, const ScrambleKey& k)
     return out;
 }
 
-QString UnscrambleText(const QString& hex, const ScrambleKey& k)
-{
+QString UnscrambleText(const QString& hex, const ScrambleKey& k) {
     quint16 key = k.initial;
     QByteArray bytes;
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
@@ -63,9 +59,10 @@ QString UnscrambleText(const QString& hex, const ScrambleKey& k)
     return fromGbk(bytes);
 }
 
-QString ScrambleText(const QString& text) { return ScrambleText(text, UserSecrets::load().scramble); }
+QString ScrambleText(const QString& text) {
+    return ScrambleText(text, UserSecrets::load().scramble);
+}
 
-QString UnscrambleText(const QString& hex)
-{
+QString UnscrambleText(const QString& hex) {
     return UnscrambleText(hex, UserSecrets::load().scramble);
 }

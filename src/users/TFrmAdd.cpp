@@ -13,8 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmAdd>())
-{
+TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmAdd>()) {
     m_ui->setupUi(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -33,16 +32,14 @@ TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::T
 
 TFrmAdd::~TFrmAdd() = default;
 
-void TFrmAdd::showEvent(QShowEvent* event)
-{
+void TFrmAdd::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous() && m_ui->PageControl1->currentWidget() == m_ui->TabResetpass)
         TabResetpassShow();
     QWidget::showEvent(event);
 }
 
-void TFrmAdd::Button1Click()
-{
+void TFrmAdd::Button1Click() {
     const QString name = m_ui->EditName->text();
     if (name.isEmpty())
         return;
@@ -70,16 +67,14 @@ void TFrmAdd::Button1Click()
     ShowMessage(QStringLiteral("添加账户成功！"));
 }
 
-void TFrmAdd::Button2Click()
-{
+void TFrmAdd::Button2Click() {
     m_ui->edtPass->clear();
     m_ui->EdtPass2->clear();
     m_ui->EditName->clear();
     m_ui->EditName->setFocus();
 }
 
-void TFrmAdd::TabResetpassShow()
-{
+void TFrmAdd::TabResetpassShow() {
     QComboBox* box = m_ui->Edit1;
     const QSignalBlocker block(box);
     box->clear();
@@ -91,22 +86,19 @@ void TFrmAdd::TabResetpassShow()
     box->setCurrentIndex(names->isEmpty() ? -1 : 0);
 }
 
-void TFrmAdd::Edit1Change()
-{
+void TFrmAdd::Edit1Change() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit2->setFocus();
 }
 
-void TFrmAdd::Button4Click()
-{
+void TFrmAdd::Button4Click() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit1->setFocus();
 }
 
-void TFrmAdd::Button3Click()
-{
+void TFrmAdd::Button3Click() {
     const QString name = m_ui->Edit1->currentText();
     const std::optional<bool> right =
         DM::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
@@ -122,8 +114,7 @@ void TFrmAdd::Button3Click()
     ShowMessage(QStringLiteral("密码已修改"));
 }
 
-void TFrmAdd::Button6Click()
-{
+void TFrmAdd::Button6Click() {
     const QString name = m_ui->Edit1->currentText();
     if (!HoldsDeleteRight() || name == QLatin1String("admin")) {
         ShowMessage(QStringLiteral("权限不够！"));

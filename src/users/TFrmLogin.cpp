@@ -23,19 +23,20 @@ const QString kNameKey = QStringLiteral("名称");
 const QString kPasswordKey = QStringLiteral("密码");
 const QString kRememberKey = QStringLiteral("记住密码");
 
-QString configPath() { return AppDir() + QStringLiteral("config.ini"); }
+QString configPath() {
+    return AppDir() + QStringLiteral("config.ini");
+}
 } // namespace
 
-TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmLogin>())
-{
+TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmLogin>()) {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFixedSize(622, 391);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    m_ui->Label2->setText(QGuiApplication::applicationDisplayName() + u'\n' +
-                          QStringLiteral("Version：") + FileVersionText());
+    m_ui->Label2->setText(QGuiApplication::applicationDisplayName() + u'\n' + QStringLiteral("Version：") +
+                          FileVersionText());
     m_ui->Label2->installEventFilter(this);
 
     connect(m_ui->btnLogin, &QPushButton::clicked, this, &TFrmLogin::btnLoginClick);
@@ -54,10 +55,11 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
 
 TFrmLogin::~TFrmLogin() = default;
 
-QString TFrmLogin::enteredUserName() const { return m_ui->EditName->currentText(); }
+QString TFrmLogin::enteredUserName() const {
+    return m_ui->EditName->currentText();
+}
 
-void TFrmLogin::applyRememberRule()
-{
+void TFrmLogin::applyRememberRule() {
     const bool remember = m_ui->ckName->isChecked();
     IniFile ini(configPath());
     ini.writeString(kSection, kNameKey, m_ui->EditName->currentText());
@@ -68,10 +70,11 @@ void TFrmLogin::applyRememberRule()
         ShowError(QStringLiteral("config.ini: ") + error);
 }
 
-void TFrmLogin::ckNameClick() { applyRememberRule(); }
+void TFrmLogin::ckNameClick() {
+    applyRememberRule();
+}
 
-void TFrmLogin::fillUserList()
-{
+void TFrmLogin::fillUserList() {
     const std::optional<QStringList> names = DM::instance().userNames();
     if (!names)
         return;
@@ -89,16 +92,14 @@ void TFrmLogin::fillUserList()
     box->setEditText(typed);
 }
 
-void TFrmLogin::showEvent(QShowEvent* event)
-{
+void TFrmLogin::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous())
         fillUserList();
     QWidget::showEvent(event);
 }
 
-void TFrmLogin::btnLoginClick()
-{
+void TFrmLogin::btnLoginClick() {
     applyRememberRule();
     const QString name = m_ui->EditName->currentText();
     const std::optional<bool> accepted =
@@ -119,24 +120,23 @@ void TFrmLogin::btnLoginClick()
     m_ui->EditName->setFocus();
 }
 
-void TFrmLogin::btnCloseClick()
-{
+void TFrmLogin::btnCloseClick() {
     // The login window is the program's first window: leaving it ends the program, whatever
     // other window (the account window) is still open.
     close();
     QCoreApplication::quit();
 }
 
-void TFrmLogin::btnAddUserClick()
-{
+void TFrmLogin::btnAddUserClick() {
     if (m_accountWindow)
         ShowAccountWindow(*m_accountWindow);
 }
 
-void TFrmLogin::Label2Click() { OpenMakerPage(); }
+void TFrmLogin::Label2Click() {
+    OpenMakerPage();
+}
 
-bool TFrmLogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool TFrmLogin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Label2Click();

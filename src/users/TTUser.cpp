@@ -2,4 +2,6 @@
 
 #include "DM.h"
 
-bool TTUser::InsertUser() const { return m_connection.insertUser(userName, password, guid, zzc); }
+bool TTUser::InsertUser() const {
+    return m_connection.insertUser(userName, password, guid, zzc);
+}

@@ -35,8 +35,7 @@ struct UserSecrets {
 
 // The names of those settings in section "系统设置".
 inline constexpr const char16_t* kSystemSection = u"系统设置";
-inline constexpr const char16_t* kChainWordKeys[4] = {u"摘要初值A", u"摘要初值B", u"摘要初值C",
-                                                      u"摘要初值D"};
+inline constexpr const char16_t* kChainWordKeys[4] = {u"摘要初值A", u"摘要初值B", u"摘要初值C", u"摘要初值D"};
 inline constexpr const char16_t* kScrambleInitialKey = u"密码初始密钥";
 inline constexpr const char16_t* kScrambleMultiplierKey = u"密码乘数";
 inline constexpr const char16_t* kScrambleAddendKey = u"密码加数";

@@ -13,24 +13,21 @@ constexpr int kAutoRippleTicks = 35; // a ring by itself every 1.4 s
 constexpr int kMaxRipples = 24;      // keeps painting cheap however fast the mouse moves
 } // namespace
 
-WaterImage::WaterImage(QWidget* parent) : QWidget(parent)
-{
+WaterImage::WaterImage(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &WaterImage::tick);
 }
 
-void WaterImage::addRipple(QPointF p)
-{
+void WaterImage::addRipple(QPointF p) {
     if (m_ripples.size() >= kMaxRipples)
         m_ripples.removeFirst();
     m_ripples.append({p, 0});
     update();
 }
 
-void WaterImage::tick()
-{
+void WaterImage::tick() {
     for (Ripple& r : m_ripples)
         ++r.age;
     m_ripples.removeIf([](const Ripple& r) { return r.age > kLifeTicks; });
@@ -41,14 +38,12 @@ void WaterImage::tick()
     update();
 }
 
-void WaterImage::resizeEvent(QResizeEvent* event)
-{
+void WaterImage::resizeEvent(QResizeEvent* event) {
     m_background = QPixmap();
     QWidget::resizeEvent(event);
 }
 
-void WaterImage::paintEvent(QPaintEvent*)
-{
+void WaterImage::paintEvent(QPaintEvent*) {
     if (m_background.size() != size()) {
         m_background = QPixmap(size());
         QPainter bg(&m_background);
@@ -73,20 +68,17 @@ void WaterImage::paintEvent(QPaintEvent*)
     }
 }
 
-void WaterImage::showEvent(QShowEvent* event)
-{
+void WaterImage::showEvent(QShowEvent* event) {
     m_timer.start();
     QWidget::showEvent(event);
 }
 
-void WaterImage::hideEvent(QHideEvent* event)
-{
+void WaterImage::hideEvent(QHideEvent* event) {
     m_timer.stop();
     QWidget::hideEvent(event);
 }
 
-void WaterImage::mouseMoveEvent(QMouseEvent* event)
-{
+void WaterImage::mouseMoveEvent(QMouseEvent* event) {
     // One ring per 120 ms of movement, not one per mouse event.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastMouseRipple >= 120) {
@@ -96,8 +88,7 @@ void WaterImage::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-void WaterImage::mousePressEvent(QMouseEvent* event)
-{
+void WaterImage::mousePressEvent(QMouseEvent* event) {
     addRipple(event->position());
     QWidget::mousePressEvent(event);
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-JournalRow journalRow(const QString& xh, const QString& account)
-{
+JournalRow journalRow(const QString& xh, const QString& account) {
     JournalRow r;
     r.xh = xh;
     r.zhmc = account;
@@ -36,27 +35,23 @@ JournalRow journalRow(const QString& xh, const QString& account)
     return r;
 }
 
-EquityRow equityRow(const QString& no, const QString& user, const QString& time)
-{
+EquityRow equityRow(const QString& no, const QString& user, const QString& time) {
     return {no, QStringLiteral("10000.00"), time, QStringLiteral("E") + no, user};
 }
 
 // A second connection to the same file, as another program would hold it.
 class OtherConnection {
 public:
-    explicit OtherConnection(const QString& path)
-    {
+    explicit OtherConnection(const QString& path) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
         db.setDatabaseName(path);
         QVERIFY(db.open());
     }
-    ~OtherConnection()
-    {
+    ~OtherConnection() {
         QSqlDatabase::database(name(), false).close();
         QSqlDatabase::removeDatabase(name());
     }
-    bool exec(const QString& text)
-    {
+    bool exec(const QString& text) {
         QSqlQuery q(QSqlDatabase::database(name(), false));
         return q.exec(text);
     }
@@ -92,23 +87,20 @@ private:
     QString path() const { return m_dir->path() + QStringLiteral("/log.mdb"); }
 };
 
-void TestDM::init()
-{
+void TestDM::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
     m_rec = std::make_unique<RecordingDialogs>();
 }
 
-void TestDM::cleanup()
-{
+void TestDM::cleanup() {
     DM::instance().close();
     m_rec.reset();
     m_dir.reset();
 }
 
-void TestDM::createsTheThreeTablesWhenMissing()
-{
+void TestDM::createsTheThreeTablesWhenMissing() {
     QVERIFY(!QFile::exists(path()));
     QCOMPARE(dm().userNames(), QStringList());
     QVERIFY(QFile::exists(path()));
@@ -123,8 +115,7 @@ void TestDM::createsTheThreeTablesWhenMissing()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestDM::followsTheProgramFolder()
-{
+void TestDM::followsTheProgramFolder() {
     QVERIFY(dm().insertUser(QStringLiteral("first"), QStringLiteral("d"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QTemporaryDir other;
@@ -135,8 +126,7 @@ void TestDM::followsTheProgramFolder()
     QCOMPARE(dm().userNames(), QStringList{QStringLiteral("first")});
 }
 
-void TestDM::userStatements()
-{
+void TestDM::userStatements() {
     QVERIFY(dm().insertUser(QStringLiteral("Admin"), QStringLiteral("aaaa"), QStringLiteral("g1"),
                             QStringLiteral("10000")));
     QVERIFY(dm().insertUser(QStringLiteral("张三"), QStringLiteral("bbbb"), QStringLiteral("g2"),
@@ -164,8 +154,7 @@ void TestDM::userStatements()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestDM::namesStayOneLiteral_data()
-{
+void TestDM::namesStayOneLiteral_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("double quote") << QStringLiteral("a\"b");
     QTest::newRow("always true") << QStringLiteral("x\" or \"1\"=\"1");
@@ -174,8 +163,7 @@ void TestDM::namesStayOneLiteral_data()
     QTest::newRow("empty") << QString();
 }
 
-void TestDM::namesStayOneLiteral()
-{
+void TestDM::namesStayOneLiteral() {
     QFETCH(QString, name);
     QVERIFY(dm().insertUser(QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("g0"),
                             QStringLiteral("10000")));
@@ -198,13 +186,14 @@ void TestDM::namesStayOneLiteral()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestDM::deleteUserRemovesItsRowsOnly()
-{
+void TestDM::deleteUserRemovesItsRowsOnly() {
     for (const char* n : {"bob", "carol"}) {
         const QString name = QString::fromLatin1(n);
         QVERIFY(dm().insertUser(name, QStringLiteral("p"), name, QStringLiteral("10000")));
-        QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("0000") + QString::number(name.size()), name)));
-        QVERIFY(dm().appendEquityRow(equityRow(QStringLiteral("0001"), name, QStringLiteral("20240101000000"))));
+        QVERIFY(
+            dm().appendJournalRow(journalRow(QStringLiteral("0000") + QString::number(name.size()), name)));
+        QVERIFY(
+            dm().appendEquityRow(equityRow(QStringLiteral("0001"), name, QStringLiteral("20240101000000"))));
     }
     QVERIFY(dm().deleteUser(QStringLiteral("BOB")));
     QCOMPARE(dm().userNames(), QStringList{QStringLiteral("carol")});
@@ -220,8 +209,7 @@ void TestDM::deleteUserRemovesItsRowsOnly()
     QCOMPARE(dm().userNames(), QStringList{QStringLiteral("carol")});
 }
 
-void TestDM::journalAndEquityRows()
-{
+void TestDM::journalAndEquityRows() {
     // xh is text: "100000" sorts between "10000" and "10001".
     for (const char* xh : {"10001", "100000", "00002", "10000"})
         QVERIFY(dm().appendJournalRow(journalRow(QString::fromLatin1(xh), QStringLiteral("Ann"))));
@@ -233,8 +221,8 @@ void TestDM::journalAndEquityRows()
     QStringList order;
     for (const JournalRow& r : *rows)
         order << r.xh;
-    QCOMPARE(order, (QStringList{QStringLiteral("00002"), QStringLiteral("10000"),
-                                 QStringLiteral("100000"), QStringLiteral("10001")}));
+    QCOMPARE(order, (QStringList{QStringLiteral("00002"), QStringLiteral("10000"), QStringLiteral("100000"),
+                                 QStringLiteral("10001")}));
     const JournalRow expected = journalRow(QStringLiteral("00002"), QStringLiteral("Ann"));
     const JournalRow& got = rows->first();
     QCOMPARE(got.jyly, expected.jyly);
@@ -242,9 +230,12 @@ void TestDM::journalAndEquityRows()
     QCOMPARE(got.zjfse, expected.zjfse);
     QCOMPARE(got.yl, QStringLiteral(""));
 
-    QVERIFY(dm().appendEquityRow(equityRow(QStringLiteral("0002"), QStringLiteral("Ann"), QStringLiteral("20240301000000"))));
-    QVERIFY(dm().appendEquityRow(equityRow(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("20240101000000"))));
-    QVERIFY(dm().appendEquityRow(equityRow(QStringLiteral("0003"), QStringLiteral("Bo"), QStringLiteral("20240201000000"))));
+    QVERIFY(dm().appendEquityRow(
+        equityRow(QStringLiteral("0002"), QStringLiteral("Ann"), QStringLiteral("20240301000000"))));
+    QVERIFY(dm().appendEquityRow(
+        equityRow(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("20240101000000"))));
+    QVERIFY(dm().appendEquityRow(
+        equityRow(QStringLiteral("0003"), QStringLiteral("Bo"), QStringLiteral("20240201000000"))));
     const auto equity = dm().equityOf(QStringLiteral("ann"));
     QVERIFY(equity);
     QCOMPARE(equity->size(), 2);
@@ -256,8 +247,7 @@ void TestDM::journalAndEquityRows()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestDM::journalModelForTheGrid()
-{
+void TestDM::journalModelForTheGrid() {
     for (int i = 1; i <= 300; ++i)
         QVERIFY(dm().appendJournalRow(journalRow(QString::asprintf("%.5d", i), QStringLiteral("Ann"))));
     QSqlQueryModel model;
@@ -267,8 +257,7 @@ void TestDM::journalModelForTheGrid()
     QCOMPARE(model.data(model.index(299, 0)).toString(), QStringLiteral("00300"));
 }
 
-void TestDM::missingTableInsertIsPrefixed()
-{
+void TestDM::missingTableInsertIsPrefixed() {
     QVERIFY(dm().userNames());
     {
         OtherConnection other(path());
@@ -289,8 +278,7 @@ void TestDM::missingTableInsertIsPrefixed()
     QVERIFY(!m_rec->entries.first().text.startsWith(QStringLiteral("向表")));
 }
 
-void TestDM::failedDeleteChangesNothing()
-{
+void TestDM::failedDeleteChangesNothing() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));
@@ -306,10 +294,10 @@ void TestDM::failedDeleteChangesNothing()
     QCOMPARE(dm().journalRowCount(), 1);
 }
 
-void TestDM::notADatabase()
-{
-    const QByteArray junk = QByteArrayLiteral("Standard Jet DB, or any text that is no SQLite file at all........."
-                                              "................................................................");
+void TestDM::notADatabase() {
+    const QByteArray junk =
+        QByteArrayLiteral("Standard Jet DB, or any text that is no SQLite file at all........."
+                          "................................................................");
     {
         QFile f(path());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -329,8 +317,7 @@ void TestDM::notADatabase()
     QCOMPARE(f.readAll(), junk);
 }
 
-void TestDM::lockedFile()
-{
+void TestDM::lockedFile() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));

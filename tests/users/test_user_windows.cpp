@@ -8,6 +8,7 @@
 #include "ShortGuid.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
+#include "WaterImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,23 +25,18 @@ namespace {
 
 const QString kSection = QStringLiteral("系统设置");
 
-void addUser(const QString& name, const QString& password)
-{
-    QVERIFY(DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(),
-                                      QStringLiteral("10000")));
+void addUser(const QString& name, const QString& password) {
+    QVERIFY(DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(), QStringLiteral("10000")));
 }
 
-template <typename T>
-T* control(QWidget& window, const char* name)
-{
+template <typename T> T* control(QWidget& window, const char* name) {
     T* w = window.findChild<T*>(QString::fromLatin1(name));
     if (!w)
         qFatal("no control %s", name);
     return w;
 }
 
-JournalRow journalRow(const QString& account)
-{
+JournalRow journalRow(const QString& account) {
     JournalRow r;
     r.xh = QStringLiteral("00001");
     r.zhmc = account;
@@ -84,8 +80,7 @@ private:
     std::unique_ptr<RecordingDialogs> m_rec;
 };
 
-void TestUserWindows::init()
-{
+void TestUserWindows::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
@@ -93,24 +88,22 @@ void TestUserWindows::init()
     m_rec = std::make_unique<RecordingDialogs>();
 }
 
-void TestUserWindows::cleanup()
-{
+void TestUserWindows::cleanup() {
     DM::instance().close();
     m_rec.reset();
     m_dir.reset();
 }
 
-void TestUserWindows::controlsCarryTheirNames()
-{
+void TestUserWindows::controlsCarryTheirNames() {
     TFrmLogin login;
     TFrmAdd add;
     const QList<QPair<QWidget*, QStringList>> windows = {
         {&login,
-         {"wi1", "lbl1", "EditName", "lbl2", "edtPass", "ckName", "btnLogin", "btnClose",
-          "btnAddUser", "Label2"}},
+         {"wi1", "lbl1", "EditName", "lbl2", "edtPass", "ckName", "btnLogin", "btnClose", "btnAddUser",
+          "Label2"}},
         {&add,
-         {"EditName", "edtPass", "EdtPass2", "Button1", "Button2", "Edit1", "Edit2", "Edit3",
-          "Button3", "Button4", "Button6"}}};
+         {"EditName", "edtPass", "EdtPass2", "Button1", "Button2", "Edit1", "Edit2", "Edit3", "Button3",
+          "Button4", "Button6"}}};
     for (const auto& [window, names] : windows) {
         for (const QString& name : names) {
             auto* w = window->findChild<QWidget*>(name);
@@ -124,25 +117,27 @@ void TestUserWindows::controlsCarryTheirNames()
     QCOMPARE(control<QCheckBox>(login, "ckName")->text(), QStringLiteral("RemberMe"));
     QVERIFY(control<QLabel>(login, "Label2")->text().contains(QStringLiteral("Version：")));
     QCOMPARE(login.size(), QSize(622, 391));
+    control<WaterImage>(login, "wi1")->addRipple(QPointF(100, 100));
+    QVERIFY(!login.grab().isNull()); // the ripple paints over its background
     QCOMPARE(add.windowTitle(), QStringLiteral("account management"));
     QCOMPARE(control<QTabWidget>(add, "PageControl1")->tabText(1), QStringLiteral("Resetpass"));
     QCOMPARE(control<QTabWidget>(add, "PageControl1")->currentIndex(), 1);
 }
 
-void TestUserWindows::rememberedAtCreation_data()
-{
+void TestUserWindows::rememberedAtCreation_data() {
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<bool>("remember");
     QTest::addColumn<QString>("expectedPasswordBox");
     QTest::addColumn<QString>("expectedStored");
     QTest::newRow("ticked") << true << true << "pw 密" << ScrambleText(QStringLiteral("pw 密"));
     // The box is filled from the file whatever the tick says; the rule then empties the key.
-    QTest::newRow("not ticked") << true << false << "pw 密" << "";
-    QTest::newRow("no file") << false << false << "" << "";
+    QTest::newRow("not ticked") << true << false << "pw 密"
+                                << "";
+    QTest::newRow("no file") << false << false << ""
+                             << "";
 }
 
-void TestUserWindows::rememberedAtCreation()
-{
+void TestUserWindows::rememberedAtCreation() {
     QFETCH(bool, fileExists);
     QFETCH(bool, remember);
     QFETCH(QString, expectedPasswordBox);
@@ -169,8 +164,7 @@ void TestUserWindows::rememberedAtCreation()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestUserWindows::rememberOnEveryClick()
-{
+void TestUserWindows::rememberOnEveryClick() {
     TFrmLogin login;
     login.show();
     control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("carol"));
@@ -193,8 +187,7 @@ void TestUserWindows::rememberOnEveryClick()
     QCOMPARE(ini().readBool(kSection, QStringLiteral("记住密码"), true), false);
 }
 
-void TestUserWindows::failedLogin_data()
-{
+void TestUserWindows::failedLogin_data() {
     QTest::addColumn<bool>("remember");
     QTest::addColumn<QString>("name");
     QTest::newRow("ticked, wrong password") << true << "bob";
@@ -203,8 +196,7 @@ void TestUserWindows::failedLogin_data()
     QTest::newRow("name holding SQL") << true << "bob\" or \"\"=\"";
 }
 
-void TestUserWindows::failedLogin()
-{
+void TestUserWindows::failedLogin() {
     QFETCH(bool, remember);
     QFETCH(QString, name);
     addUser(QStringLiteral("bob"), QStringLiteral("right"));
@@ -231,16 +223,14 @@ void TestUserWindows::failedLogin()
              remember ? ScrambleText(QStringLiteral("wrong")) : QString());
 }
 
-void TestUserWindows::successfulLoginHandsOverInOrder_data()
-{
+void TestUserWindows::successfulLoginHandsOverInOrder_data() {
     QTest::addColumn<bool>("byEnter");
     QTest::addColumn<QString>("typed");
     QTest::newRow("button") << false << "Bob";
     QTest::newRow("enter, other letter case") << true << "BOB";
 }
 
-void TestUserWindows::successfulLoginHandsOverInOrder()
-{
+void TestUserWindows::successfulLoginHandsOverInOrder() {
     QFETCH(bool, byEnter);
     QFETCH(QString, typed);
     addUser(QStringLiteral("Bob"), QStringLiteral("pw"));
@@ -273,8 +263,7 @@ void TestUserWindows::successfulLoginHandsOverInOrder()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestUserWindows::userListSortedKeepsTypedName()
-{
+void TestUserWindows::userListSortedKeepsTypedName() {
     for (const char* n : {"carol", "Alice", "bob"})
         addUser(QString::fromLatin1(n), QStringLiteral("p"));
     {
@@ -298,8 +287,7 @@ void TestUserWindows::userListSortedKeepsTypedName()
     QCOMPARE(box->itemText(1), QStringLiteral("Alice"));
 }
 
-void TestUserWindows::databaseErrorAtLogin()
-{
+void TestUserWindows::databaseErrorAtLogin() {
     {
         QFile f(m_dir->path() + QStringLiteral("/log.mdb"));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -319,8 +307,7 @@ void TestUserWindows::databaseErrorAtLogin()
     QCOMPARE(login.enteredUserName(), QStringLiteral("bob")); // the boxes stay as they were
 }
 
-void TestUserWindows::addAccount_data()
-{
+void TestUserWindows::addAccount_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pass1");
     QTest::addColumn<QString>("pass2");
@@ -330,16 +317,27 @@ void TestUserWindows::addAccount_data()
     const QString taken = QStringLiteral("用户名已存在，请重新输入！");
     const QString confirm = QStringLiteral("请确认两次输入密码一致且不为空！");
     const QString ok = QStringLiteral("添加账户成功！");
-    QTest::newRow("empty name") << "" << "a" << "a" << QStringList() << false << false;
-    QTest::newRow("taken, other case") << "BOB" << "a" << "a" << QStringList{taken} << false << false;
-    QTest::newRow("passwords differ") << "amy" << "a" << "b" << QStringList{confirm} << true << false;
-    QTest::newRow("password empty") << "amy" << "" << "" << QStringList{confirm} << true << false;
-    QTest::newRow("added") << "Amy" << "a" << "a" << QStringList{ok} << false << true;
-    QTest::newRow("name with quotes") << "a\"my' --" << "a" << "a" << QStringList{ok} << false << true;
+    QTest::newRow("empty name") << ""
+                                << "a"
+                                << "a" << QStringList() << false << false;
+    QTest::newRow("taken, other case") << "BOB"
+                                       << "a"
+                                       << "a" << QStringList{taken} << false << false;
+    QTest::newRow("passwords differ") << "amy"
+                                      << "a"
+                                      << "b" << QStringList{confirm} << true << false;
+    QTest::newRow("password empty") << "amy"
+                                    << ""
+                                    << "" << QStringList{confirm} << true << false;
+    QTest::newRow("added") << "Amy"
+                           << "a"
+                           << "a" << QStringList{ok} << false << true;
+    QTest::newRow("name with quotes") << "a\"my' --"
+                                      << "a"
+                                      << "a" << QStringList{ok} << false << true;
 }
 
-void TestUserWindows::addAccount()
-{
+void TestUserWindows::addAccount() {
     QFETCH(QString, name);
     QFETCH(QString, pass1);
     QFETCH(QString, pass2);
@@ -364,8 +362,7 @@ void TestUserWindows::addAccount()
     }
 }
 
-void TestUserWindows::addAccountInsertFails()
-{
+void TestUserWindows::addAccountInsertFails() {
     QVERIFY(DM::instance().userNames());
     QVERIFY(QSqlQuery(DM::instance().connection())
                 .exec(QStringLiteral("create trigger refuse before insert on TUser begin "
@@ -381,8 +378,7 @@ void TestUserWindows::addAccountInsertFails()
              qPrintable(m_rec->entries.first().text));
 }
 
-void TestUserWindows::reloadButtons()
-{
+void TestUserWindows::reloadButtons() {
     TFrmAdd add;
     add.show();
     for (const char* n : {"EditName", "edtPass", "EdtPass2", "Edit2", "Edit3"})
@@ -398,8 +394,7 @@ void TestUserWindows::reloadButtons()
     QVERIFY(m_rec->entries.isEmpty());
 }
 
-void TestUserWindows::changePassword()
-{
+void TestUserWindows::changePassword() {
     addUser(QStringLiteral("Bob"), QStringLiteral("old"));
     TFrmAdd add;
     add.show();
@@ -413,14 +408,17 @@ void TestUserWindows::changePassword()
     newPass->setText(QStringLiteral("new"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
-    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))), true);
+    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))),
+             true);
 
     m_rec->clear();
     oldPass->setText(QStringLiteral("old"));
     newPass->setText(QStringLiteral("n3w-secret"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
-    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("n3w-secret"))), true);
+    QCOMPARE(
+        DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("n3w-secret"))),
+        true);
 
     // The new password may be empty; the user then logs in with an empty password.
     m_rec->clear();
@@ -437,8 +435,7 @@ void TestUserWindows::changePassword()
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
 }
 
-void TestUserWindows::deleteAccount_data()
-{
+void TestUserWindows::deleteAccount_data() {
     QTest::addColumn<QString>("loggedIn");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("answer");
@@ -446,16 +443,20 @@ void TestUserWindows::deleteAccount_data()
     QTest::addColumn<bool>("deleted");
     const QString denied = QStringLiteral("权限不够！");
     const QString ask = QStringLiteral("确认删除？");
-    QTest::newRow("nobody logged in") << "" << "bob" << true << QStringList{denied} << false;
-    QTest::newRow("admin in other case") << "Admin" << "bob" << true << QStringList{denied} << false;
-    QTest::newRow("deleting admin") << "admin" << "admin" << true << QStringList{denied} << false;
-    QTest::newRow("cancelled") << "admin" << "bob" << false << QStringList{ask} << false;
-    QTest::newRow("deleted, other case") << "admin" << "BOB" << true
-                                         << QStringList{ask, QStringLiteral("成功删除！")} << true;
+    QTest::newRow("nobody logged in") << ""
+                                      << "bob" << true << QStringList{denied} << false;
+    QTest::newRow("admin in other case") << "Admin"
+                                         << "bob" << true << QStringList{denied} << false;
+    QTest::newRow("deleting admin") << "admin"
+                                    << "admin" << true << QStringList{denied} << false;
+    QTest::newRow("cancelled") << "admin"
+                               << "bob" << false << QStringList{ask} << false;
+    QTest::newRow("deleted, other case")
+        << "admin"
+        << "BOB" << true << QStringList{ask, QStringLiteral("成功删除！")} << true;
 }
 
-void TestUserWindows::deleteAccount()
-{
+void TestUserWindows::deleteAccount() {
     QFETCH(QString, loggedIn);
     QFETCH(QString, target);
     QFETCH(bool, answer);
@@ -466,8 +467,8 @@ void TestUserWindows::deleteAccount()
         const QString name = QString::fromLatin1(n);
         addUser(name, QStringLiteral("p"));
         QVERIFY(dm.appendJournalRow(journalRow(name)));
-        QVERIFY(dm.appendEquityRow({QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("2"),
-                                    QStringLiteral("g"), name}));
+        QVERIFY(dm.appendEquityRow(
+            {QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("g"), name}));
     }
     setUserName(loggedIn);
     m_rec->answers = {answer};
@@ -488,8 +489,7 @@ void TestUserWindows::deleteAccount()
     setUserName(QString());
 }
 
-void TestUserWindows::resetpassListRebuiltWhenShown()
-{
+void TestUserWindows::resetpassListRebuiltWhenShown() {
     addUser(QStringLiteral("zed"), QStringLiteral("p"));
     addUser(QStringLiteral("amy"), QStringLiteral("p"));
     TFrmAdd add;

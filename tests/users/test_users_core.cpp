@@ -15,13 +15,11 @@
 
 namespace {
 
-QString hex(const std::array<quint8, 16>& d)
-{
+QString hex(const std::array<quint8, 16>& d) {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(d.data()), 16).toHex());
 }
 
-void writeSystemSettings(const QString& dir, const QList<QPair<QString, QString>>& values)
-{
+void writeSystemSettings(const QString& dir, const QList<QPair<QString, QString>>& values) {
     IniFile ini(dir + QStringLiteral("/config.ini"));
     for (const auto& [key, value] : values)
         ini.writeString(QStringLiteral("系统设置"), key, value);
@@ -61,46 +59,40 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestUsersCore::init()
-{
+void TestUsersCore::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
 }
 
-void TestUsersCore::cleanup()
-{
+void TestUsersCore::cleanup() {
     DM::instance().close();
     m_dir.reset();
 }
 
-void TestUsersCore::rfc1321Suite_data()
-{
+void TestUsersCore::rfc1321Suite_data() {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("digest");
     QTest::newRow("empty") << QByteArray("") << "d41d8cd98f00b204e9800998ecf8427e";
     QTest::newRow("a") << QByteArray("a") << "0cc175b9c0f1b6a831c399e269772661";
     QTest::newRow("abc") << QByteArray("abc") << "900150983cd24fb0d6963f7d28e17f72";
-    QTest::newRow("message digest") << QByteArray("message digest")
-                                    << "f96b697d7cb7938d525a2f31aaf161d0";
+    QTest::newRow("message digest") << QByteArray("message digest") << "f96b697d7cb7938d525a2f31aaf161d0";
     QTest::newRow("alphabet") << QByteArray("abcdefghijklmnopqrstuvwxyz")
                               << "c3fcd3d76192e4007dfb496cca67e13b";
-    QTest::newRow("alphanumeric")
-        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
-        << "d174ab98d277d9f5a5611c2c9f419d9f";
+    QTest::newRow("alphanumeric") << QByteArray(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
+                                  << "d174ab98d277d9f5a5611c2c9f419d9f";
     QTest::newRow("eighty digits") << QByteArray("1234567890").repeated(8)
                                    << "57edf4a22be3c955ac49da2e2107b67a";
 }
 
-void TestUsersCore::rfc1321Suite()
-{
+void TestUsersCore::rfc1321Suite() {
     QFETCH(QByteArray, message);
     QFETCH(QString, digest);
     QCOMPARE(hex(Md5Digest(message, kMd5InitialWords)), digest);
 }
 
-void TestUsersCore::paddingAtEveryBlockBoundary()
-{
+void TestUsersCore::paddingAtEveryBlockBoundary() {
     // Lengths around 56 and 64 bytes decide whether the length fits in the last block.
     QByteArray message;
     for (int n = 0; n <= 200; ++n) {
@@ -110,44 +102,43 @@ void TestUsersCore::paddingAtEveryBlockBoundary()
     }
 }
 
-void TestUsersCore::systemWords_data()
-{
+void TestUsersCore::systemWords_data() {
     // Computed by an independent MD5 written apart from this code, with our starting words.
     // These values must never change: every stored password digest depends on them.
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("digest");
     QTest::newRow("empty") << QString() << "9743b15bf574957c92cfc140667aeba2";
-    QTest::newRow("admin") << "admin" << "7880de17fc2efda302f8829508b242c2";
-    QTest::newRow("Admin") << "Admin" << "0db5cde7859b3a24140c184e6d51d316";
-    QTest::newRow("chinese, two bytes a character") << "密码" << "095a732e40a4a4b1cc34b3ab6450aadc";
+    QTest::newRow("admin") << "admin"
+                           << "7880de17fc2efda302f8829508b242c2";
+    QTest::newRow("Admin") << "Admin"
+                           << "0db5cde7859b3a24140c184e6d51d316";
+    QTest::newRow("chinese, two bytes a character") << "密码"
+                                                    << "095a732e40a4a4b1cc34b3ab6450aadc";
     QTest::newRow("two blocks") << QString(100, u'x') << "10dbae7eefa56f2630c337c1438a9d39";
 }
 
-void TestUsersCore::systemWords()
-{
+void TestUsersCore::systemWords() {
     QFETCH(QString, password);
     QFETCH(QString, digest);
     QCOMPARE(PasswordDigest(password), digest);
 }
 
-void TestUsersCore::digestProperties()
-{
+void TestUsersCore::digestProperties() {
     const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}$"));
     for (const QString& pw : {QString(), QStringLiteral("a"), QStringLiteral("交易员 1号")}) {
         const QString d = PasswordDigest(pw);
         QVERIFY2(shape.match(d).hasMatch(), qPrintable(d));
         QCOMPARE(PasswordDigest(pw), d);
-        QVERIFY(d != QString::fromLatin1(
-                         QCryptographicHash::hash(toGbk(pw), QCryptographicHash::Md5).toHex()));
+        QVERIFY(d !=
+                QString::fromLatin1(QCryptographicHash::hash(toGbk(pw), QCryptographicHash::Md5).toHex()));
     }
     // The code page 936 bytes are what is digested.
     QCOMPARE(PasswordDigest(QStringLiteral("密码"), kMd5InitialWords),
-             QString::fromLatin1(QCryptographicHash::hash(QByteArray("\xC3\xDC\xC2\xEB"),
-                                                          QCryptographicHash::Md5).toHex()));
+             QString::fromLatin1(
+                 QCryptographicHash::hash(QByteArray("\xC3\xDC\xC2\xEB"), QCryptographicHash::Md5).toHex()));
 }
 
-void TestUsersCore::wordsFromSettings()
-{
+void TestUsersCore::wordsFromSettings() {
     // An installation may choose its own words; hex with 0x and decimal both read.
     writeSystemSettings(m_dir->path(), {{QStringLiteral("摘要初值A"), QStringLiteral("0x67452301")},
                                         {QStringLiteral("摘要初值B"), QStringLiteral("4023233417")},
@@ -164,8 +155,7 @@ void TestUsersCore::wordsFromSettings()
     QCOMPARE(PasswordDigest(QStringLiteral("admin")), QStringLiteral("7880de17fc2efda302f8829508b242c2"));
 }
 
-void TestUsersCore::scrambleRoundTrip_data()
-{
+void TestUsersCore::scrambleRoundTrip_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
     QTest::newRow("ascii") << "Secret pass 123!";
@@ -173,8 +163,7 @@ void TestUsersCore::scrambleRoundTrip_data()
     QTest::newRow("long") << QString(300, u'z');
 }
 
-void TestUsersCore::scrambleRoundTrip()
-{
+void TestUsersCore::scrambleRoundTrip() {
     QFETCH(QString, text);
     const QString scrambled = ScrambleText(text);
     QCOMPARE(scrambled.size(), toGbk(text).size() * 2);
@@ -184,8 +173,7 @@ void TestUsersCore::scrambleRoundTrip()
     QCOMPARE(UnscrambleText(scrambled), text.isNull() ? QStringLiteral("") : text);
 }
 
-void TestUsersCore::scrambleKeepsAByteEqualToTheKeysHighByte()
-{
+void TestUsersCore::scrambleKeepsAByteEqualToTheKeysHighByte() {
     // The first byte meets the initial key: one equal to its high byte is stored as it is.
     const ScrambleKey key = UserSecrets::builtIn().scramble;
     const char high = char(key.initial >> 8);
@@ -195,8 +183,7 @@ void TestUsersCore::scrambleKeepsAByteEqualToTheKeysHighByte()
     QCOMPARE(UnscrambleText(scrambled, key), text);
 }
 
-void TestUsersCore::everyTwoByteTextRoundTrips()
-{
+void TestUsersCore::everyTwoByteTextRoundTrips() {
     // Every printable pair, under a key chosen so that many second bytes meet the key's high
     // byte after the first step.
     const ScrambleKey key{0x4100, 1, 0};
@@ -213,17 +200,18 @@ void TestUsersCore::everyTwoByteTextRoundTrips()
     QVERIFY(unchanged > 0);
 }
 
-void TestUsersCore::unscrambleReadsOnlyWholePairs_data()
-{
+void TestUsersCore::unscrambleReadsOnlyWholePairs_data() {
     QTest::addColumn<QString>("tail");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("odd last digit") << "F" << "ab";
-    QTest::newRow("pair that is no hex") << "G1" << "ab";
-    QTest::newRow("half a pair of junk") << "Zx9" << "ab";
+    QTest::newRow("odd last digit") << "F"
+                                    << "ab";
+    QTest::newRow("pair that is no hex") << "G1"
+                                         << "ab";
+    QTest::newRow("half a pair of junk") << "Zx9"
+                                         << "ab";
 }
 
-void TestUsersCore::unscrambleReadsOnlyWholePairs()
-{
+void TestUsersCore::unscrambleReadsOnlyWholePairs() {
     QFETCH(QString, tail);
     QFETCH(QString, expected);
     QCOMPARE(UnscrambleText(ScrambleText(QStringLiteral("ab")) + tail), expected);
@@ -233,8 +221,7 @@ void TestUsersCore::unscrambleReadsOnlyWholePairs()
     QCOMPARE(UnscrambleText(ScrambleText(QStringLiteral("ab")).toLower()), QStringLiteral("ab"));
 }
 
-void TestUsersCore::scrambleKeyFromSettings()
-{
+void TestUsersCore::scrambleKeyFromSettings() {
     const QString builtIn = ScrambleText(QStringLiteral("pass"));
     writeSystemSettings(m_dir->path(), {{QStringLiteral("密码初始密钥"), QStringLiteral("0x1234")},
                                         {QStringLiteral("密码乘数"), QStringLiteral("31")},
@@ -247,8 +234,7 @@ void TestUsersCore::scrambleKeyFromSettings()
     QCOMPARE(UnscrambleText(ScrambleText(QStringLiteral("pass"))), QStringLiteral("pass"));
 }
 
-void TestUsersCore::insertUser()
-{
+void TestUsersCore::insertUser() {
     RecordingDialogs rec;
     TTUser user(DM::instance());
     user.userName = QStringLiteral("Bob \"the\" trader");
@@ -262,8 +248,7 @@ void TestUsersCore::insertUser()
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestUsersCore::deleteRight_data()
-{
+void TestUsersCore::deleteRight_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("right");
     QTest::newRow("nobody logged in") << QString() << false;
@@ -272,8 +257,7 @@ void TestUsersCore::deleteRight_data()
     QTest::newRow("trailing blank") << "admin " << false;
 }
 
-void TestUsersCore::deleteRight()
-{
+void TestUsersCore::deleteRight() {
     QFETCH(QString, name);
     QFETCH(bool, right);
     setUserName(name);
