@@ -110,14 +110,15 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart)
     l.ChartTool2->setRounded(true);
     l.ChartTool2->setBackground(QColor());
     l.ChartTool2->setTextColor(Qt::red);
-    l.ChartTool2->setFont(boldFont());
+    // Ten lines have to fit above the golden-section box at 38 % of a chart about 500 pixels high.
+    l.ChartTool2->setFont(boldFont(11));
     l.ChartTool2->setText(chartlogic::initialQuoteText());
 
     l.ToolsGold = chart->addAnnotation();
     l.ToolsGold->setPosition(90, 38);
     l.ToolsGold->setBackground(Qt::black);
     l.ToolsGold->setTextColor(Qt::yellow);
-    l.ToolsGold->setFont(boldFont());
+    l.ToolsGold->setFont(boldFont(11));
 
     l.ChartTool5 = chart->addAnnotation();
     l.ChartTool5->setPosition(90, 80);

@@ -1,0 +1,185 @@
+// Figures of the training view, painted offscreen:
+//  - BM_ReplayStep/<bars>: btnNextClick (NextBar, UpdateVolumeAverages, FitWindow) and the
+//    repaint that follows, with that many bars on the chart. Counter median_ms.
+//  - BM_GroupedStepMonth: the same step while the Month view is shown, on a 100,000-line file
+//    with a replayed stretch of 5,000 lines (every step re-reads and regroups the stretch).
+//  - BM_AutoplayPace: autoplay at speed 1 (100 ms) under the event loop with 10,000 bars on the
+//    chart, for CHART_BENCH_TICKS ticks (default 1000, i.e. 100 s); counters total_s and
+//    expected_s, and the slowest tick-to-tick gap.
+#include "AppDir.h"
+#include "PlotWidget.h"
+#include "TrainerState.h"
+#include "TrainingView.h"
+#include "Tstock.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A random-walk quote file of `rows` lines.
+void writeQuotes(const QString& path, int rows)
+{
+    QByteArray out;
+    out.reserve(qsizetype(rows) * 64);
+    double close = 20;
+    quint32 seed = 12345;
+    for (int i = 0; i < rows; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double step = (double(seed >> 8) / double(1u << 24) - 0.5) * 0.06;
+        const double open = close;
+        close = std::max(1.0, close * (1 + step));
+        const double high = std::max(open, close) * 1.01;
+        const double low = std::min(open, close) * 0.99;
+        out += QByteArray::number(19900101 + i) + ',' + QByteArray::number(open, 'f', 2) + ','
+            + QByteArray::number(high, 'f', 2) + ',' + QByteArray::number(low, 'f', 2) + ','
+            + QByteArray::number(close, 'f', 2) + ',' + QByteArray::number(100000 + (seed % 900000))
+            + ",1000.00\r\n";
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(out);
+}
+
+// The main window's form with a training view showing rows startRow..endRow of a file of
+// `fileRows` lines.
+struct Scene {
+    QTemporaryDir dir;
+    QMainWindow window;
+    Ui::TForm1 ui;
+    TrainerState state;
+    std::unique_ptr<TrainingView> view;
+
+    Scene(int fileRows, int startRow, int endRow)
+    {
+        setAppDir(dir.path() + QLatin1Char('/'));
+        QDir(dir.path()).mkpath(QStringLiteral("Stock"));
+        writeQuotes(dir.path() + QStringLiteral("/Stock/BENCH.TXT"), fileRows);
+        ui.setupUi(&window);
+        ui.rgxz2Yes->setChecked(true);
+        ui.edtgpdm->setText(QStringLiteral("BENCH"));
+        state.CurStock = std::make_unique<Tstock>();
+        state.CurStock->startRow = startRow;
+        state.CurStock->endRow = endRow;
+        view = std::make_unique<TrainingView>(ui, state, &window);
+        window.resize(972, 573);
+        window.show();
+        QCoreApplication::processEvents();
+        view->PlaceCodeBox();
+        view->RestoreTraining();
+        view->FitWindow();
+        // Two drawings: the first shows the first page, after it the window follows the newest bar.
+        for (int i = 0; i < 2; ++i) {
+            view->chart()->repaint();
+            view->FitWindow();
+        }
+        view->chart()->repaint();
+    }
+
+    void step()
+    {
+        view->btnNextClick();
+        view->chart()->repaint();
+    }
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void runSteps(benchmark::State& state, Scene& scene)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        scene.step();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["bars"] = scene.view->layout().Series1->count();
+}
+
+void BM_ReplayStep(benchmark::State& state)
+{
+    const int bars = static_cast<int>(state.range(0));
+    Scene scene(bars + 5000, 0, bars - 1);
+    runSteps(state, scene);
+}
+BENCHMARK(BM_ReplayStep)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GroupedStepMonth(benchmark::State& state)
+{
+    Scene scene(100000, 50000, 54999);
+    scene.view->NMonthClick();
+    scene.view->chart()->repaint();
+    runSteps(state, scene);
+}
+BENCHMARK(BM_GroupedStepMonth)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AutoplayPace(benchmark::State& state)
+{
+    const int ticks = qEnvironmentVariableIsSet("CHART_BENCH_TICKS")
+        ? qEnvironmentVariableIntValue("CHART_BENCH_TICKS")
+        : 1000;
+    Scene scene(10000 + ticks + 100, 0, 9999);
+    scene.ui.edt1->setText(QStringLiteral("1"));
+    for (auto _ : state) {
+        int seen = 0;
+        QEventLoop loop;
+        QElapsedTimer clock;
+        qint64 last = 0, worst = 0;
+        QObject::connect(scene.view->tmrautorun(), &QTimer::timeout, &loop, [&] {
+            const qint64 now = clock.elapsed();
+            if (seen > 0)
+                worst = std::max(worst, now - last);
+            last = now;
+            if (++seen == ticks) {
+                scene.view->btnPlayClick(); // off
+                loop.quit();
+            }
+        });
+        clock.start();
+        scene.view->btnPlayClick(); // on, 100 ms
+        loop.exec();
+        const double total = clock.elapsed() / 1000.0;
+        state.SetIterationTime(total);
+        state.counters["total_s"] = total;
+        state.counters["expected_s"] = ticks * 0.1;
+        state.counters["worst_gap_ms"] = double(worst);
+        state.counters["ticks"] = ticks;
+    }
+}
+BENCHMARK(BM_AutoplayPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

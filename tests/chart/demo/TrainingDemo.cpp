@@ -1,0 +1,57 @@
+// Looks at the training view by eye: the main window's form on a copy of the sample data, a random
+// start and a number of Next steps, grabbed to a PNG.
+//   chart_demo <program folder with Stock/> <code> <steps> <out.png> [Month|60M]
+#include "AppDir.h"
+#include "PlotWidget.h"
+#include "TrainerState.h"
+#include "TrainingView.h"
+#include "Tstock.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 5)
+        return 2;
+    setAppDir(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
+    QMainWindow window;
+    Ui::TForm1 ui;
+    ui.setupUi(&window);
+    ui.rgxz2Yes->setChecked(true);
+    ui.edtgpdm->setText(QString::fromLocal8Bit(argv[2]));
+    TrainerState state;
+    state.CurStock = std::make_unique<Tstock>();
+    TrainingView view(ui, state, &window);
+    window.resize(972, 573);
+    window.show();
+    app.processEvents();
+    view.PlaceCodeBox();
+    view.RestoreTraining();
+    view.FitWindow();
+    view.RandomStart();
+    view.FitWindow();
+    app.processEvents();
+    const int steps = QString::fromLocal8Bit(argv[3]).toInt();
+    for (int i = 0; i < steps; ++i) {
+        view.btnNextClick();
+        app.processEvents();
+    }
+    if (argc > 5) {
+        const QString period = QString::fromLocal8Bit(argv[5]);
+        if (period == QLatin1String("Month"))
+            view.NMonthClick();
+        else if (period == QLatin1String("60M"))
+            view.N60minClick();
+        for (int i = 0; i < steps; ++i) {
+            view.btnNextClick();
+            app.processEvents();
+        }
+    }
+    app.processEvents();
+    window.grab().save(QString::fromLocal8Bit(argv[4]));
+    return 0;
+}
