@@ -322,12 +322,14 @@ bool Tstock::load(qint64 first, qint64 last, bool range)
 
 void Tstock::CalcChange()
 {
-    if (count > 1) {
-        for (qint32 i = 1; i < count && i < rows.size(); ++i) {
-            const double p = rows[i - 1].close;
-            rows[i].change = p != 0 ? (rows[i].close - p) / p * 100 : 0;
+    const qint32 n = qMin<qint32>(count, static_cast<qint32>(rows.size()));
+    if (n > 1) {
+        Price* r = rows.data();
+        for (qint32 i = 1; i < n; ++i) {
+            const double p = r[i - 1].close;
+            r[i].change = p != 0 ? (r[i].close - p) / p * 100 : 0;
         }
-    } else if (count == 1 && !rows.isEmpty()) {
+    } else if (n == 1) {
         rows[0].change = 0;
     }
 }
