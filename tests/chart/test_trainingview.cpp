@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,7 @@ private slots:
     void periods();
     void groupedReplayGrows();
     void autoplay();
+    void codeBoxAndPeriodMenu();
 };
 
 void TestTrainingView::randomStartDrawsSixtyBars()
@@ -562,6 +564,25 @@ void TestTrainingView::autoplay()
     g.ui.btnPlay->click();
     QTRY_VERIFY_WITH_TIMEOUT(!g.view->tmrautorun()->isActive(), 2000);
     QVERIFY(rec.texts().contains(QStringLiteral("Last rows！")));
+}
+
+void TestTrainingView::codeBoxAndPeriodMenu()
+{
+    Fixture f;
+    f.view->PlaceCodeBox();
+    const QRect box = f.ui.edtgpdm->geometry();
+    QCOMPARE(box.right() + 1, f.ui.StatusBar1->width() - 10);
+    QCOMPARE(box.top(), 2);
+    QCOMPARE(box.height(), f.ui.StatusBar1->height() - 3);
+
+    // The period menu is the chart's context menu; opening it disarms the drawing tool.
+    QSignalSpy opening(f.view.get(), &TrainingView::periodMenuOpening);
+    f.view->chart()->drawTool()->setDrawingEnabled(true);
+    emit f.view->chart()->customContextMenuRequested(QPoint(20, 20));
+    QCOMPARE(opening.count(), 1);
+    QVERIFY(!f.view->chart()->drawTool()->isDrawingEnabled());
+    QVERIFY(f.ui.pmzqqh->isVisible());
+    f.ui.pmzqqh->close();
 }
 
 QTEST_MAIN(TestTrainingView)
