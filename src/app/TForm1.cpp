@@ -38,7 +38,6 @@ void setSpin(QSpinBox* box, const QString& text, const QString& def)
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>())
 {
     m_ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Trade trainer"));
     QApplication::setApplicationDisplayName(windowTitle());
     // No caption buttons: the program ends through the menu's "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -212,7 +211,6 @@ void TForm1::closeEvent(QCloseEvent* event)
         m_closing = true;
     }
     event->accept();
-    m_training->stopTimers();
     m_state.CurStock.reset();
     if (m_openPage)
         m_openPage(MakerPagePath());
