@@ -7,11 +7,19 @@ namespace plot {
 
 std::vector<double> simpleMovingAverage(std::span<const double> values, int period)
 {
+    std::vector<double> out;
+    simpleMovingAverage(values, period, out);
+    return out;
+}
+
+void simpleMovingAverage(std::span<const double> values, int period, std::vector<double>& out)
+{
     const size_t n = values.size();
     const size_t p = static_cast<size_t>(period < 1 ? 1 : period);
-    std::vector<double> out;
-    if (n < p)
-        return out;
+    if (n < p) {
+        out.clear();
+        return;
+    }
     out.resize(n - p + 1);
     // A running sum is exact enough for prices; it is re-seeded every 4096 points so rounding
     // does not build up over a million points.
@@ -29,7 +37,6 @@ std::vector<double> simpleMovingAverage(std::span<const double> values, int peri
         }
         out[j] = sum / static_cast<double>(p);
     }
-    return out;
 }
 
 std::vector<double> exponentialAverage(std::span<const double> values, int period)
@@ -50,20 +57,55 @@ std::vector<double> exponentialAverage(std::span<const double> values, int perio
 MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod)
 {
     MacdResult r;
-    if (values.size() < 2)
-        return r;
+    macd(values, slowPeriod, fastPeriod, signalPeriod, r);
+    return r;
+}
+
+void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
+          MacdResult& out)
+{
+    out.macd.clear();
+    out.signal.clear();
+    out.histogram.clear();
+    MacdState state;
+    macdContinue(values, slowPeriod, fastPeriod, signalPeriod, state, out);
+}
+
+void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod,
+                  int signalPeriod, MacdState& state, MacdResult& out)
+{
+    const size_t n = values.size();
+    size_t done = out.macd.size();
+    if (n < 2 || done > n) {
+        out.macd.clear();
+        out.signal.clear();
+        out.histogram.clear();
+        return;
+    }
     // Periods below 1 would give a smoothing factor above 1 (or a division by zero at -1):
     // every period is at least 1 in effect.
-    const std::vector<double> fast = exponentialAverage(values, fastPeriod < 1 ? 1 : fastPeriod);
-    const std::vector<double> slow = exponentialAverage(values, slowPeriod < 1 ? 1 : slowPeriod);
-    r.macd.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        r.macd[i] = fast[i] - slow[i];
-    r.signal = exponentialAverage(r.macd, signalPeriod < 1 ? 1 : signalPeriod);
-    r.histogram.resize(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        r.histogram[i] = r.macd[i] - r.signal[i];
-    return r;
+    auto factor = [](int period) { return 2.0 / (static_cast<double>(period < 1 ? 1 : period) + 1.0); };
+    const double kf = factor(fastPeriod), ks = factor(slowPeriod), kg = factor(signalPeriod);
+    out.macd.resize(n);
+    out.signal.resize(n);
+    out.histogram.resize(n);
+    if (done == 0) {
+        // Both averages start at the first close, so the MACD line and its signal start at 0.
+        state = {values[0], values[0], 0.0};
+        out.macd[0] = out.signal[0] = out.histogram[0] = 0.0;
+        done = 1;
+    }
+    double fast = state.fast, slow = state.slow, signal = state.signal;
+    for (size_t i = done; i < n; ++i) {
+        fast = kf * values[i] + (1.0 - kf) * fast;
+        slow = ks * values[i] + (1.0 - ks) * slow;
+        const double m = fast - slow;
+        signal = kg * m + (1.0 - kg) * signal;
+        out.macd[i] = m;
+        out.signal[i] = signal;
+        out.histogram[i] = m - signal;
+    }
+    state = {fast, slow, signal};
 }
 
 bool candleRising(double open, double close, bool hasPrevious, double previousClose,

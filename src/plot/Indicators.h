@@ -30,6 +30,26 @@ struct MacdResult
 // but never below 1 in effect. Fewer than two inputs give empty vectors.
 MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod);
 
+// The same two computations written into `out`, whose storage is reused between calls (the
+// chart recomputes its lines on every refresh without allocating).
+void simpleMovingAverage(std::span<const double> values, int period, std::vector<double>& out);
+void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
+          MacdResult& out);
+
+// The running averages after the last computed point of a MACD.
+struct MacdState
+{
+    double fast = 0.0;
+    double slow = 0.0;
+    double signal = 0.0;
+};
+
+// Extends a MACD already computed over the first out.macd.size() values (same periods, with
+// `state` as that computation left it) to all of `values`, in O(new points). An empty `out`
+// computes from the start. This is how a refreshed chart follows one appended candle.
+void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod,
+                  int signalPeriod, MacdState& state, MacdResult& out);
+
 // The colour rule of candles: rising when close > open, falling when close < open; when they
 // are equal, rising if the close is above the previous candle's close, falling if below, and
 // otherwise the previous candle's colour. The first candle with open == close counts as rising.

@@ -1,9 +1,11 @@
 #include "JpegCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -101,14 +103,21 @@ bool saveJpeg(const QImage& image, const QString& path, QString* error)
     const QByteArray data = encodeJpeg(image, error);
     if (data.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
+    // Written beside the target and renamed over it, so the picture is there whole or not at
+    // all. No fsync: a picture lost to a power cut is acceptable, a flush per trade costs more
+    // than the encoding.
+    QFile tmp(path + QStringLiteral(".part-") + QString::number(QRandomGenerator::global()->generate(), 16));
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        setError(error, tmp.errorString());
         return false;
     }
-    if (file.write(data) != data.size() || !file.commit()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
+    const bool written = tmp.write(data) == data.size() && tmp.flush();
+    const QString writeError = tmp.errorString();
+    tmp.close();
+    if (!written || std::rename(QFile::encodeName(tmp.fileName()).constData(),
+                             QFile::encodeName(path).constData()) != 0) {
+        setError(error, written ? QString::fromLocal8Bit(std::strerror(errno)) : writeError);
+        tmp.remove();
         return false;
     }
     return true;

@@ -55,6 +55,7 @@ void Series::clear()
     m_x.clear();
     m_values.clear();
     m_sorted = true;
+    ++m_revision;
     m_firstVisible = m_lastVisible = -1;
     changed();
 }
@@ -353,6 +354,7 @@ void LineSeries::add(double x, double y, const QString& label)
 void LineSeries::clear()
 {
     m_labels.clear();
+    m_computed = false;
     Series::clear();
 }
 
@@ -365,12 +367,14 @@ void LineSeries::setSmaSource(Series* source, int period)
 {
     m_source = source;
     m_period = std::max(1, period);
+    m_computed = false;
     recompute();
 }
 
 void LineSeries::setPeriod(int period)
 {
     m_period = std::max(1, period);
+    m_computed = false;
     recompute();
 }
 
@@ -379,11 +383,29 @@ void LineSeries::recompute()
     if (!m_source)
         return;
     const std::span<const double> xs = m_source->xValues();
-    std::vector<double> sma = simpleMovingAverage(m_source->values(), m_period);
-    m_x.assign(xs.begin() + static_cast<std::ptrdiff_t>(xs.size() - sma.size()), xs.end());
-    m_values = std::move(sma);
-    m_labels.clear();
+    const std::span<const double> vs = m_source->values();
+    const size_t n = vs.size(), p = static_cast<size_t>(m_period);
+    // Appends since the last computation extend the line at O(period) per new point; anything
+    // else (a clear, a new period, many new points) recomputes it in one O(n) pass.
+    const bool extend = m_computed && m_sourceRevision == m_source->m_revision
+                        && m_sourceCount <= n && n - m_sourceCount <= 64;
+    if (extend) {
+        for (size_t i = std::max(m_sourceCount, p - 1); i < n; ++i) {
+            double sum = 0.0;
+            for (size_t k = i + 1 - p; k <= i; ++k)
+                sum += vs[k];
+            m_x.push_back(xs[i]);
+            m_values.push_back(sum / static_cast<double>(p));
+        }
+    } else {
+        simpleMovingAverage(vs, m_period, m_values);
+        m_x.assign(xs.end() - static_cast<std::ptrdiff_t>(m_values.size()), xs.end());
+        m_labels.clear();
+    }
     m_sorted = m_source->isSortedByX();
+    m_computed = true;
+    m_sourceCount = n;
+    m_sourceRevision = m_source->m_revision;
     changed();
 }
 
@@ -503,19 +525,21 @@ void MacdSeries::setPeriods(int slowPeriod, int fastPeriod, int signalPeriod)
     m_slow = slowPeriod;
     m_fast = fastPeriod;
     m_signal = signalPeriod;
+    m_computed = false;
     recompute();
 }
 
 void MacdSeries::setSource(Series* source)
 {
     m_source = source;
+    m_computed = false;
     recompute();
 }
 
 void MacdSeries::clear()
 {
-    m_signalLine.clear();
-    m_hist.clear();
+    m_result = MacdResult();
+    m_computed = false;
     Series::clear();
 }
 
@@ -523,15 +547,30 @@ void MacdSeries::recompute()
 {
     if (!m_source)
         return;
-    MacdResult r = macd(m_source->values(), m_slow, m_fast, m_signal);
-    if (r.macd.empty())
+    const std::span<const double> vs = m_source->values();
+    const size_t n = vs.size();
+    // Appended candles continue the averages from where they stopped; anything else starts over.
+    const bool extend = m_computed && m_sourceRevision == m_source->m_revision && m_sourceCount <= n;
+    m_result.macd.swap(m_values);
+    if (!extend) {
+        m_result.macd.clear();
+        m_result.signal.clear();
+        m_result.histogram.clear();
+    }
+    const size_t before = m_result.macd.size();
+    macdContinue(vs, m_slow, m_fast, m_signal, m_state, m_result);
+    m_result.macd.swap(m_values);
+    const std::span<const double> xs = m_source->xValues();
+    if (m_values.empty())
         m_x.clear();
+    else if (before == 0 || m_x.size() != before)
+        m_x.assign(xs.begin(), xs.end());
     else
-        m_x.assign(m_source->xValues().begin(), m_source->xValues().end());
-    m_values = std::move(r.macd);
-    m_signalLine = std::move(r.signal);
-    m_hist = std::move(r.histogram);
+        m_x.insert(m_x.end(), xs.begin() + static_cast<std::ptrdiff_t>(before), xs.end());
     m_sorted = m_source->isSortedByX();
+    m_computed = true;
+    m_sourceCount = n;
+    m_sourceRevision = m_source->m_revision;
     changed();
 }
 
@@ -568,8 +607,8 @@ bool MacdSeries::yExtent(int first, int last, double& lo, double& hi) const
     hi = 0.0;
     for (int i = first; i <= last; ++i) {
         const size_t k = static_cast<size_t>(i);
-        lo = std::min({lo, m_values[k], m_signalLine[k], m_hist[k]});
-        hi = std::max({hi, m_values[k], m_signalLine[k], m_hist[k]});
+        lo = std::min({lo, m_values[k], m_result.signal[k], m_result.histogram[k]});
+        hi = std::max({hi, m_values[k], m_result.signal[k], m_result.histogram[k]});
     }
     return true;
 }
@@ -588,9 +627,9 @@ void MacdSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
     for (int i = first; i <= last; ++i) {
         const size_t k = static_cast<size_t>(i);
         const int cx = px(pm.x.toPixel(m_x[k]));
-        const int y = px(pm.y.toPixel(m_hist[k]));
+        const int y = px(pm.y.toPixel(m_result.histogram[k]));
         p.fillRect(QRect(cx - left, std::min(y, zero), w, std::max(1, std::abs(y - zero))),
-                   m_hist[k] > 0 ? pos : neg);
+                   m_result.histogram[k] > 0 ? pos : neg);
     }
     const int a = std::max(0, first - 1), b = std::min(count() - 1, last + 1);
     QPolygonF line;
@@ -600,7 +639,7 @@ void MacdSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
     p.setPen(m_macdPen);
     p.drawPolyline(line);
     for (int i = a; i <= b; ++i)
-        line[i - a].setY(pm.y.toPixel(m_signalLine[static_cast<size_t>(i)]));
+        line[i - a].setY(pm.y.toPixel(m_result.signal[static_cast<size_t>(i)]));
     p.setPen(m_signalPen);
     p.drawPolyline(line);
 }

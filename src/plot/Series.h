@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Indicators.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPen>
@@ -78,9 +80,14 @@ protected:
     std::vector<double> m_x;
     std::vector<double> m_values;
     bool m_sorted = true;
+    // Bumped by every change other than an append, so function series know when they can
+    // extend their points instead of recomputing them.
+    unsigned m_revision = 0;
 
 private:
     friend class PlotWidget;
+    friend class LineSeries;
+    friend class MacdSeries;
     // Painting interface used by the widget.
     virtual void paint(QPainter& p, const RenderContext& ctx, int first, int last) const = 0;
     // Recomputes from the source (function series only).
@@ -203,6 +210,9 @@ private:
     QStringList m_labels;
     Series* m_source = nullptr;
     int m_period = 0;
+    bool m_computed = false;     // points follow m_source up to m_sourceCount
+    size_t m_sourceCount = 0;
+    unsigned m_sourceRevision = 0;
     QPen m_pen{QColor(Qt::red), 1};
     bool m_valueMarks = false;
     QFont m_markFont;
@@ -223,8 +233,8 @@ public:
     void setSource(Series* source); // recomputes at once
     void clear() override;
     double value(int index) const override { return m_values[static_cast<size_t>(index)]; }
-    double signal(int index) const { return m_signalLine[static_cast<size_t>(index)]; }
-    double histogram(int index) const { return m_hist[static_cast<size_t>(index)]; }
+    double signal(int index) const { return m_result.signal[static_cast<size_t>(index)]; }
+    double histogram(int index) const { return m_result.histogram[static_cast<size_t>(index)]; }
 
     void setMacdPen(const QPen& pen);
     void setSignalPen(const QPen& pen);
@@ -242,7 +252,11 @@ private:
 
     Series* m_source;
     int m_slow = 26, m_fast = 12, m_signal = 9;
-    std::vector<double> m_signalLine, m_hist;
+    MacdResult m_result; // m_result.macd is swapped with m_values around each computation
+    MacdState m_state;
+    bool m_computed = false;
+    size_t m_sourceCount = 0;
+    unsigned m_sourceRevision = 0;
     QPen m_macdPen{QColor(Qt::yellow), 1};
     QPen m_signalPen{QColor(Qt::white), 1};
     QColor m_posColor{255, 0, 0};

@@ -219,6 +219,44 @@ private slots:
         QCOMPARE(macd->count(), 0);
     }
 
+    void refreshAfterEachAppendMatchesAFullComputation()
+    {
+        // The replay appends one candle and refreshes; the lines are extended, not rebuilt, and
+        // must end up equal to a computation over all closes.
+        PlotWidget w;
+        CandleSeries* c = w.addCandleSeries();
+        LineSeries* ma = w.addSmaSeries(c, 20);
+        MacdSeries* m = w.addMacdSeries(c);
+        m->setPeriods(26, 12, 9);
+        for (int i = 0; i < 300; ++i) {
+            const double close = 10 + std::sin(i / 7.0) + i / 100.0;
+            c->add(i, close - 0.1, close + 0.3, close - 0.3, close);
+            if (i % 3 != 1) // sometimes two appends per refresh
+                c->refresh();
+        }
+        c->refresh();
+        const std::vector<double> sma = simpleMovingAverage(c->values(), 20);
+        const MacdResult full = macd(c->values(), 26, 12, 9);
+        QCOMPARE(ma->count(), int(sma.size()));
+        QCOMPARE(m->count(), 300);
+        QCOMPARE(ma->x(0), 19.0);
+        for (int i = 0; i < ma->count(); ++i)
+            QVERIFY(std::abs(ma->value(i) - sma[size_t(i)]) < 1e-9);
+        for (int i = 0; i < 300; ++i) {
+            QVERIFY(std::abs(m->value(i) - full.macd[size_t(i)]) < 1e-12);
+            QVERIFY(std::abs(m->signal(i) - full.signal[size_t(i)]) < 1e-12);
+            QVERIFY(std::abs(m->histogram(i) - full.histogram[size_t(i)]) < 1e-12);
+        }
+        // A clear and new candles start over.
+        c->clear();
+        c->add(0, 1, 2, 0.5, 5);
+        c->add(1, 1, 2, 0.5, 7);
+        c->refresh();
+        QCOMPARE(m->count(), 2);
+        QCOMPARE(m->value(0), 0.0);
+        QCOMPARE(ma->count(), 0);
+    }
+
     void candleColoursFollowTheRule()
     {
         PlotWidget w;

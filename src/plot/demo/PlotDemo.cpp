@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     }
     BarSeries* volume = chart.addBarSeries(volumeAxis);
     MacdSeries* macd = chart.addMacdSeries(candles, macdAxis);
+    macd->setHistogramColors(Qt::red, QColor(31, 241, 241));
     MarkSeries* marks = chart.addMarkSeries(price);
     QFont markFont = bold;
     marks->setFont(markFont);
