@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QScreen>
 
@@ -59,6 +60,7 @@ void TForm1::wireMenu()
     connect(ui.NRead, &QAction::triggered, this, [this] { LoadSettings(); });
     connect(ui.NSave, &QAction::triggered, this, [this] { SaveSettings(); });
     connect(ui.NExit, &QAction::triggered, this, &QWidget::close);
+    connect(ui.Btnsjhg, &QPushButton::clicked, this, &TForm1::BtnsjhgClick);
     connect(ui.N29, &QAction::triggered, this, [this] {
         if (m_dataSource) {
             m_dataSource->show();
@@ -72,6 +74,27 @@ void TForm1::wireMenu()
     connect(ui.NAppPath, &QAction::triggered, this, [] { OpenProgramFolder(); });
     connect(ui.NInstructions, &QAction::triggered, this, [] { OpenHelpFile(); });
     connect(ui.NAboutUs, &QAction::triggered, this, [] { OpenMakerPage(); });
+}
+
+void TForm1::BtnsjhgClick()
+{
+    Ui::TForm1& ui = *m_ui;
+    if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
+        ShowMessage(QStringLiteral("At present no clearance, please clear the replacement！"));
+        return;
+    }
+    ui.edtgpdm->setText(PickRandomCode());
+    const QString path = QuoteFilePath(ui.edtgpdm->text());
+    if (!path.isEmpty() && QFile::exists(path)) {
+        m_training->RandomStart();
+        m_training->FitWindow();
+    } else {
+        // A code that may not name a file is reported with the path it would have had.
+        const QString shown = path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() +
+                                                   QStringLiteral(".TXT")
+                                             : path;
+        ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not exist"));
+    }
 }
 
 void TForm1::setAccountName(const QString& name) { m_ui->edtzhmc->setText(name); }

@@ -39,6 +39,9 @@ public:
     // when the file could not be written, which leaves the old file as it was.
     bool SaveSettings();
 
+    // "Random&R": a random stock from the code list at a random start.
+    void BtnsjhgClick();
+
     int skin() const { return m_skin; }
     // The login window puts the user name into the account-name box after a login.
     void setAccountName(const QString& name);

@@ -20,6 +20,7 @@ private slots:
     void closeBranches_data();
     void closeBranches();
     void missingDataListLeavesCodeEmpty();
+    void randomButton();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -157,6 +158,38 @@ void TestTForm1::missingDataListLeavesCodeEmpty()
     w.LoadSettings();
     QCOMPARE(w.ui().edtgpdm->text(), QString());
     QCOMPARE(rec.texts(), QStringList{"File " + m_dir->filePath("datalist.txt") + "Not exists!"});
+}
+
+void TestTForm1::randomButton()
+{
+    QFile quotes(m_dir->filePath("Stock/600000.TXT"));
+    QVERIFY(quotes.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 200; ++i)
+        quotes.write(QStringLiteral("2010%1,10,11,9,10.5,1000,5000\r\n").arg(1000 + i).toLatin1());
+    quotes.close();
+    RecordingDialogs rec;
+    TForm1 w;
+    w.setUserNameSource([] { return QStringLiteral("u"); });
+    w.LoadSettings();
+
+    w.ui().edtcc->setText("100"); // shares held: refused
+    w.ui().edtgpdm->setText("000001");
+    w.BtnsjhgClick();
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral("At present no clearance, please clear the replacement！")});
+    QCOMPARE(w.ui().edtgpdm->text(), QString("000001"));
+
+    rec.clear();
+    w.ui().edtcc->setText("0");
+    w.BtnsjhgClick();
+    QCOMPARE(rec.texts(), QStringList());
+    QCOMPARE(w.ui().edtgpdm->text(), QString("600000"));
+    const Tstock& s = *w.state().CurStock;
+    QCOMPARE(s.count, 200);
+    QCOMPARE(s.currentRow - s.startRow, 60); // sixty bars from a random start
+
+    QFile::remove(m_dir->filePath("Stock/600000.TXT"));
+    w.BtnsjhgClick();
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
 }
 
 QTEST_MAIN(TestTForm1)
