@@ -262,6 +262,23 @@ void BM_SaveJpeg_LibjpegTurbo(benchmark::State& state)
 BENCHMARK(BM_SaveJpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond)->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
+// Our encoder at the settings QImage::save uses (4:2:0, standard Huffman tables).
+void BM_SaveJpeg_LibjpegTurbo_QtSettings(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.jpg");
+    const QImage& img = chartPicture();
+    JpegOptions qtLike;
+    qtLike.optimizeCoding = false;
+    qtLike.fullChroma = false;
+    for (auto _ : state)
+        if (!saveJpeg(img, path, nullptr, qtLike))
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_SaveJpeg_LibjpegTurbo_QtSettings)->Unit(benchmark::kMillisecond)->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
 void BM_SaveJpeg_QImageSave(benchmark::State& state)
 {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -40,7 +41,7 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, QString* error)
+QByteArray encodeJpeg(const QImage& image, QString* error, const JpegOptions& options)
 {
     if (image.isNull()) {
         setError(error, QStringLiteral("The picture is empty."));
@@ -75,13 +76,14 @@ QByteArray encodeJpeg(const QImage& image, QString* error)
     cinfo.input_components = 4;
     cinfo.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_set_quality(&cinfo, std::clamp(options.quality, 1, 100), TRUE);
     cinfo.dct_method = JDCT_ISLOW;
-    cinfo.optimize_coding = TRUE;
-    // Full chroma resolution (4:4:4).
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+    cinfo.optimize_coding = options.optimizeCoding ? TRUE : FALSE;
+    if (options.fullChroma) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            cinfo.comp_info[c].h_samp_factor = 1;
+            cinfo.comp_info[c].v_samp_factor = 1;
+        }
     }
     jpeg_start_compress(&cinfo, TRUE);
     JSAMPROW rows[64];
@@ -98,9 +100,9 @@ QByteArray encodeJpeg(const QImage& image, QString* error)
     return out;
 }
 
-bool saveJpeg(const QImage& image, const QString& path, QString* error)
+bool saveJpeg(const QImage& image, const QString& path, QString* error, const JpegOptions& options)
 {
-    const QByteArray data = encodeJpeg(image, error);
+    const QByteArray data = encodeJpeg(image, error, options);
     if (data.isEmpty())
         return false;
     // Written beside the target and renamed over it, so the picture is there whole or not at

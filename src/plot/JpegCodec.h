@@ -10,13 +10,24 @@ namespace plot {
 // encoder's best-quality settings: accurate integer DCT, optimised Huffman tables and no
 // chroma subsampling (4:4:4).
 
+// The defaults are the best-quality settings the trainer's pictures use. Optimised Huffman
+// tables change only the file size (the picture is the same) and cost about half again the
+// encoding time; 4:2:0 halves the colour resolution, which blurs thin coloured chart lines.
+struct JpegOptions
+{
+    int quality = 100;
+    bool optimizeCoding = true;
+    bool fullChroma = true; // 4:4:4; false: 4:2:0
+};
+
 // Encodes `image` (any format; alpha is dropped). Returns an empty array and sets *error on
 // failure.
-QByteArray encodeJpeg(const QImage& image, QString* error = nullptr);
+QByteArray encodeJpeg(const QImage& image, QString* error = nullptr, const JpegOptions& options = {});
 
 // Encodes and writes `image` to `path` as a whole: a temporary file renamed into place, so a
 // failure leaves no half-written picture. Returns false and sets *error on failure.
-bool saveJpeg(const QImage& image, const QString& path, QString* error = nullptr);
+bool saveJpeg(const QImage& image, const QString& path, QString* error = nullptr,
+              const JpegOptions& options = {});
 
 // Decodes JPEG bytes or a JPEG file to an RGB32 image; a null image and *error on failure.
 QImage decodeJpeg(const QByteArray& data, QString* error = nullptr);

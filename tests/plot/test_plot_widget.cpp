@@ -2,6 +2,7 @@
 #include "PlotWidget.h"
 
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -255,6 +256,47 @@ private slots:
         QCOMPARE(m->count(), 2);
         QCOMPARE(m->value(0), 0.0);
         QCOMPARE(ma->count(), 0);
+    }
+
+    void lineFromModelColumns()
+    {
+        // The equity curve: labels from one column, values (text) from another, one step apart.
+        QStandardItemModel model(3, 2);
+        const char* rows[3][2] = {{"0001", "100000"}, {"0004", "98500.5"}, {"0009", "abc"}};
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 2; ++col)
+                model.setItem(r, col, new QStandardItem(QString::fromLatin1(rows[r][col])));
+        PlotWidget w;
+        w.resize(600, 400);
+        w.setTitle(QStringLiteral("equity curve "));
+        w.setTitleAlignment(Qt::AlignRight);
+        w.setPlotBackground(Qt::white);
+        w.setPointsPerPage(200);
+        w.pageNumber()->setVisible(true);
+        LineSeries* line = w.addLineSeries();
+        line->setPen(QPen(QColor(0, 255, 0), 2));
+        line->setValueMarksVisible(true);
+        line->loadFromModel(model, 0, 1);
+        QCOMPARE(line->count(), 3);
+        QCOMPARE(line->x(2), 2.0);
+        QCOMPARE(line->label(1), QStringLiteral("0004"));
+        QCOMPARE(line->value(1), 98500.5);
+        QCOMPARE(line->value(2), 0.0); // not a number
+        const QImage img = w.renderToImage();
+        QCOMPARE(line->visibleCount(), 3);
+        QCOMPARE(w.leftAxis()->shownMinimum(), 0.0);
+        QCOMPARE(w.leftAxis()->shownMaximum(), 100000.0);
+        // The line is painted in lime on the white wall.
+        const QPointF mid = w.paneMap(nullptr).toPixel(0.5, 99250.25);
+        bool lime = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            lime = lime || img.pixel(mid.toPoint() + QPoint(0, dy)) == qRgb(0, 255, 0);
+        QVERIFY(lime);
+        // Re-reading replaces the points.
+        model.removeRow(0);
+        line->loadFromModel(model, 0, 1);
+        QCOMPARE(line->count(), 2);
+        QCOMPARE(line->label(0), QStringLiteral("0004"));
     }
 
     void candleColoursFollowTheRule()
