@@ -2,6 +2,7 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -17,6 +18,8 @@ private slots:
     void accountNameGoesToSharedSection();
     void textInIntegerKeysGivesDefault();
     void randomCodeDrawnAtEveryLoad();
+    void unreadableFileGivesDefaults();
+    void killedSaveLeavesOldOrNew();
     void singleInstanceHandOver();
     void singleInstanceAfterCrash();
 };
@@ -163,6 +166,59 @@ void TestSettings::randomCodeDrawnAtEveryLoad()
     QCOMPARE(back.stockCode, QString("000001"));
 }
 
+void TestSettings::unreadableFileGivesDefaults()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("config.ini")); // a folder where the file should be
+    IniFile ini(dir.filePath("config.ini"));
+    const UserSettings s = readUserSettings(ini, "u", {});
+    QCOMPARE(s.cash, QString("10000"));
+    QCOMPARE(s.startRow, 3);
+    QString error;
+    QVERIFY(!ini.save(&error));
+}
+
+namespace {
+UserSettings version(int v)
+{
+    UserSettings s;
+    s.cash = QString::number(v) + QStringLiteral(".00");
+    s.stockCode = QStringLiteral("600000");
+    s.startRow = v;
+    s.endRow = v + 1;
+    return s;
+}
+QByteArray serialized(int v)
+{
+    IniFile ini(QString{});
+    for (int u = 0; u < 50; ++u)
+        writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(v));
+    return ini.serialize();
+}
+} // namespace
+
+void TestSettings::killedSaveLeavesOldOrNew()
+{
+    // A child saves two versions of a large file in turn, as fast as it can; killed at any moment,
+    // it leaves one of the two whole files.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    const QByteArray a = serialized(1), b = serialized(2);
+    for (int round = 0; round < 10; ++round) {
+        QProcess saver;
+        saver.start(QCoreApplication::applicationFilePath(), {"--saver", path});
+        QVERIFY(saver.waitForStarted());
+        QTRY_VERIFY(QFile::exists(path));
+        QTest::qWait(5 + 7 * round);
+        saver.kill();
+        saver.waitForFinished();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes == a || bytes == b, qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
+    }
+}
+
 void TestSettings::singleInstanceHandOver()
 {
     const QString key = "trainer-test-" + QString::number(QCoreApplication::applicationPid());
@@ -200,6 +256,16 @@ int main(int argc, char** argv)
         if (qstrcmp(argv[1], "--crash-copy") == 0)
             std::_Exit(running ? 0 : 3); // no destructors: lock file and socket stay behind
         return running ? 1 : 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--saver") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        for (int i = 0;; ++i) {
+            IniFile ini(path);
+            for (int u = 0; u < 50; ++u)
+                writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(1 + i % 2));
+            ini.save();
+        }
     }
     QCoreApplication app(argc, argv);
     TestSettings t;

@@ -21,6 +21,7 @@ private slots:
     void closeBranches();
     void missingDataListLeavesCodeEmpty();
     void randomButton();
+    void restartContinuesWhereItStopped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -190,6 +191,41 @@ void TestTForm1::randomButton()
     QFile::remove(m_dir->filePath("Stock/600000.TXT"));
     w.BtnsjhgClick();
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
+}
+
+void TestTForm1::restartContinuesWhereItStopped()
+{
+    QFile quotes(m_dir->filePath("Stock/600000.TXT"));
+    QVERIFY(quotes.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 300; ++i)
+        quotes.write(QStringLiteral("2010%1,10,11,9,%2,1000,5000\r\n").arg(1000 + i).arg(10 + i % 7).toLatin1());
+    quotes.close();
+    RecordingDialogs rec;
+    rec.answers = {true};
+    int start = 0, current = 0;
+    {
+        TForm1 w;
+        w.setUserNameSource([] { return QStringLiteral("u"); });
+        w.setPageOpener([](const QString&) {});
+        w.show(); // loads the settings and restores the (new user's) training state
+        w.BtnsjhgClick();
+        for (int i = 0; i < 5; ++i)
+            w.ui().btnNext->click();
+        start = w.state().CurStock->startRow;
+        current = w.state().CurStock->currentRow;
+        QVERIFY(w.close()); // "quit？ " answered Yes: saved
+    }
+    TForm1 again;
+    again.setUserNameSource([] { return QStringLiteral("u"); });
+    again.show();
+    const Tstock& s = *again.state().CurStock;
+    QCOMPARE(s.startRow, start);
+    QCOMPARE(s.currentRow, current);
+    QCOMPARE(again.ui().edtdqj->text().toDouble(), s.rows[current - 1].close);
+    again.ui().btnNext->click();
+    QCOMPARE(again.state().CurStock->currentRow, current + 1);
+    QVERIFY(rec.texts().contains(QStringLiteral("quit？ ")));
+    again.hide();
 }
 
 QTEST_MAIN(TestTForm1)
