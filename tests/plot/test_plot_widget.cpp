@@ -463,6 +463,44 @@ private slots:
         QCOMPARE(tool->shapes().size(), size_t(0));
     }
 
+    void paintedFibonacciLevelsAndCandleBodies()
+    {
+        PlotWidget w;
+        w.resize(972, 573);
+        w.setBackground(Qt::black);
+        CandleSeries* c = w.addCandleSeries();
+        c->setCandleWidth(9);
+        c->add(10, 10, 20, 5, 15); // rising: black body
+        c->add(20, 15, 20, 5, 8);  // falling: aqua body
+        w.bottomAxis()->setRange(0, 100);
+        w.leftAxis()->setRange(0, 30);
+        w.renderToImage();
+        DrawTool* tool = w.drawTool();
+        tool->setPen(QPen(Qt::red));
+        const PaneMap pm = w.paneMap(nullptr);
+        // Dragged from row 300 up to row 100 (the levels of the worked example).
+        tool->addShape({pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)),
+                        DrawTool::ShapeStyle::Fibonacci});
+        const QImage img = w.renderToImage();
+        auto rowHas = [&](int y, QRgb colour) {
+            for (int x = 620; x < 780; ++x)
+                if (img.pixel(x, y) == colour)
+                    return true;
+            return false;
+        };
+        const QRgb lime = qRgb(0, 255, 0), red = qRgb(255, 0, 0);
+        QVERIFY(rowHas(300, red));
+        QVERIFY(rowHas(100, red));
+        for (int y : {176, 200, 224, 253, 138, 24})
+            QVERIFY2(rowHas(y, lime), qPrintable(QString::number(y)));
+        QVERIFY(!rowHas(150, lime));
+        QVERIFY(!rowHas(150, red));
+        // Bodies: the centre of each candle's body.
+        const QPoint up = pm.toPixel(10, 12.5).toPoint(), down = pm.toPixel(20, 11.5).toPoint();
+        QCOMPARE(img.pixel(up + QPoint(2, 0)), qRgb(0, 0, 0));
+        QCOMPARE(img.pixel(down + QPoint(2, 0)), qRgb(0, 255, 255));
+    }
+
     void cursorReportsValueAtThePixel()
     {
         Chart c(100);

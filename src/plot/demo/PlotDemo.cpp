@@ -4,6 +4,7 @@
 #include "PlotWidget.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     }
     candles->refresh();
     marks->add(n - 30, candles->high(n - 30), QStringLiteral("0001\rBuy"), Qt::red);
-    marks->add(n - 12, candles->high(n - 12), QStringLiteral("0001\rsell"), QColor(0, 255, 0));
+    marks->add(n - 50, candles->high(n - 50), QStringLiteral("0002\rsell"), QColor(0, 255, 0));
     marks->add(n - 5, candles->high(n - 5), QStringLiteral("limited"), Qt::red);
 
     const int windowSize = static_cast<int>(chart.width() / 6 * 0.8);
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
         volumeAxis->setRange(0, vmax * 1.1);
         const double r = hi - lo;
         gold->setText(QStringLiteral("Highest\r%1\r0.618:\r%2\r0.5:\r%3\r0.382:\r%4")
-                          .arg(hi, 0, 'g', 15)
+                          .arg(hi, 0, 'f', 2)
                           .arg(lo + r * 0.618, 0, 'f', 2)
                           .arg(lo + r * 0.5, 0, 'f', 2)
                           .arg(lo + r * 0.382, 0, 'f', 2));
@@ -158,6 +159,13 @@ int main(int argc, char** argv)
         tool->setSelectedIndex(0);
     });
     if (!screenshot.isEmpty() || !jpeg.isEmpty()) {
+        // A mouse over the chart shows the cursor and its price label.
+        QTimer::singleShot(300, &chart, [&] {
+            const QPointF at(600, 200);
+            QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&chart, &move);
+        });
         QTimer::singleShot(600, &chart, [&] {
             if (!screenshot.isEmpty())
                 chart.grab().save(screenshot);
