@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -42,6 +43,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     QApplication::setApplicationDisplayName(windowTitle());
     // No caption buttons: the program ends through the menu's "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     m_training = std::make_unique<TrainingView>(*m_ui, m_state, this);
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
