@@ -279,6 +279,22 @@ void BM_SaveJpeg_LibjpegTurbo_QtSettings(benchmark::State& state)
 BENCHMARK(BM_SaveJpeg_LibjpegTurbo_QtSettings)->Unit(benchmark::kMillisecond)->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
+// Full chroma with optimised Huffman tables: the same picture as the default, a smaller file.
+void BM_SaveJpeg_LibjpegTurbo_OptimisedTables(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.jpg");
+    const QImage& img = chartPicture();
+    JpegOptions optimised;
+    optimised.optimizeCoding = true;
+    for (auto _ : state)
+        if (!saveJpeg(img, path, nullptr, optimised))
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_SaveJpeg_LibjpegTurbo_OptimisedTables)->Unit(benchmark::kMillisecond)->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
 void BM_SaveJpeg_QImageSave(benchmark::State& state)
 {
     QTemporaryDir dir;

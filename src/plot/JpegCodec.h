@@ -7,16 +7,16 @@
 namespace plot {
 
 // JPEG through libjpeg-turbo's IJG API. Encoding is full colour at quality 100 with the
-// encoder's best-quality settings: accurate integer DCT, optimised Huffman tables and no
-// chroma subsampling (4:4:4).
+// encoder's best-quality settings: accurate integer DCT and no chroma subsampling (4:4:4).
 
-// The defaults are the best-quality settings the trainer's pictures use. Optimised Huffman
-// tables change only the file size (the picture is the same) and cost about half again the
-// encoding time; 4:2:0 halves the colour resolution, which blurs thin coloured chart lines.
+// The defaults are the settings the trainer's pictures use. 4:2:0 halves the colour resolution,
+// which turns thin red chart lines into dull smears. Optimised Huffman tables change only the
+// file size (the picture is the same, about a fifth smaller) but nearly triple the encoding
+// time of a chart, so they are off.
 struct JpegOptions
 {
     int quality = 100;
-    bool optimizeCoding = true;
+    bool optimizeCoding = false;
     bool fullChroma = true; // 4:4:4; false: 4:2:0
 };
 
