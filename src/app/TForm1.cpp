@@ -104,10 +104,15 @@ void TForm1::setAccountName(const QString& name) { m_ui->edtzhmc->setText(name);
 
 void TForm1::ensureFolders()
 {
-    for (const char* name : {"log", "pic", "stock"}) {
-        QDir dir(AppDir());
-        if (!dir.mkpath(QString::fromLatin1(name)))
-            ShowError(QStringLiteral("Cannot create the folder %1").arg(AppDir() + QString::fromLatin1(name)));
+    // The quote folder is "Stock"; names compare without case, as the program has always treated
+    // them, so an existing "stock" or "STOCK" is the same folder and no second one is made.
+    const QDir dir(AppDir());
+    const QStringList present = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : {QStringLiteral("log"), QStringLiteral("pic"), QStringLiteral("Stock")}) {
+        if (present.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!dir.mkpath(name))
+            ShowError(QStringLiteral("Cannot create the folder %1").arg(AppDir() + name));
     }
 }
 

@@ -63,8 +63,9 @@ void TestTForm1::firstLoginShowsDefaults()
     QCOMPARE(w.state().CurStock->endRow, 3);
     QCOMPARE(w.state().CurStock->currentRow, 0);
     QCOMPARE(w.skin(), 1);
-    for (const char* folder : {"log", "pic", "stock"})
+    for (const char* folder : {"log", "pic", "Stock"})
         QVERIFY(QDir(m_dir->filePath(folder)).exists());
+    QVERIFY(!QDir(m_dir->filePath("stock")).exists()); // the quote folder, not a second one
     QVERIFY(rec.entries.isEmpty());
 }
 
