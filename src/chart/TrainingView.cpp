@@ -526,22 +526,15 @@ void TrainingView::RefitView()
         m_chart.ToolsGold->setText(gold);
 }
 
-void TrainingView::N24Click()
-{
-    const int w = enlargedWidth(candleWidth());
-    if (w == candleWidth())
-        return;
-    applyCandleWidth(w);
-    m_chart.chart->bottomAxis()->setAutomatic(true);
-    FitWindow();
-}
+void TrainingView::N24Click() { zoomTo(enlargedWidth(candleWidth())); }
 
-void TrainingView::N25Click()
+void TrainingView::N25Click() { zoomTo(shrunkWidth(candleWidth())); }
+
+void TrainingView::zoomTo(int width)
 {
-    const int w = shrunkWidth(candleWidth());
-    if (w == candleWidth())
+    if (width == candleWidth())
         return;
-    applyCandleWidth(w);
+    applyCandleWidth(width);
     m_chart.chart->bottomAxis()->setAutomatic(true);
     FitWindow();
 }

@@ -100,6 +100,7 @@ private:
     void connectControls();
     void setPrice(double close);
     void applyCandleWidth(int width);
+    void zoomTo(int candleWidth); // enlarge or shrink to this candle width and refit
     void showPeriodMenu(const QPoint& pos);
 
     Ui::TForm1& m_ui;

@@ -188,11 +188,16 @@ UserSettings version(int v)
     s.endRow = v + 1;
     return s;
 }
+// Fifty users' sections of one version: a file large enough that a torn write would show.
+void writeVersion(IniFile& ini, int v)
+{
+    for (int u = 0; u < 50; ++u)
+        writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(v));
+}
 QByteArray serialized(int v)
 {
     IniFile ini(QString{});
-    for (int u = 0; u < 50; ++u)
-        writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(v));
+    writeVersion(ini, v);
     return ini.serialize();
 }
 } // namespace
@@ -262,8 +267,7 @@ int main(int argc, char** argv)
         const QString path = QString::fromLocal8Bit(argv[2]);
         for (int i = 0;; ++i) {
             IniFile ini(path);
-            for (int u = 0; u < 50; ++u)
-                writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(1 + i % 2));
+            writeVersion(ini, 1 + i % 2);
             ini.save();
         }
     }
