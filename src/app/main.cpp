@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TradeTrainer"));
     QApplication::setApplicationVersion(QStringLiteral(TRAINER_VERSION));
+    // The title the windows and message boxes show; the main window's caption says the same.
+    QApplication::setApplicationDisplayName(QStringLiteral("Stock Trading Trainer"));
 
     // One running copy per user: a second copy asks the first to come forward and ends.
     SingleInstance guard;
