@@ -209,7 +209,10 @@ void TestTForm1::restartContinuesWhereItStopped()
         w.setUserNameSource([] { return QStringLiteral("u"); });
         w.setPageOpener([](const QString&) {});
         w.show(); // loads the settings and restores the (new user's) training state
-        w.BtnsjhgClick();
+        // A random start near the end would run into the end of the data: draw again.
+        do
+            w.BtnsjhgClick();
+        while (w.state().CurStock->currentRow > w.state().CurStock->count - 10);
         for (int i = 0; i < 5; ++i)
             w.ui().btnNext->click();
         start = w.state().CurStock->startRow;

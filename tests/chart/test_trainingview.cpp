@@ -150,7 +150,10 @@ void TestTrainingView::replayStepReadsOut()
 {
     Fixture f;
     RecordingDialogs rec;
-    f.view->RandomStart();
+    // A random start may land near the last row, where Next reports the end of the data instead.
+    do
+        f.view->RandomStart();
+    while (f.s().currentRow >= f.s().count - 2);
     const int a = f.s().currentRow;
     f.view->btnNextClick();
     QCOMPARE(f.s().currentRow, a + 1);
