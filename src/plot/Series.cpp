@@ -409,9 +409,11 @@ void LineSeries::recompute()
     changed();
 }
 
-void LineSeries::loadFromModel(const QAbstractItemModel& model, int labelColumn, int valueColumn)
+void LineSeries::loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn)
 {
     clear();
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
     const int rows = model.rowCount();
     m_x.reserve(static_cast<size_t>(rows));
     m_values.reserve(static_cast<size_t>(rows));

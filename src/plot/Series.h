@@ -187,8 +187,8 @@ public:
 
     // Rebuilds the points from rows of `model`: label from `labelColumn`, value read from the
     // text of `valueColumn` (not a number: 0); x is the row number (0, 1, 2 ...). Call again to
-    // re-read (the model's rows must all be fetched: QSqlQueryModel fetches on demand).
-    void loadFromModel(const QAbstractItemModel& model, int labelColumn, int valueColumn);
+    // re-read. Rows a model fetches on demand (QSqlQueryModel) are all fetched first.
+    void loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn);
 
     void setPen(const QPen& pen); // also sets color()
     QPen pen() const { return m_pen; }

@@ -2,6 +2,9 @@
 #include "PlotWidget.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,6 +300,36 @@ private slots:
         line->loadFromModel(model, 0, 1);
         QCOMPARE(line->count(), 2);
         QCOMPARE(line->label(0), QStringLiteral("0004"));
+    }
+
+    void lineFromAQueryFetchesEveryRow()
+    {
+        // A query model hands out its rows in batches; a long equity history must come in whole.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plotmodel"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table p (n text, v text)")));
+            QVERIFY(db.transaction());
+            QVERIFY(q.prepare(QStringLiteral("insert into p values (?, ?)")));
+            for (int i = 0; i < 1000; ++i) {
+                q.addBindValue(QString::number(i));
+                q.addBindValue(QString::number(10000 + i));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+            QSqlQueryModel model;
+            model.setQuery(QStringLiteral("select n, v from p"), db);
+            PlotWidget w;
+            LineSeries* line = w.addLineSeries();
+            line->loadFromModel(model, 0, 1);
+            QCOMPARE(line->count(), 1000);
+            QCOMPARE(line->value(999), 10999.0);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("plotmodel"));
     }
 
     void candleColoursFollowTheRule()
