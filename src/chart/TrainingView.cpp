@@ -545,22 +545,14 @@ void TrainingView::N26Click()
     FitWindow();
 }
 
-void TrainingView::candleStepUp()
-{
-    const int w = steppedUpWidth(candleWidth());
-    if (w != candleWidth()) {
-        m_chart.Series1->setCandleWidth(w);
-        m_chart.chart->setPointsPerPage(WindowSize());
-        m_chart.chart->bottomAxis()->setAutomatic(true);
-    }
-    m_chart.Series2->setBarWidth(candleWidth());
-}
+void TrainingView::candleStepUp() { stepCandleWidth(steppedUpWidth(candleWidth())); }
 
-void TrainingView::candleStepDown()
+void TrainingView::candleStepDown() { stepCandleWidth(steppedDownWidth(candleWidth())); }
+
+void TrainingView::stepCandleWidth(int width)
 {
-    const int w = steppedDownWidth(candleWidth());
-    if (w != candleWidth()) {
-        m_chart.Series1->setCandleWidth(w);
+    if (width != candleWidth()) {
+        m_chart.Series1->setCandleWidth(width);
         m_chart.chart->setPointsPerPage(WindowSize());
         m_chart.chart->bottomAxis()->setAutomatic(true);
     }

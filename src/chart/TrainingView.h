@@ -101,6 +101,7 @@ private:
     void setPrice(double close);
     void applyCandleWidth(int width);
     void zoomTo(int candleWidth); // enlarge or shrink to this candle width and refit
+    void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
     void showPeriodMenu(const QPoint& pos);
 
     Ui::TForm1& m_ui;

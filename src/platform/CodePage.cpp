@@ -8,17 +8,14 @@
 namespace {
 
 // iconv keeps no global state between calls here: each conversion opens its own descriptor.
-QByteArray convert(const char* to, const char* from, const char* in, size_t inLen, bool& ok)
+QByteArray convert(const char* to, const char* from, const char* in, size_t inLen)
 {
-    ok = true;
     QByteArray out;
     if (inLen == 0)
         return out;
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        ok = false;
+    if (cd == reinterpret_cast<iconv_t>(-1))
         return out;
-    }
     std::vector<char> buf(inLen * 4 + 16);
     char* inPtr = const_cast<char*>(in);
     size_t inLeft = inLen;
@@ -31,7 +28,6 @@ QByteArray convert(const char* to, const char* from, const char* in, size_t inLe
             if (errno == E2BIG)
                 continue;
             // An unmappable or cut sequence: keep going one byte further.
-            ok = false;
             ++inPtr;
             --inLeft;
             out.append(std::string_view(to).starts_with("UTF-16") ? QByteArray("\xFD\xFF", 2) : QByteArray("?"));
@@ -55,8 +51,7 @@ QString fromGbk(QByteArrayView bytes)
 {
     if (isAscii(bytes.data(), bytes.size()))
         return QString::fromLatin1(bytes.data(), bytes.size());
-    bool ok = true;
-    QByteArray u16 = convert("UTF-16LE", "GB18030", bytes.data(), static_cast<size_t>(bytes.size()), ok);
+    const QByteArray u16 = convert("UTF-16LE", "GB18030", bytes.data(), static_cast<size_t>(bytes.size()));
     return QString(reinterpret_cast<const QChar*>(u16.constData()), u16.size() / 2);
 }
 
@@ -70,9 +65,8 @@ QByteArray toGbk(QStringView text)
         }
     if (ascii)
         return text.toLatin1();
-    bool ok = true;
     return convert("GB18030", "UTF-16LE", reinterpret_cast<const char*>(text.utf16()),
-                   static_cast<size_t>(text.size()) * 2, ok);
+                   static_cast<size_t>(text.size()) * 2);
 }
 
 QStringList splitLines(const QString& text)
