@@ -12,8 +12,7 @@
 namespace {
 
 // The section and key names the text mentions, found the plain way.
-void names(const QString& text, QStringList& sections, QStringList& keys)
-{
+void names(const QString& text, QStringList& sections, QStringList& keys) {
     for (const QString& raw : splitLines(text)) {
         const QString t = raw.trimmed();
         if (t.startsWith(u'[') && t.indexOf(u']') > 0)
@@ -27,8 +26,7 @@ void names(const QString& text, QStringList& sections, QStringList& keys)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     IniFile a{QString()};
     a.parse(bytes);

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentDialogs dialogs;
     const QByteArrayView line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Price p;

@@ -30,8 +30,7 @@
 namespace {
 
 // A random-walk quote file of `rows` lines.
-void writeQuotes(const QString& path, int rows)
-{
+void writeQuotes(const QString& path, int rows) {
     QByteArray out;
     out.reserve(qsizetype(rows) * 64);
     double close = 20;
@@ -43,10 +42,10 @@ void writeQuotes(const QString& path, int rows)
         close = std::max(1.0, close * (1 + step));
         const double high = std::max(open, close) * 1.01;
         const double low = std::min(open, close) * 0.99;
-        out += QByteArray::number(19900101 + i) + ',' + QByteArray::number(open, 'f', 2) + ','
-            + QByteArray::number(high, 'f', 2) + ',' + QByteArray::number(low, 'f', 2) + ','
-            + QByteArray::number(close, 'f', 2) + ',' + QByteArray::number(100000 + (seed % 900000))
-            + ",1000.00\r\n";
+        out += QByteArray::number(19900101 + i) + ',' + QByteArray::number(open, 'f', 2) + ',' +
+               QByteArray::number(high, 'f', 2) + ',' + QByteArray::number(low, 'f', 2) + ',' +
+               QByteArray::number(close, 'f', 2) + ',' + QByteArray::number(100000 + (seed % 900000)) +
+               ",1000.00\r\n";
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -63,8 +62,7 @@ struct Scene {
     TrainerState state;
     std::unique_ptr<TrainingView> view;
 
-    Scene(int fileRows, int startRow, int endRow)
-    {
+    Scene(int fileRows, int startRow, int endRow) {
         setAppDir(dir.path() + QLatin1Char('/'));
         QDir(dir.path()).mkpath(QStringLiteral("Stock"));
         writeQuotes(dir.path() + QStringLiteral("/Stock/BENCH.TXT"), fileRows);
@@ -89,23 +87,20 @@ struct Scene {
         view->chart()->repaint();
     }
 
-    void step()
-    {
+    void step() {
         view->btnNextClick();
         view->chart()->repaint();
     }
 };
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void runSteps(benchmark::State& state, Scene& scene)
-{
+void runSteps(benchmark::State& state, Scene& scene) {
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -119,17 +114,20 @@ void runSteps(benchmark::State& state, Scene& scene)
     state.counters["bars"] = scene.view->layout().Series1->count();
 }
 
-void BM_ReplayStep(benchmark::State& state)
-{
+void BM_ReplayStep(benchmark::State& state) {
     const int bars = static_cast<int>(state.range(0));
     Scene scene(bars + 5000, 0, bars - 1);
     runSteps(state, scene);
 }
-BENCHMARK(BM_ReplayStep)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1000)->UseManualTime()
+BENCHMARK(BM_ReplayStep)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_GroupedStepMonth(benchmark::State& state)
-{
+void BM_GroupedStepMonth(benchmark::State& state) {
     Scene scene(100000, 50000, 54999);
     scene.view->NMonthClick();
     scene.view->chart()->repaint();
@@ -137,11 +135,10 @@ void BM_GroupedStepMonth(benchmark::State& state)
 }
 BENCHMARK(BM_GroupedStepMonth)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_AutoplayPace(benchmark::State& state)
-{
+void BM_AutoplayPace(benchmark::State& state) {
     const int ticks = qEnvironmentVariableIsSet("CHART_BENCH_TICKS")
-        ? qEnvironmentVariableIntValue("CHART_BENCH_TICKS")
-        : 1000;
+                          ? qEnvironmentVariableIntValue("CHART_BENCH_TICKS")
+                          : 1000;
     Scene scene(10000 + ticks + 100, 0, 9999);
     scene.ui.edt1->setText(QStringLiteral("1"));
     for (auto _ : state) {
@@ -174,8 +171,7 @@ BENCHMARK(BM_AutoplayPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kSec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

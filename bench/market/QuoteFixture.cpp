@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <random>
 
-qint64 writeQuoteFile(const QString& path, int lines, unsigned seed)
-{
+qint64 writeQuoteFile(const QString& path, int lines, unsigned seed) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return -1;
@@ -24,8 +23,8 @@ qint64 writeQuoteFile(const QString& path, int lines, unsigned seed)
         const double high = std::max(open, next) * (1 + std::abs(step(rng)) / 2);
         const double low = std::min(open, next) * (1 - std::abs(step(rng)) / 2);
         const int volume = vol(rng);
-        const int n = std::snprintf(line, sizeof line, "%04d%02d%02d,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", y, m, d, open,
-                                    high, low, next, volume, volume * next);
+        const int n = std::snprintf(line, sizeof line, "%04d%02d%02d,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", y, m,
+                                    d, open, high, low, next, volume, volume * next);
         out.append(line, n);
         close = next < 1 ? 20 : next;
         if (++d > 28) {

@@ -13,16 +13,14 @@
 
 namespace {
 
-QTemporaryDir& tempDir()
-{
+QTemporaryDir& tempDir() {
     static QTemporaryDir dir;
     return dir;
 }
 
 // TRAINER_QUOTE_FILE names a ready file (the comparison script passes the one pandas reads);
 // otherwise a 1,000,000-line file is generated once.
-QString bigFile()
-{
+QString bigFile() {
     static const QString path = [] {
         if (const char* env = std::getenv("TRAINER_QUOTE_FILE"); env && *env)
             return QString::fromLocal8Bit(env);
@@ -33,8 +31,7 @@ QString bigFile()
     return path;
 }
 
-QString rangeFile()
-{
+QString rangeFile() {
     static const QString path = [] {
         const QString p = tempDir().filePath(QStringLiteral("range.TXT"));
         writeQuoteFile(p, 100000, 2);
@@ -43,8 +40,7 @@ QString rangeFile()
     return path;
 }
 
-void BM_LoadFileCalcChange(benchmark::State& state)
-{
+void BM_LoadFileCalcChange(benchmark::State& state) {
     RecordingDialogs quiet;
     const QString path = bigFile();
     const qint64 bytes = QFileInfo(path).size();
@@ -64,8 +60,7 @@ void BM_LoadFileCalcChange(benchmark::State& state)
 }
 BENCHMARK(BM_LoadFileCalcChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_LoadRangeLast250Grouped22(benchmark::State& state)
-{
+void BM_LoadRangeLast250Grouped22(benchmark::State& state) {
     RecordingDialogs quiet;
     const QString path = rangeFile();
     Tstock s;

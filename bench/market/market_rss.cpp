@@ -7,8 +7,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <quote file>\n", argv[0]);
         return 2;
@@ -25,8 +24,8 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &after);
     const double peak = static_cast<double>(after.ru_maxrss) * 1024;
     const double base = static_cast<double>(before.ru_maxrss) * 1024;
-    std::printf("rows %d  sizeof(Price) %zu  peak RSS %.1f MiB (%.1f MiB before loading)\n", s.count, sizeof(Price),
-                peak / (1 << 20), base / (1 << 20));
+    std::printf("rows %d  sizeof(Price) %zu  peak RSS %.1f MiB (%.1f MiB before loading)\n", s.count,
+                sizeof(Price), peak / (1 << 20), base / (1 << 20));
     std::printf("bytes per row: %.1f (peak RSS / rows), %.1f (growth while loading / rows)\n", peak / s.count,
                 (peak - base) / s.count);
     return 0;

@@ -28,13 +28,11 @@ namespace {
 constexpr QSize kSize(972, 573);
 constexpr int kInView = 88;
 
-struct Bars
-{
+struct Bars {
     std::vector<double> open, high, low, close, volume;
 };
 
-const Bars& bars(int n)
-{
+const Bars& bars(int n) {
     static std::map<int, Bars> cache;
     Bars& b = cache[n];
     if (b.close.empty()) {
@@ -53,8 +51,7 @@ const Bars& bars(int n)
     return b;
 }
 
-struct TrainerChart
-{
+struct TrainerChart {
     PlotWidget w;
     CandleSeries* candles = nullptr;
     BarSeries* volume = nullptr;
@@ -64,8 +61,7 @@ struct TrainerChart
 
 // Candles and volume laid out as the trainer does; `full` adds the indicators, marks, boxes
 // and shapes.
-std::unique_ptr<TrainerChart> makeChart(int n, bool full)
-{
+std::unique_ptr<TrainerChart> makeChart(int n, bool full) {
     auto c = std::make_unique<TrainerChart>();
     PlotWidget& w = c->w;
     w.resize(kSize);
@@ -85,7 +81,8 @@ std::unique_ptr<TrainerChart> makeChart(int n, bool full)
     const Bars& b = bars(n);
     for (int i = 0; i < n; ++i) {
         c->candles->add(i, b.open[size_t(i)], b.high[size_t(i)], b.low[size_t(i)], b.close[size_t(i)]);
-        c->volume->add(i, b.volume[size_t(i)], b.close[size_t(i)] > b.open[size_t(i)] ? QColor(Qt::red) : QColor(31, 241, 241));
+        c->volume->add(i, b.volume[size_t(i)],
+                       b.close[size_t(i)] > b.open[size_t(i)] ? QColor(Qt::red) : QColor(31, 241, 241));
     }
     if (full) {
         const int periods[7] = {5, 10, 20, 60, 120, 250, 999};
@@ -99,7 +96,8 @@ std::unique_ptr<TrainerChart> makeChart(int n, bool full)
         // 200 marks over the newest 400 bars, so a fixed share of them is in view.
         for (int k = 0; k < 200; ++k) {
             const int i = std::max(0, n - 400 + 2 * k);
-            marks->add(i, b.high[size_t(i)], k % 2 ? QStringLiteral("0001\rBuy") : QStringLiteral("limited"), Qt::red);
+            marks->add(i, b.high[size_t(i)], k % 2 ? QStringLiteral("0001\rBuy") : QStringLiteral("limited"),
+                       Qt::red);
         }
         for (const auto& [left, top] : {std::pair{90, 10}, {90, 38}, {90, 80}}) {
             Annotation* a = w.addAnnotation();
@@ -121,15 +119,14 @@ std::unique_ptr<TrainerChart> makeChart(int n, bool full)
         DrawTool* tool = w.drawTool();
         for (int k = 0; k < 50; ++k) {
             const double x0 = n - kInView + (k * 7) % 80, y0 = lo + (hi - lo) * ((k * 13) % 100) / 100.0;
-            tool->addShape({QPointF(x0, y0), QPointF(x0 + 6, y0 + (hi - lo) * 0.1),
-                            DrawTool::ShapeStyle(k % 4)});
+            tool->addShape(
+                {QPointF(x0, y0), QPointF(x0 + 6, y0 + (hi - lo) * 0.1), DrawTool::ShapeStyle(k % 4)});
         }
     }
     return c;
 }
 
-void BM_PaintFullChart(benchmark::State& state)
-{
+void BM_PaintFullChart(benchmark::State& state) {
     auto c = makeChart(int(state.range(0)), true);
     QImage img(kSize, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -138,11 +135,14 @@ void BM_PaintFullChart(benchmark::State& state)
     }
     state.counters["in_view"] = c->candles->visibleCount();
 }
-BENCHMARK(BM_PaintFullChart)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintFullChart)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
-void BM_PaintCandlesVolume_Ours(benchmark::State& state)
-{
+void BM_PaintCandlesVolume_Ours(benchmark::State& state) {
     auto c = makeChart(int(state.range(0)), false);
     QImage img(kSize, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -150,12 +150,15 @@ void BM_PaintCandlesVolume_Ours(benchmark::State& state)
         c->w.render(p, kSize);
     }
 }
-BENCHMARK(BM_PaintCandlesVolume_Ours)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintCandlesVolume_Ours)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 #ifdef HAVE_QCUSTOMPLOT
-void BM_PaintCandlesVolume_QCustomPlot(benchmark::State& state)
-{
+void BM_PaintCandlesVolume_QCustomPlot(benchmark::State& state) {
     const int n = int(state.range(0));
     const Bars& b = bars(n);
     QCustomPlot cp;
@@ -200,13 +203,16 @@ void BM_PaintCandlesVolume_QCustomPlot(benchmark::State& state)
         cp.toPainter(&p, kSize.width(), kSize.height());
     }
 }
-BENCHMARK(BM_PaintCandlesVolume_QCustomPlot)->Arg(1000)->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintCandlesVolume_QCustomPlot)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 #endif
 
 // Every line recomputed over all candles (what a period change or a restore costs).
-void BM_Recompute7MovingAveragesAndMacd(benchmark::State& state)
-{
+void BM_Recompute7MovingAveragesAndMacd(benchmark::State& state) {
     auto c = makeChart(int(state.range(0)), true);
     std::vector<LineSeries*> lines;
     MacdSeries* macd = nullptr;
@@ -223,12 +229,14 @@ void BM_Recompute7MovingAveragesAndMacd(benchmark::State& state)
     }
     state.counters["lines"] = double(lines.size());
 }
-BENCHMARK(BM_Recompute7MovingAveragesAndMacd)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Recompute7MovingAveragesAndMacd)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
 // One replay step: append a candle and refresh, so the lines follow (extended, not rebuilt).
-void BM_AppendCandleAndRefresh(benchmark::State& state)
-{
+void BM_AppendCandleAndRefresh(benchmark::State& state) {
     auto c = makeChart(int(state.range(0)), true);
     double x = state.range(0);
     for (auto _ : state) {
@@ -237,11 +245,13 @@ void BM_AppendCandleAndRefresh(benchmark::State& state)
         x += 1;
     }
 }
-BENCHMARK(BM_AppendCandleAndRefresh)->Arg(100000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendCandleAndRefresh)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
 
-const QImage& chartPicture()
-{
+const QImage& chartPicture() {
     static QImage img = [] {
         auto c = makeChart(1000, true);
         return c->w.renderToImage();
@@ -249,8 +259,7 @@ const QImage& chartPicture()
     return img;
 }
 
-void BM_SaveJpeg_LibjpegTurbo(benchmark::State& state)
-{
+void BM_SaveJpeg_LibjpegTurbo(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("chart.jpg");
     const QImage& img = chartPicture();
@@ -259,12 +268,13 @@ void BM_SaveJpeg_LibjpegTurbo(benchmark::State& state)
             state.SkipWithError("save failed");
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_SaveJpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond)->Repetitions(10)
+BENCHMARK(BM_SaveJpeg_LibjpegTurbo)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 // Our encoder at the settings QImage::save uses (4:2:0, standard Huffman tables).
-void BM_SaveJpeg_LibjpegTurbo_QtSettings(benchmark::State& state)
-{
+void BM_SaveJpeg_LibjpegTurbo_QtSettings(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("chart.jpg");
     const QImage& img = chartPicture();
@@ -276,12 +286,13 @@ void BM_SaveJpeg_LibjpegTurbo_QtSettings(benchmark::State& state)
             state.SkipWithError("save failed");
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_SaveJpeg_LibjpegTurbo_QtSettings)->Unit(benchmark::kMillisecond)->Repetitions(10)
+BENCHMARK(BM_SaveJpeg_LibjpegTurbo_QtSettings)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
 // Full chroma with optimised Huffman tables: the same picture as the default, a smaller file.
-void BM_SaveJpeg_LibjpegTurbo_OptimisedTables(benchmark::State& state)
-{
+void BM_SaveJpeg_LibjpegTurbo_OptimisedTables(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("chart.jpg");
     const QImage& img = chartPicture();
@@ -292,11 +303,12 @@ void BM_SaveJpeg_LibjpegTurbo_OptimisedTables(benchmark::State& state)
             state.SkipWithError("save failed");
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_SaveJpeg_LibjpegTurbo_OptimisedTables)->Unit(benchmark::kMillisecond)->Repetitions(10)
+BENCHMARK(BM_SaveJpeg_LibjpegTurbo_OptimisedTables)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
     ->ReportAggregatesOnly(true);
 
-void BM_SaveJpeg_QImageSave(benchmark::State& state)
-{
+void BM_SaveJpeg_QImageSave(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("chart.jpg");
     const QImage& img = chartPicture();
@@ -305,13 +317,11 @@ void BM_SaveJpeg_QImageSave(benchmark::State& state)
             state.SkipWithError("save failed");
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_SaveJpeg_QImageSave)->Unit(benchmark::kMillisecond)->Repetitions(10)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveJpeg_QImageSave)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,8 +9,8 @@ const char16_t* const kMaKeys[] = {u"MA1", u"MA2", u"MA3", u"MA4", u"MA5", u"MA6
 const char16_t* const kMacdKeys[] = {u"MACD1", u"MACD2", u"MACD3"};
 } // namespace
 
-UserSettings readUserSettings(const IniFile& ini, const QString& user, const std::function<QString()>& pickCode)
-{
+UserSettings readUserSettings(const IniFile& ini, const QString& user,
+                              const std::function<QString()>& pickCode) {
     UserSettings d; // the defaults
     UserSettings s;
     s.accountName = ini.readString(user, QStringLiteral("账户名称"), d.accountName);
@@ -43,8 +43,7 @@ UserSettings readUserSettings(const IniFile& ini, const QString& user, const std
     return s;
 }
 
-void writeUserSettings(IniFile& ini, const QString& user, const UserSettings& s)
-{
+void writeUserSettings(IniFile& ini, const QString& user, const UserSettings& s) {
     ini.writeString(user, QStringLiteral("可用资金"), s.cash);
     ini.writeString(kSystemSection, QStringLiteral("账户名称"), s.accountName);
     ini.writeString(kSystemSection, QStringLiteral("日期格式"), s.dateFormat);

@@ -10,16 +10,16 @@ class IniFile;
 // main window reads and writes. Texts stay exactly as the controls show them.
 struct UserSettings {
     QString accountName = QStringLiteral("账户一");
-    QString cash = QStringLiteral("10000");          // available cash; also the initial-capital box
-    QString startLineText = QStringLiteral("1");     // the saved last row, as text, for the start-line box
+    QString cash = QStringLiteral("10000");      // available cash; also the initial-capital box
+    QString startLineText = QStringLiteral("1"); // the saved last row, as text, for the start-line box
     QString stockCode;
     QString position = QStringLiteral("0");
     QString costPrice = QStringLiteral("0");
     int sellFraction = 0;
     int buyFraction = 0;
     int showDate = 0; // 0: show dates; 1: random training mode
-    std::array<QString, 7> ma{QStringLiteral("5"),   QStringLiteral("10"),  QStringLiteral("20"),
-                              QStringLiteral("60"),  QStringLiteral("120"), QStringLiteral("250"),
+    std::array<QString, 7> ma{QStringLiteral("5"),  QStringLiteral("10"),  QStringLiteral("20"),
+                              QStringLiteral("60"), QStringLiteral("120"), QStringLiteral("250"),
                               QStringLiteral("999")};
     std::array<QString, 3> macd{QStringLiteral("26"), QStringLiteral("12"), QStringLiteral("9")};
     QString commission = QStringLiteral("3"); // per mille

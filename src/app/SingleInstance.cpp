@@ -8,8 +8,7 @@
 const QString SingleInstance::kInstanceName = QStringLiteral("{2BE6D96E-827F-4BF9-B33E-8740412CDE96}");
 
 namespace {
-QString currentUser()
-{
+QString currentUser() {
     QString u = qEnvironmentVariable("USER");
     if (u.isEmpty())
         u = qEnvironmentVariable("LOGNAME");
@@ -17,8 +16,7 @@ QString currentUser()
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent)
-{
+SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
     QString base = key.isEmpty() ? kInstanceName + u'-' + currentUser() : key;
     // Socket and lock names must be plain file names.
     for (QChar& c : base)
@@ -27,14 +25,12 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
     m_name = base;
 }
 
-SingleInstance::~SingleInstance()
-{
+SingleInstance::~SingleInstance() {
     if (m_server)
         m_server->close();
 }
 
-bool SingleInstance::claim(int timeoutMs)
-{
+bool SingleInstance::claim(int timeoutMs) {
     const QString lockPath = QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"));
     m_lock = std::make_unique<QLockFile>(lockPath);
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age

@@ -24,41 +24,37 @@ namespace {
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
 
-void setIndex(QComboBox* box, int index)
-{
+void setIndex(QComboBox* box, int index) {
     // An index the list does not hold selects the first item rather than nothing.
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
 }
 
-void setSpin(QSpinBox* box, const QString& text, const QString& def)
-{
+void setSpin(QSpinBox* box, const QString& text, const QString& def) {
     box->setValue(readInt(text, readInt(def, 0)));
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>())
-{
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()) {
     m_ui->setupUi(this);
     QApplication::setApplicationDisplayName(windowTitle());
     // No caption buttons: the program ends through the menu's "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     m_training = std::make_unique<TrainingView>(*m_ui, m_state, this);
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     // Destroyed at process end while still shown: keep the training state.
     if (isVisible() && !m_closing)
         SaveSettings();
 }
 
-void TForm1::wireMenu()
-{
+void TForm1::wireMenu() {
     Ui::TForm1& ui = *m_ui;
     connect(ui.NRead, &QAction::triggered, this, [this] { LoadSettings(); });
     connect(ui.NSave, &QAction::triggered, this, [this] { SaveSettings(); });
@@ -79,8 +75,7 @@ void TForm1::wireMenu()
     connect(ui.NAboutUs, &QAction::triggered, this, [] { OpenMakerPage(); });
 }
 
-void TForm1::BtnsjhgClick()
-{
+void TForm1::BtnsjhgClick() {
     Ui::TForm1& ui = *m_ui;
     if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
         ShowMessage(QStringLiteral("At present no clearance, please clear the replacement！"));
@@ -93,17 +88,18 @@ void TForm1::BtnsjhgClick()
         m_training->FitWindow();
     } else {
         // A code that may not name a file is reported with the path it would have had.
-        const QString shown = path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() +
-                                                   QStringLiteral(".TXT")
-                                             : path;
+        const QString shown =
+            path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() + QStringLiteral(".TXT")
+                           : path;
         ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not exist"));
     }
 }
 
-void TForm1::setAccountName(const QString& name) { m_ui->edtzhmc->setText(name); }
+void TForm1::setAccountName(const QString& name) {
+    m_ui->edtzhmc->setText(name);
+}
 
-void TForm1::ensureFolders()
-{
+void TForm1::ensureFolders() {
     // The quote folder is "Stock"; names compare without case, as the program has always treated
     // them, so an existing "stock" or "STOCK" is the same folder and no second one is made.
     const QDir dir(AppDir());
@@ -116,8 +112,7 @@ void TForm1::ensureFolders()
     }
 }
 
-void TForm1::LoadSettings()
-{
+void TForm1::LoadSettings() {
     Ui::TForm1& ui = *m_ui;
     m_state.UserName = m_userNameSource ? m_userNameSource() : m_state.UserName;
     if (!m_state.UserName.isEmpty()) {
@@ -167,8 +162,7 @@ void TForm1::LoadSettings()
     ensureFolders();
 }
 
-bool TForm1::SaveSettings()
-{
+bool TForm1::SaveSettings() {
     if (m_state.UserName.isEmpty() || !m_state.CurStock)
         return true; // nobody logged in: nothing of a user to keep
     Ui::TForm1& ui = *m_ui;
@@ -211,8 +205,7 @@ bool TForm1::SaveSettings()
     return true;
 }
 
-void TForm1::showEvent(QShowEvent* event)
-{
+void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored from the taskbar, not made visible by the program
@@ -223,14 +216,12 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::resizeEvent(QResizeEvent* event)
-{
+void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_training->PlaceCodeBox();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         const double position = readDouble(QStringView(m_ui->edtcc->text()), 0);
         if (position >= 0) {

@@ -11,8 +11,7 @@
 #include <QApplication>
 #include <QTimer>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TradeTrainer"));
     QApplication::setApplicationVersion(QStringLiteral(TRAINER_VERSION));
@@ -39,7 +38,8 @@ int main(int argc, char** argv)
     mainWindow.setUserNameSource([&login] { return login.enteredUserName(); });
     mainWindow.setDataSourceWindow(&dataSource);
     mainWindow.setAccountWindow(&accountWindow);
-    QObject::connect(&login, &TFrmLogin::mainWindowRequested, &mainWindow, [&mainWindow] { mainWindow.show(); });
+    QObject::connect(&login, &TFrmLogin::mainWindowRequested, &mainWindow,
+                     [&mainWindow] { mainWindow.show(); });
     QObject::connect(&login, &TFrmLogin::loggedIn, &mainWindow,
                      [&mainWindow](const QString& name) { mainWindow.setAccountName(name); });
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, [&] {

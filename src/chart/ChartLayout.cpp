@@ -7,8 +7,7 @@
 
 namespace {
 
-QFont boldFont(int pixelSize = 0)
-{
+QFont boldFont(int pixelSize = 0) {
     QFont f;
     f.setBold(true);
     if (pixelSize > 0)
@@ -23,8 +22,7 @@ struct MaLook {
 
 } // namespace
 
-ChartLayout ChartLayout::build(plot::PlotWidget* chart)
-{
+ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     ChartLayout l;
     l.chart = chart;
 
@@ -67,9 +65,8 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart)
     l.Series1->setRisingColor(Qt::black);
     l.Series1->setFallingColor(QColor(0, 255, 255));
 
-    const MaLook looks[7] = {{5, QColor(255, 0, 0)},     {10, QColor(255, 128, 0)},
-                             {20, QColor(255, 255, 0)},  {60, QColor(0, 255, 0)},
-                             {120, QColor(0, 255, 255)}, {250, QColor(0, 0, 255)},
+    const MaLook looks[7] = {{5, QColor(255, 0, 0)},    {10, QColor(255, 128, 0)},  {20, QColor(255, 255, 0)},
+                             {60, QColor(0, 255, 0)},   {120, QColor(0, 255, 255)}, {250, QColor(0, 0, 255)},
                              {999, QColor(128, 0, 255)}};
     for (size_t i = 0; i < l.ma.size(); ++i) {
         plot::LineSeries* s = chart->addSmaSeries(l.Series1, looks[i].period, l.priceAxis);
@@ -84,8 +81,8 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart)
 
     l.Series8 = chart->addMacdSeries(l.Series1, l.macdAxis);
     l.Series8->setPeriods(26, 12, 9);
-    l.Series8->setTitle(chartlogic::macdTitle(QStringLiteral("26"), QStringLiteral("12"),
-                                              QStringLiteral("9")));
+    l.Series8->setTitle(
+        chartlogic::macdTitle(QStringLiteral("26"), QStringLiteral("12"), QStringLiteral("9")));
     l.Series8->setMacdPen(QPen(Qt::yellow, 1));
     l.Series8->setSignalPen(QPen(Qt::white, 1));
     l.Series8->setHistogramColors(QColor(255, 0, 0), QColor(31, 241, 241));
@@ -95,8 +92,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart)
     l.Series9->setTextColor(QColor()); // each mark in its own colour (sales are lime)
 
     const char* volTitles[3] = {"volma5", "Volma10", "volma20"};
-    const QColor volColors[3] = {QColor(255, 128, 255), QColor(192, 192, 192),
-                                 QColor(255, 255, 0)};
+    const QColor volColors[3] = {QColor(255, 128, 255), QColor(192, 192, 192), QColor(255, 255, 0)};
     for (size_t i = 0; i < l.volma.size(); ++i) {
         plot::LineSeries* s = chart->addLineSeries(l.volumeAxis);
         s->setPen(QPen(volColors[i], 1));
@@ -130,8 +126,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart)
     return l;
 }
 
-plot::PlotWidget* plotWidgetFor(QWidget* chartPlaceholder)
-{
+plot::PlotWidget* plotWidgetFor(QWidget* chartPlaceholder) {
     if (auto* p = qobject_cast<plot::PlotWidget*>(chartPlaceholder))
         return p;
     if (auto* p = chartPlaceholder->findChild<plot::PlotWidget*>(QString(), Qt::FindDirectChildrenOnly))

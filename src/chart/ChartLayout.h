@@ -24,12 +24,12 @@ struct ChartLayout {
     plot::Axis* volumeAxis = nullptr; // custom axis 0, 60 % to 79 %
     plot::Axis* macdAxis = nullptr;   // custom axis 1, 80 % to 100 %
 
-    plot::CandleSeries* Series1 = nullptr;              // candles
-    std::array<plot::LineSeries*, 7> ma{};              // MA1..MA7: Series3, 6, 5, 7, lnsrsSeries13, 131, 132
-    plot::BarSeries* Series2 = nullptr;                 // volume
-    plot::MacdSeries* Series8 = nullptr;                // MACD
-    plot::MarkSeries* Series9 = nullptr;                // limit marks, tags, trade marks
-    std::array<plot::LineSeries*, 3> volma{};           // volma1, Volma2, volma3
+    plot::CandleSeries* Series1 = nullptr;    // candles
+    std::array<plot::LineSeries*, 7> ma{};    // MA1..MA7: Series3, 6, 5, 7, lnsrsSeries13, 131, 132
+    plot::BarSeries* Series2 = nullptr;       // volume
+    plot::MacdSeries* Series8 = nullptr;      // MACD
+    plot::MarkSeries* Series9 = nullptr;      // limit marks, tags, trade marks
+    std::array<plot::LineSeries*, 3> volma{}; // volma1, Volma2, volma3
 
     plot::Annotation* ChartTool2 = nullptr; // quote box
     plot::Annotation* ToolsGold = nullptr;  // golden-section box

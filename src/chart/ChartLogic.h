@@ -15,10 +15,10 @@ namespace chartlogic {
 enum class Readout { A, B, C, D };
 
 struct QuoteReadout {
-    QString quoteText;  // the quote box, lines joined by a lone carriage return
-    int changePanel;    // status panel for the change, -1 when the readout has none
+    QString quoteText; // the quote box, lines joined by a lone carriage return
+    int changePanel;   // status panel for the change, -1 when the readout has none
     QString changeText;
-    int datePanel;      // status panel for the date (or the hidden-date text)
+    int datePanel; // status panel for the date (or the hidden-date text)
     QString dateText;
 };
 
@@ -44,8 +44,8 @@ int windowSize(int chartWidthPixels, int candleWidthPixels);
 int autoplayInterval(const QString& speedText);
 
 // Candle widths after the zoom commands; each returns the width unchanged when it may not move.
-int enlargedWidth(int width); // +2 while below 16
-int shrunkWidth(int width);   // -2 while above 2
+int enlargedWidth(int width);    // +2 while below 16
+int shrunkWidth(int width);      // -2 while above 2
 int steppedUpWidth(int width);   // +1 while below 32
 int steppedDownWidth(int width); // -1 while above 1
 
@@ -83,8 +83,8 @@ std::optional<Stretch> clampStretch(int start, int end, int count);
 // The period menu: group sizes, quote box prefixes and the period panel's text.
 enum class Period { Day, Week, Month, Season, Year, Min5, Min15, Min30, Min60, Min240 };
 struct PeriodInfo {
-    int groupSize;   // 1: the base period, no rebuild
-    QString prefix;  // put before the quote box text; empty for Day
+    int groupSize;  // 1: the base period, no rebuild
+    QString prefix; // put before the quote box text; empty for Day
     QString panelText;
 };
 PeriodInfo periodInfo(Period p);

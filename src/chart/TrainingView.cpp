@@ -27,19 +27,16 @@ constexpr int kHistoryBars = 60; // bars drawn before a random start's first ste
 const QColor kRed(255, 0, 0);
 const QColor kFallingVolume(31, 241, 241);
 
-QLineEdit* editorOf(QSpinBox* box) { return box->findChild<QLineEdit*>(); }
+QLineEdit* editorOf(QSpinBox* box) {
+    return box->findChild<QLineEdit*>();
+}
 
 } // namespace
 
 TrainingView::TrainingView(Ui::TForm1& ui, TrainerState& state, QWidget* window)
-    : QObject(window)
-    , m_ui(ui)
-    , m_state(state)
-    , m_window(window)
-    , m_chart(ChartLayout::build(plotWidgetFor(ui.Chart1)))
-    , m_autorun(new QTimer(this))
-    , m_captionTimer(new QTimer(this))
-{
+    : QObject(window), m_ui(ui), m_state(state), m_window(window),
+      m_chart(ChartLayout::build(plotWidgetFor(ui.Chart1))), m_autorun(new QTimer(this)),
+      m_captionTimer(new QTimer(this)) {
     m_autorun->setObjectName(QStringLiteral("tmrautorun"));
     m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
     m_captionTimer->setObjectName(QStringLiteral("Tmrsort"));
@@ -64,8 +61,7 @@ TrainingView::TrainingView(Ui::TForm1& ui, TrainerState& state, QWidget* window)
 
 TrainingView::~TrainingView() = default;
 
-void TrainingView::connectControls()
-{
+void TrainingView::connectControls() {
     connect(m_ui.btnNext, &QPushButton::clicked, this, &TrainingView::btnNextClick);
     connect(m_ui.btnPlay, &QPushButton::clicked, this, &TrainingView::btnPlayClick);
     connect(m_ui.edt1, &QLineEdit::textChanged, this, &TrainingView::edt1Change);
@@ -122,30 +118,41 @@ void TrainingView::connectControls()
     connect(chart, &QWidget::customContextMenuRequested, this, &TrainingView::showPeriodMenu);
 }
 
-QLabel* TrainingView::statusPanel(int index) const
-{
+QLabel* TrainingView::statusPanel(int index) const {
     switch (index) {
-    case 0: return m_ui.StatusBar1Panel0;
-    case 1: return m_ui.StatusBar1Panel1;
-    case 2: return m_ui.StatusBar1Panel2;
-    case 3: return m_ui.StatusBar1Panel3;
-    case 4: return m_ui.StatusBar1Panel4;
-    case 5: return m_ui.StatusBar1Panel5;
-    case 6: return m_ui.StatusBar1Panel6;
-    case 7: return m_ui.StatusBar1Panel7;
-    default: return nullptr;
+    case 0:
+        return m_ui.StatusBar1Panel0;
+    case 1:
+        return m_ui.StatusBar1Panel1;
+    case 2:
+        return m_ui.StatusBar1Panel2;
+    case 3:
+        return m_ui.StatusBar1Panel3;
+    case 4:
+        return m_ui.StatusBar1Panel4;
+    case 5:
+        return m_ui.StatusBar1Panel5;
+    case 6:
+        return m_ui.StatusBar1Panel6;
+    case 7:
+        return m_ui.StatusBar1Panel7;
+    default:
+        return nullptr;
     }
 }
 
-bool TrainingView::showDates() const { return !m_ui.rgxz2No->isChecked(); }
+bool TrainingView::showDates() const {
+    return !m_ui.rgxz2No->isChecked();
+}
 
-void TrainingView::setPrice(double close) { m_ui.edtdqj->setText(formatGeneral(close)); }
+void TrainingView::setPrice(double close) {
+    m_ui.edtdqj->setText(formatGeneral(close));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Replay
 
-void TrainingView::ClearSeries()
-{
+void TrainingView::ClearSeries() {
     m_chart.Series1->clear();
     m_chart.Series2->clear();
     m_chart.Series9->clear();
@@ -155,8 +162,7 @@ void TrainingView::ClearSeries()
     m_chart.Series1->refresh();
 }
 
-void TrainingView::RestoreTraining()
-{
+void TrainingView::RestoreTraining() {
     applyCandleWidth(6);
     m_chart.chart->setPointsPerPage(WindowSize());
 
@@ -192,8 +198,7 @@ void TrainingView::RestoreTraining()
     m_chart.Series1->refresh();
 }
 
-void TrainingView::RandomStart()
-{
+void TrainingView::RandomStart() {
     Tstock* s = m_state.CurStock.get();
     if (!s)
         return;
@@ -215,8 +220,7 @@ void TrainingView::RandomStart()
     s->endRow = s->currentRow - 1;
 }
 
-void TrainingView::NextBar()
-{
+void TrainingView::NextBar() {
     Tstock* s = m_state.CurStock.get();
     if (!s)
         return;
@@ -262,15 +266,13 @@ void TrainingView::NextBar()
     m_chart.Series1->refresh();
 }
 
-void TrainingView::btnNextClick()
-{
+void TrainingView::btnNextClick() {
     NextBar();
     UpdateVolumeAverages();
     FitWindow();
 }
 
-void TrainingView::btnPlayClick()
-{
+void TrainingView::btnPlayClick() {
     m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
     if (m_autorun->isActive())
         m_autorun->stop();
@@ -281,24 +283,23 @@ void TrainingView::btnPlayClick()
     m_chart.chart->cursor()->setActive(!on);
 }
 
-void TrainingView::edt1Change() { m_autorun->setInterval(autoplayInterval(m_ui.edt1->text())); }
+void TrainingView::edt1Change() {
+    m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
+}
 
-void TrainingView::TmrsortTimer()
-{
+void TrainingView::TmrsortTimer() {
     m_ui.btnPlay->setText(m_autorun->isActive() ? QStringLiteral("pause") : QStringLiteral("Play"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Bars and readouts
 
-void TrainingView::DrawBar(const Price& row, double x)
-{
+void TrainingView::DrawBar(const Price& row, double x) {
     m_chart.Series1->add(x, row.open, row.high, row.low, row.close);
     m_chart.Series2->add(x, row.volume, volumeRising(row.change) ? kRed : kFallingVolume);
 }
 
-void TrainingView::ShowQuote(const Price& row, Readout readout)
-{
+void TrainingView::ShowQuote(const Price& row, Readout readout) {
     const QuoteReadout r = quoteReadout(row, readout, showDates());
     m_chart.ChartTool2->setText(r.quoteText);
     if (QLabel* p = statusPanel(r.changePanel))
@@ -308,8 +309,7 @@ void TrainingView::ShowQuote(const Price& row, Readout readout)
 }
 
 void TrainingView::MarkPriceLimit(const Price& row, double x, const QString& upText,
-                                  const QString& downText)
-{
+                                  const QString& downText) {
     switch (limitMove(row.change)) {
     case LimitMove::Up:
         m_chart.Series9->add(x, row.high, upText, kRed);
@@ -326,8 +326,7 @@ void TrainingView::MarkPriceLimit(const Price& row, double x, const QString& upT
     }
 }
 
-void TrainingView::AddBar()
-{
+void TrainingView::AddBar() {
     Tstock* s = m_state.CurStock.get();
     if (!s || s->currentRow < 0 || s->currentRow >= s->count)
         return;
@@ -343,8 +342,7 @@ void TrainingView::AddBar()
     s->currentRow = r + 1;
 }
 
-void TrainingView::bsSkinButton1Click()
-{
+void TrainingView::bsSkinButton1Click() {
     const Tstock* s = m_state.CurStock.get();
     if (!s)
         return;
@@ -355,8 +353,7 @@ void TrainingView::bsSkinButton1Click()
     m_chart.Series9->add(r, s->rows[r].high, m_ui.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
 }
 
-void TrainingView::PlaceCodeBox()
-{
+void TrainingView::PlaceCodeBox() {
     QStatusBar* bar = m_ui.StatusBar1;
     QLineEdit* box = m_ui.edtgpdm;
     box->setGeometry(bar->width() - box->width() - 10, 2, box->width(), bar->height() - 3);
@@ -367,8 +364,7 @@ void TrainingView::PlaceCodeBox()
 // ---------------------------------------------------------------------------------------------
 // Indicators
 
-void TrainingView::edtmaChange(int k, const QString& text)
-{
+void TrainingView::edtmaChange(int k, const QString& text) {
     if (k < 1 || k > 7)
         return;
     plot::LineSeries* line = m_chart.ma[static_cast<size_t>(k - 1)];
@@ -380,8 +376,7 @@ void TrainingView::edtmaChange(int k, const QString& text)
     line->setTitle(QStringLiteral("MA") + text);
 }
 
-void TrainingView::Button5Click()
-{
+void TrainingView::Button5Click() {
     QSpinBox* edits[7] = {m_ui.edtma1, m_ui.edtma2, m_ui.edtma3, m_ui.edtma4,
                           m_ui.edtma5, m_ui.edtma6, m_ui.edtma7};
     const int periods[7] = {5, 10, 20, 60, 120, 240, 480};
@@ -392,23 +387,28 @@ void TrainingView::Button5Click()
     }
 }
 
-void TrainingView::macdChange(int which, const QString& text)
-{
+void TrainingView::macdChange(int which, const QString& text) {
     plot::MacdSeries* m = m_chart.Series8;
     // While the user types, a field may be empty: the periods never go below 1 in effect.
     const int p = macdPeriod(text);
     switch (which) {
-    case 1: m->setPeriods(p, m->fastPeriod(), m->signalPeriod()); break;
-    case 2: m->setPeriods(m->slowPeriod(), p, m->signalPeriod()); break;
-    case 3: m->setPeriods(m->slowPeriod(), m->fastPeriod(), p); break;
-    default: return;
+    case 1:
+        m->setPeriods(p, m->fastPeriod(), m->signalPeriod());
+        break;
+    case 2:
+        m->setPeriods(m->slowPeriod(), p, m->signalPeriod());
+        break;
+    case 3:
+        m->setPeriods(m->slowPeriod(), m->fastPeriod(), p);
+        break;
+    default:
+        return;
     }
-    m->setTitle(macdTitle(editorOf(m_ui.macd1)->text(), editorOf(m_ui.macd2)->text(),
-                            editorOf(m_ui.macd3)->text()));
+    m->setTitle(
+        macdTitle(editorOf(m_ui.macd1)->text(), editorOf(m_ui.macd2)->text(), editorOf(m_ui.macd3)->text()));
 }
 
-void TrainingView::Button6Click()
-{
+void TrainingView::Button6Click() {
     QSpinBox* edits[3] = {m_ui.macd1, m_ui.macd2, m_ui.macd3};
     const int periods[3] = {26, 12, 9};
     for (int i = 0; i < 3; ++i) {
@@ -417,8 +417,7 @@ void TrainingView::Button6Click()
     }
 }
 
-void TrainingView::UpdateVolumeAverages()
-{
+void TrainingView::UpdateVolumeAverages() {
     const Tstock* s = m_state.CurStock.get();
     if (!s)
         return;
@@ -431,8 +430,7 @@ void TrainingView::UpdateVolumeAverages()
     }
 }
 
-void TrainingView::ncjlClick()
-{
+void TrainingView::ncjlClick() {
     // The action is checkable: Qt has flipped its mark already, so the pane's own state decides.
     if (m_volumeShown) {
         m_chart.priceAxis->setBand(0, 80);
@@ -445,8 +443,7 @@ void TrainingView::ncjlClick()
     m_ui.ncjl->setChecked(m_volumeShown);
 }
 
-void TrainingView::MACD4Click()
-{
+void TrainingView::MACD4Click() {
     if (m_macdShown)
         m_chart.macdAxis->setBand(100, 100);
     else
@@ -458,18 +455,20 @@ void TrainingView::MACD4Click()
 // ---------------------------------------------------------------------------------------------
 // Visible window
 
-int TrainingView::candleWidth() const { return m_chart.Series1->candleWidth(); }
+int TrainingView::candleWidth() const {
+    return m_chart.Series1->candleWidth();
+}
 
-int TrainingView::WindowSize() const { return windowSize(m_chart.chart->width(), candleWidth()); }
+int TrainingView::WindowSize() const {
+    return windowSize(m_chart.chart->width(), candleWidth());
+}
 
-void TrainingView::applyCandleWidth(int width)
-{
+void TrainingView::applyCandleWidth(int width) {
     m_chart.Series1->setCandleWidth(width);
     m_chart.Series2->setBarWidth(width);
 }
 
-void TrainingView::FitWindow()
-{
+void TrainingView::FitWindow() {
     const int n = WindowSize();
     plot::PlotWidget* chart = m_chart.chart;
     chart->setPointsPerPage(n);
@@ -488,8 +487,7 @@ void TrainingView::FitWindow()
     RefitView();
 }
 
-void TrainingView::RefitView()
-{
+void TrainingView::RefitView() {
     const plot::CandleSeries* candles = m_chart.Series1;
     const int n = candles->visibleCount();
     const int first = candles->firstVisible();
@@ -526,12 +524,15 @@ void TrainingView::RefitView()
         m_chart.ToolsGold->setText(gold);
 }
 
-void TrainingView::N24Click() { zoomTo(enlargedWidth(candleWidth())); }
+void TrainingView::N24Click() {
+    zoomTo(enlargedWidth(candleWidth()));
+}
 
-void TrainingView::N25Click() { zoomTo(shrunkWidth(candleWidth())); }
+void TrainingView::N25Click() {
+    zoomTo(shrunkWidth(candleWidth()));
+}
 
-void TrainingView::zoomTo(int width)
-{
+void TrainingView::zoomTo(int width) {
     if (width == candleWidth())
         return;
     applyCandleWidth(width);
@@ -539,18 +540,20 @@ void TrainingView::zoomTo(int width)
     FitWindow();
 }
 
-void TrainingView::N26Click()
-{
+void TrainingView::N26Click() {
     m_chart.Series1->setCandleWidth(6);
     FitWindow();
 }
 
-void TrainingView::candleStepUp() { stepCandleWidth(steppedUpWidth(candleWidth())); }
+void TrainingView::candleStepUp() {
+    stepCandleWidth(steppedUpWidth(candleWidth()));
+}
 
-void TrainingView::candleStepDown() { stepCandleWidth(steppedDownWidth(candleWidth())); }
+void TrainingView::candleStepDown() {
+    stepCandleWidth(steppedDownWidth(candleWidth()));
+}
 
-void TrainingView::stepCandleWidth(int width)
-{
+void TrainingView::stepCandleWidth(int width) {
     if (width != candleWidth()) {
         m_chart.Series1->setCandleWidth(width);
         m_chart.chart->setPointsPerPage(WindowSize());
@@ -559,13 +562,14 @@ void TrainingView::stepCandleWidth(int width)
     m_chart.Series2->setBarWidth(candleWidth());
 }
 
-void TrainingView::scrollBars(int delta) { m_chart.chart->bottomAxis()->scrollBy(delta); }
+void TrainingView::scrollBars(int delta) {
+    m_chart.chart->bottomAxis()->scrollBy(delta);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Period views
 
-bool TrainingView::ShowPeriod(int groupSize)
-{
+bool TrainingView::ShowPeriod(int groupSize) {
     Tstock* cur = m_state.CurStock.get();
     if (!cur || cur->count < 1) {
         ShowMessage(QStringLiteral("尚未载入！"));
@@ -594,8 +598,7 @@ bool TrainingView::ShowPeriod(int groupSize)
     return true;
 }
 
-void TrainingView::choosePeriod(Period period)
-{
+void TrainingView::choosePeriod(Period period) {
     const PeriodInfo info = periodInfo(period);
     switch (period) {
     case Period::Day:
@@ -625,8 +628,7 @@ void TrainingView::choosePeriod(Period period)
     m_ui.StatusBar1Panel4->setText(info.panelText);
 }
 
-void TrainingView::showPeriodMenu(const QPoint& pos)
-{
+void TrainingView::showPeriodMenu(const QPoint& pos) {
     emit periodMenuOpening();
     m_chart.chart->drawTool()->setDrawingEnabled(false);
     m_ui.pmzqqh->popup(m_chart.chart->mapToGlobal(pos));

@@ -21,8 +21,7 @@ class TForm1;
 // resize handler and after LoadSettings; everything else is wired to the form's controls here.
 //
 // All of it runs on the user-interface thread; the two timers are ordinary event-loop ticks.
-class TrainingView final : public QObject
-{
+class TrainingView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrainingView)
 
@@ -53,7 +52,7 @@ public:
     void AddBar();
     void bsSkinButton1Click(); // "Add Tags"
     void PlaceCodeBox();
-    bool showDates() const;    // the date display on "Yes"
+    bool showDates() const; // the date display on "Yes"
 
     // Indicators. k is 1..7 for edtma1..edtma7, which is 1..3 for macd1..macd3.
     void edtmaChange(int k, const QString& text);
@@ -69,11 +68,11 @@ public:
     void RefitView();
     int WindowSize() const;
     int candleWidth() const;
-    void N24Click(); // enlarge
-    void N25Click(); // shrink
-    void N26Click(); // renew
-    void candleStepUp();   // key Up
-    void candleStepDown(); // key Down
+    void N24Click();            // enlarge
+    void N25Click();            // shrink
+    void N26Click();            // renew
+    void candleStepUp();        // key Up
+    void candleStepDown();      // key Down
     void scrollBars(int delta); // keys Left (-1) and Right (+1)
 
     // Period views.
@@ -100,7 +99,7 @@ private:
     void connectControls();
     void setPrice(double close);
     void applyCandleWidth(int width);
-    void zoomTo(int candleWidth); // enlarge or shrink to this candle width and refit
+    void zoomTo(int candleWidth);          // enlarge or shrink to this candle width and refit
     void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
     void showPeriodMenu(const QPoint& pos);
 

@@ -11,14 +11,12 @@
 
 // ---- QuoteText ----
 
-QuoteText::QuoteText(QByteArrayView bytes)
-{
+QuoteText::QuoteText(QByteArrayView bytes) {
     m_buf[InlineCapacity] = 0;
     assign(bytes);
 }
 
-QuoteText::QuoteText(const QuoteText& other)
-{
+QuoteText::QuoteText(const QuoteText& other) {
     m_buf[InlineCapacity] = 0;
     if (other.onHeap())
         assign(other.bytes());
@@ -26,14 +24,12 @@ QuoteText::QuoteText(const QuoteText& other)
         std::memcpy(m_buf, other.m_buf, sizeof m_buf);
 }
 
-QuoteText::QuoteText(QuoteText&& other) noexcept
-{
+QuoteText::QuoteText(QuoteText&& other) noexcept {
     std::memcpy(m_buf, other.m_buf, sizeof m_buf);
     other.m_buf[InlineCapacity] = 0;
 }
 
-QuoteText& QuoteText::operator=(const QuoteText& other)
-{
+QuoteText& QuoteText::operator=(const QuoteText& other) {
     if (this == &other)
         return *this;
     if (!onHeap() && !other.onHeap()) {
@@ -44,8 +40,7 @@ QuoteText& QuoteText::operator=(const QuoteText& other)
     return *this;
 }
 
-QuoteText& QuoteText::operator=(QuoteText&& other) noexcept
-{
+QuoteText& QuoteText::operator=(QuoteText&& other) noexcept {
     if (this != &other) {
         release();
         std::memcpy(m_buf, other.m_buf, sizeof m_buf);
@@ -54,26 +49,27 @@ QuoteText& QuoteText::operator=(QuoteText&& other) noexcept
     return *this;
 }
 
-QuoteText::~QuoteText() { release(); }
+QuoteText::~QuoteText() {
+    release();
+}
 
-QuoteText QuoteText::fromString(QStringView text) { return QuoteText(QByteArrayView(toGbk(text))); }
+QuoteText QuoteText::fromString(QStringView text) {
+    return QuoteText(QByteArrayView(toGbk(text)));
+}
 
-const char* QuoteText::heapData() const
-{
+const char* QuoteText::heapData() const {
     const char* p;
     std::memcpy(&p, m_buf, sizeof p);
     return p;
 }
 
-void QuoteText::release()
-{
+void QuoteText::release() {
     if (onHeap())
         std::free(const_cast<char*>(heapData()));
     m_buf[InlineCapacity] = 0;
 }
 
-void QuoteText::assign(QByteArrayView bytes)
-{
+void QuoteText::assign(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     if (n <= InlineCapacity) {
         // Copy first: bytes may point into this object's own heap block.
@@ -98,17 +94,17 @@ void QuoteText::assign(QByteArrayView bytes)
     m_buf[InlineCapacity] = static_cast<char>(OnHeap);
 }
 
-void QuoteText::clear() { release(); }
+void QuoteText::clear() {
+    release();
+}
 
-QByteArrayView QuoteText::bytes() const
-{
+QByteArrayView QuoteText::bytes() const {
     if (onHeap())
         return QByteArrayView(heapData(), size());
     return QByteArrayView(m_buf, size());
 }
 
-qsizetype QuoteText::size() const
-{
+qsizetype QuoteText::size() const {
     if (onHeap()) {
         quint32 len;
         std::memcpy(&len, m_buf + sizeof(char*), sizeof len);
@@ -117,11 +113,15 @@ qsizetype QuoteText::size() const
     return static_cast<unsigned char>(m_buf[InlineCapacity]);
 }
 
-QString QuoteText::toString() const { return fromGbk(bytes()); }
+QString QuoteText::toString() const {
+    return fromGbk(bytes());
+}
 
 // ---- the line grammar ----
 
-QString badLineMessage() { return QStringLiteral("数据格式不合法，请检查数据文件格式！"); }
+QString badLineMessage() {
+    return QStringLiteral("数据格式不合法，请检查数据文件格式！");
+}
 
 namespace {
 
@@ -136,8 +136,7 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // Plain decimals ("12.34", "-5", "1000") are read here: a mantissa of at most 2^53 divided by an
 // exact power of ten is one correctly rounded division, the same value the general reader gives.
 // Everything else goes to the general reader.
-double number(const char* b, const char* e)
-{
+double number(const char* b, const char* e) {
     const char* p = b;
     bool negative = false;
     if (p < e && (*p == '-' || *p == '+')) {
@@ -178,8 +177,7 @@ double number(const char* b, const char* e)
 // Splits by the line grammar: spaces before a field are skipped, a comma ends a field, empty
 // fields are not counted, a quote opens a stretch up to the same quote in which commas do not
 // split. Returns the number of fields, or 10 as soon as there are more than 9.
-int splitFields(const char* p, const char* e, Span* out)
-{
+int splitFields(const char* p, const char* e, Span* out) {
     int n = 0;
     for (;;) {
         while (p < e && *p == ' ')
@@ -210,10 +208,11 @@ int splitFields(const char* p, const char* e, Span* out)
 
 } // namespace
 
-double quoteNumber(QByteArrayView field) { return number(field.data(), field.data() + field.size()); }
+double quoteNumber(QByteArrayView field) {
+    return number(field.data(), field.data() + field.size());
+}
 
-bool parseQuoteFields(QByteArrayView line, int index, Price& rec)
-{
+bool parseQuoteFields(QByteArrayView line, int index, Price& rec) {
     Span f[9];
     const int n = splitFields(line.data(), line.data() + line.size(), f);
     if (n < 7 || n > 9)
@@ -236,16 +235,14 @@ bool parseQuoteFields(QByteArrayView line, int index, Price& rec)
     return true;
 }
 
-bool ParseQuoteLine(QByteArrayView line, int index, Price& rec)
-{
+bool ParseQuoteLine(QByteArrayView line, int index, Price& rec) {
     if (parseQuoteFields(line, index, rec))
         return true;
     ShowMessage(badLineMessage());
     return false;
 }
 
-bool ParseQuoteLine(QStringView line, int index, Price& rec)
-{
+bool ParseQuoteLine(QStringView line, int index, Price& rec) {
     const QByteArray bytes = toGbk(line);
     return ParseQuoteLine(QByteArrayView(bytes), index, rec);
 }

@@ -10,8 +10,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-bool isSafeStockCode(const QString& code)
-{
+bool isSafeStockCode(const QString& code) {
     if (code.isEmpty() || code.contains(QLatin1String("..")))
         return false;
     for (QChar c : code) {
@@ -22,8 +21,7 @@ bool isSafeStockCode(const QString& code)
     return true;
 }
 
-QString QuoteFilePath(const QString& code)
-{
+QString QuoteFilePath(const QString& code) {
     if (!isSafeStockCode(code))
         return QString();
     const QString folder = AppDir() + QStringLiteral("Stock/");
@@ -40,8 +38,7 @@ QString QuoteFilePath(const QString& code)
     return folder + name;
 }
 
-QStringList ScanStockCodes()
-{
+QStringList ScanStockCodes() {
     QDir dir(AppDir() + QStringLiteral("Stock/"));
     dir.setNameFilters({QStringLiteral("*.txt")});
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -55,10 +52,11 @@ QStringList ScanStockCodes()
     return codes;
 }
 
-QString CodeListPath() { return AppDir() + QStringLiteral("datalist.txt"); }
+QString CodeListPath() {
+    return AppDir() + QStringLiteral("datalist.txt");
+}
 
-bool SaveCodeList(const QStringList& lines, QString* error)
-{
+bool SaveCodeList(const QStringList& lines, QString* error) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += toGbk(line);
@@ -74,8 +72,7 @@ bool SaveCodeList(const QStringList& lines, QString* error)
     return true;
 }
 
-QString PickRandomCode()
-{
+QString PickRandomCode() {
     const QString path = CodeListPath();
     if (!QFileInfo::exists(path)) {
         ShowMessage(QStringLiteral("File ") + QDir::toNativeSeparators(path) + QStringLiteral("Not exists!"));

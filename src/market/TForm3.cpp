@@ -11,8 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm3>())
-{
+TForm3::TForm3(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm3>()) {
     m_ui->setupUi(this);
     // A tool window of its own even when it has a parent: on top, caption without buttons.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -22,15 +21,13 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFo
 
 TForm3::~TForm3() = default;
 
-void TForm3::showEvent(QShowEvent* event)
-{
+void TForm3::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TForm3::FormShow()
-{
+void TForm3::FormShow() {
     m_ui->mmo1->clear();
     m_ui->btn1->setEnabled(true);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -40,15 +37,13 @@ void TForm3::FormShow()
     }
 }
 
-void TForm3::btn1Click()
-{
+void TForm3::btn1Click() {
     for (const QString& code : ScanStockCodes())
         m_ui->mmo1->appendPlainText(code);
     m_ui->btn1->setEnabled(false);
 }
 
-void TForm3::btn2Click()
-{
+void TForm3::btn2Click() {
     QString error;
     if (SaveCodeList(splitLines(m_ui->mmo1->toPlainText()), &error))
         ShowMessage(QStringLiteral("The list of files, saved successfully！"));

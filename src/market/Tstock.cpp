@@ -21,8 +21,7 @@ namespace {
 
 // The first CR or LF in [p, e), or e. Eight bytes at a time: a byte equal to CR or LF turns
 // into a zero byte after the xor, which the classic has-zero test finds.
-const char* findBreak(const char* p, const char* e)
-{
+const char* findBreak(const char* p, const char* e) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
     constexpr std::uint64_t lf = ones * '\n';
@@ -49,8 +48,7 @@ public:
     explicit LineReader(QFile& file) : m_file(file), m_buf(BlockSize) {}
 
     // False at the end of the file or on a read error (see error()).
-    bool next(const char*& b, const char*& e)
-    {
+    bool next(const char*& b, const char*& e) {
         for (;;) {
             const char* p = m_buf.data() + m_begin;
             const char* lim = m_buf.data() + m_end;
@@ -84,8 +82,7 @@ public:
 private:
     static constexpr size_t BlockSize = size_t(1) << 20;
 
-    bool refill()
-    {
+    bool refill() {
         if (m_begin > 0) {
             std::memmove(m_buf.data(), m_buf.data() + m_begin, m_end - m_begin);
             m_base += static_cast<qint64>(m_begin);
@@ -119,8 +116,7 @@ private:
 // after the span, or 0). When `need` (>= 1) ends have been seen, *pos gets the index of that
 // end and counting stops. Sixteen bytes at a time: the first pass over a file only needs the
 // number of lines and where the wanted stretch starts, and this keeps it near memory speed.
-qint64 countLineEnds(const unsigned char* p, size_t n, unsigned char lookahead, qint64 need, size_t* pos)
-{
+qint64 countLineEnds(const unsigned char* p, size_t n, unsigned char lookahead, qint64 need, size_t* pos) {
     qint64 counted = 0;
     size_t i = 0;
     auto scalarEnd = [&](size_t k) {
@@ -165,8 +161,7 @@ struct LineCensus {
     bool error = false;
 };
 
-LineCensus takeCensus(QFile& file, qint64 first, qint64 stopAfter)
-{
+LineCensus takeCensus(QFile& file, qint64 first, qint64 stopAfter) {
     LineCensus census;
     constexpr size_t BlockSize = size_t(1) << 20;
     std::vector<unsigned char> buf(BlockSize + 1);
@@ -178,7 +173,8 @@ LineCensus takeCensus(QFile& file, qint64 first, qint64 stopAfter)
     if (first == 0)
         census.firstOffset = 0;
     for (;;) {
-        const qint64 got = file.read(reinterpret_cast<char*>(buf.data() + held), static_cast<qint64>(BlockSize));
+        const qint64 got =
+            file.read(reinterpret_cast<char*>(buf.data() + held), static_cast<qint64>(BlockSize));
         if (got < 0) {
             census.error = true;
             return census;
@@ -229,18 +225,19 @@ constexpr qint64 kMaxRows = std::numeric_limits<qint32>::max();
 
 } // namespace
 
-bool Tstock::failed(const QString& reason)
-{
+bool Tstock::failed(const QString& reason) {
     rows.clear();
     count = 0;
-    ShowError(QStringLiteral("Cannot read the quote file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason));
+    ShowError(QStringLiteral("Cannot read the quote file \"%1\": %2")
+                  .arg(QDir::toNativeSeparators(fileName), reason));
     return false;
 }
 
-bool Tstock::LoadFile() { return load(0, kMaxRows - 1, false); }
+bool Tstock::LoadFile() {
+    return load(0, kMaxRows - 1, false);
+}
 
-bool Tstock::LoadRange()
-{
+bool Tstock::LoadRange() {
     if (startRow < 0)
         startRow = 0;
     return load(startRow, endRow, true);
@@ -249,8 +246,7 @@ bool Tstock::LoadRange()
 // Loads file lines first to last (both from 0); last is clamped to the file and, for LoadRange,
 // stored back. Two passes: the first only finds line breaks, so the rows are allocated once at
 // their final size and lines before `first` are never parsed; the second parses the stretch.
-bool Tstock::load(qint64 first, qint64 last, bool range)
-{
+bool Tstock::load(qint64 first, qint64 last, bool range) {
     rows.clear();
     count = 0;
     QFile file(fileName);
@@ -320,8 +316,7 @@ bool Tstock::load(qint64 first, qint64 last, bool range)
     return true;
 }
 
-void Tstock::CalcChange()
-{
+void Tstock::CalcChange() {
     const qint32 n = qMin<qint32>(count, static_cast<qint32>(rows.size()));
     if (n > 1) {
         Price* r = rows.data();
@@ -336,16 +331,14 @@ void Tstock::CalcChange()
 
 namespace {
 
-double rowDate(const Price& row)
-{
+double rowDate(const Price& row) {
     const QByteArrayView d = row.date.bytes();
     return readDouble(std::string_view(d.data(), static_cast<size_t>(d.size())), 0.0);
 }
 
 } // namespace
 
-void Tstock::FindDate(int low, int high, double date)
-{
+void Tstock::FindDate(int low, int high, double date) {
     // The caller checks count; a search outside the rows finds nothing instead of reading them.
     if (rows.isEmpty() || low < 0 || high >= rows.size()) {
         found = false;

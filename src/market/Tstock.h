@@ -9,15 +9,15 @@
 // window reads and writes the fields directly; the class guards none of them.
 class Tstock {
 public:
-    QString fileName;       // full path of the quote file, set before a load
-    qint32 count = 0;       // rows in `rows`; 0 after a failed load
-    qint32 currentRow = 0;  // index of the row the next replay step adds
-    QList<Price> rows;      // loaded rows, from 0
-    qint32 foundRow = 0;    // FindDate: 1-based number of the matching row
-    bool found = false;     // FindDate: whether the last search matched
-    qint32 groupSize = 0;   // file lines per bar when loading; 1 = each line is a bar
-    qint32 startRow = 0;    // first file line that LoadRange takes, from 0
-    qint32 endRow = 0;      // last file line that LoadRange takes, from 0
+    QString fileName;      // full path of the quote file, set before a load
+    qint32 count = 0;      // rows in `rows`; 0 after a failed load
+    qint32 currentRow = 0; // index of the row the next replay step adds
+    QList<Price> rows;     // loaded rows, from 0
+    qint32 foundRow = 0;   // FindDate: 1-based number of the matching row
+    bool found = false;    // FindDate: whether the last search matched
+    qint32 groupSize = 0;  // file lines per bar when loading; 1 = each line is a bar
+    qint32 startRow = 0;   // first file line that LoadRange takes, from 0
+    qint32 endRow = 0;     // last file line that LoadRange takes, from 0
 
     // Reads every line of fileName into rows, merging groupSize lines into one bar when it is
     // above 1. A file that cannot be read is reported with ShowError and leaves no rows; returns

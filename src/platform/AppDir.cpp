@@ -3,15 +3,13 @@
 #include <QCoreApplication>
 
 namespace {
-QString& overrideDir()
-{
+QString& overrideDir() {
     static QString dir;
     return dir;
 }
 } // namespace
 
-QString AppDir()
-{
+QString AppDir() {
     QString dir = overrideDir();
     if (dir.isEmpty())
         dir = QCoreApplication::applicationDirPath();
@@ -20,4 +18,6 @@ QString AppDir()
     return dir;
 }
 
-void setAppDir(const QString& dir) { overrideDir() = dir; }
+void setAppDir(const QString& dir) {
+    overrideDir() = dir;
+}

@@ -8,8 +8,7 @@
 namespace {
 
 // iconv keeps no global state between calls here: each conversion opens its own descriptor.
-QByteArray convert(const char* to, const char* from, const char* in, size_t inLen)
-{
+QByteArray convert(const char* to, const char* from, const char* in, size_t inLen) {
     QByteArray out;
     if (inLen == 0)
         return out;
@@ -30,15 +29,15 @@ QByteArray convert(const char* to, const char* from, const char* in, size_t inLe
             // An unmappable or cut sequence: keep going one byte further.
             ++inPtr;
             --inLeft;
-            out.append(std::string_view(to).starts_with("UTF-16") ? QByteArray("\xFD\xFF", 2) : QByteArray("?"));
+            out.append(std::string_view(to).starts_with("UTF-16") ? QByteArray("\xFD\xFF", 2)
+                                                                  : QByteArray("?"));
         }
     }
     iconv_close(cd);
     return out;
 }
 
-bool isAscii(const char* p, qsizetype n)
-{
+bool isAscii(const char* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
         if (static_cast<unsigned char>(p[i]) >= 0x80)
             return false;
@@ -47,16 +46,14 @@ bool isAscii(const char* p, qsizetype n)
 
 } // namespace
 
-QString fromGbk(QByteArrayView bytes)
-{
+QString fromGbk(QByteArrayView bytes) {
     if (isAscii(bytes.data(), bytes.size()))
         return QString::fromLatin1(bytes.data(), bytes.size());
     const QByteArray u16 = convert("UTF-16LE", "GB18030", bytes.data(), static_cast<size_t>(bytes.size()));
     return QString(reinterpret_cast<const QChar*>(u16.constData()), u16.size() / 2);
 }
 
-QByteArray toGbk(QStringView text)
-{
+QByteArray toGbk(QStringView text) {
     bool ascii = true;
     for (QChar c : text)
         if (c.unicode() >= 0x80) {
@@ -69,8 +66,7 @@ QByteArray toGbk(QStringView text)
                    static_cast<size_t>(text.size()) * 2);
 }
 
-QStringList splitLines(const QString& text)
-{
+QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();

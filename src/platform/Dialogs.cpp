@@ -9,8 +9,7 @@ namespace {
 class StandardError final : public Dialogs {
 public:
     void information(const QString& text) override { qWarning().noquote() << text; }
-    bool question(const QString& text) override
-    {
+    bool question(const QString& text) override {
         qWarning().noquote() << text;
         return false;
     }
@@ -18,49 +17,56 @@ public:
     void error(const QString& text) override { qWarning().noquote() << text; }
 };
 
-Dialogs*& installed()
-{
+Dialogs*& installed() {
     static Dialogs* d = nullptr;
     return d;
 }
 
 } // namespace
 
-Dialogs& Dialogs::instance()
-{
+Dialogs& Dialogs::instance() {
     static StandardError fallback;
     Dialogs* d = installed();
     return d ? *d : fallback;
 }
 
-void Dialogs::install(Dialogs* d) { installed() = d; }
+void Dialogs::install(Dialogs* d) {
+    installed() = d;
+}
 
-RecordingDialogs::RecordingDialogs() : m_previous(installed()) { install(this); }
+RecordingDialogs::RecordingDialogs() : m_previous(installed()) {
+    install(this);
+}
 
-RecordingDialogs::~RecordingDialogs() { install(m_previous); }
+RecordingDialogs::~RecordingDialogs() {
+    install(m_previous);
+}
 
-void RecordingDialogs::information(const QString& text) { entries.append({Kind::Information, text}); }
+void RecordingDialogs::information(const QString& text) {
+    entries.append({Kind::Information, text});
+}
 
-bool RecordingDialogs::question(const QString& text)
-{
+bool RecordingDialogs::question(const QString& text) {
     entries.append({Kind::Question, text});
     return next();
 }
 
-bool RecordingDialogs::confirm(const QString& text)
-{
+bool RecordingDialogs::confirm(const QString& text) {
     entries.append({Kind::Confirm, text});
     return next();
 }
 
-void RecordingDialogs::error(const QString& text) { entries.append({Kind::Error, text}); }
+void RecordingDialogs::error(const QString& text) {
+    entries.append({Kind::Error, text});
+}
 
-QStringList RecordingDialogs::texts() const
-{
+QStringList RecordingDialogs::texts() const {
     QStringList t;
     for (const Entry& e : entries)
         t.append(e.text);
     return t;
 }
 
-bool RecordingDialogs::next() { return answers.isEmpty() ? true : answers.takeFirst(); }
+bool RecordingDialogs::next() {
+    return answers.isEmpty() ? true : answers.takeFirst();
+}

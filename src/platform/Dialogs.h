@@ -25,10 +25,18 @@ public:
 };
 
 // Free shortcuts to the installed instance.
-inline void ShowMessage(const QString& text) { Dialogs::instance().information(text); }
-inline bool AskYesNo(const QString& text) { return Dialogs::instance().question(text); }
-inline bool AskOkCancel(const QString& text) { return Dialogs::instance().confirm(text); }
-inline void ShowError(const QString& text) { Dialogs::instance().error(text); }
+inline void ShowMessage(const QString& text) {
+    Dialogs::instance().information(text);
+}
+inline bool AskYesNo(const QString& text) {
+    return Dialogs::instance().question(text);
+}
+inline bool AskOkCancel(const QString& text) {
+    return Dialogs::instance().confirm(text);
+}
+inline void ShowError(const QString& text) {
+    Dialogs::instance().error(text);
+}
 
 // Test double: records every text in order, answers questions from a script (true when the
 // script runs out), and installs itself for its lifetime.

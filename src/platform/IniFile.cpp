@@ -8,10 +8,11 @@
 
 namespace {
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-QString trimBlanks(QStringView s)
-{
+QString trimBlanks(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && (s[b] == u' ' || s[b] == u'\t'))
         ++b;
@@ -22,8 +23,7 @@ QString trimBlanks(QStringView s)
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : m_path(path)
-{
+IniFile::IniFile(const QString& path) : m_path(path) {
     if (path.isEmpty())
         return;
     QFile f(path);
@@ -31,8 +31,7 @@ IniFile::IniFile(const QString& path) : m_path(path)
         parse(f.readAll());
 }
 
-void IniFile::parse(QByteArrayView bytes)
-{
+void IniFile::parse(QByteArrayView bytes) {
     m_preamble.clear();
     m_sections.clear();
     QString text = fromGbk(bytes);
@@ -60,8 +59,7 @@ void IniFile::parse(QByteArrayView bytes)
     }
 }
 
-QByteArray IniFile::serialize() const
-{
+QByteArray IniFile::serialize() const {
     QString out;
     auto put = [&out](const QList<Line>& lines) {
         for (const Line& l : lines) {
@@ -77,8 +75,7 @@ QByteArray IniFile::serialize() const
     return toGbk(out);
 }
 
-const IniFile::Line* IniFile::find(const QString& section, const QString& key) const
-{
+const IniFile::Line* IniFile::find(const QString& section, const QString& key) const {
     for (const Section& s : m_sections) {
         if (!sameName(s.name, section))
             continue;
@@ -89,10 +86,11 @@ const IniFile::Line* IniFile::find(const QString& section, const QString& key) c
     return nullptr;
 }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return find(section, key) != nullptr; }
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return find(section, key) != nullptr;
+}
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
-{
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const Line* l = find(section, key);
     if (!l)
         return def;
@@ -103,19 +101,16 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return v;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int def) const
-{
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     const Line* l = find(section, key);
     return l ? readInt(l->value, def) : def;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool def) const
-{
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-IniFile::Section& IniFile::sectionFor(const QString& section)
-{
+IniFile::Section& IniFile::sectionFor(const QString& section) {
     for (Section& s : m_sections)
         if (sameName(s.name, section))
             return s;
@@ -129,8 +124,7 @@ IniFile::Section& IniFile::sectionFor(const QString& section)
     return m_sections.last();
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
-{
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     // Line breaks would split the entry; they are stored as spaces.
     QString v = value;
     v.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -147,18 +141,15 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     s.lines.insert(at, Line{key, v});
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
-{
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
-{
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::save(QString* error) const
-{
+bool IniFile::save(QString* error) const {
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

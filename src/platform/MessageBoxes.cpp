@@ -4,27 +4,30 @@
 #include <QMessageBox>
 
 namespace {
-QString title() { return QApplication::applicationDisplayName(); }
+QString title() {
+    return QApplication::applicationDisplayName();
+}
 } // namespace
 
-QWidget* MessageBoxes::parent() const
-{
+QWidget* MessageBoxes::parent() const {
     QWidget* w = m_parent;
     return w && w->isVisible() ? w : QApplication::activeWindow();
 }
 
-void MessageBoxes::information(const QString& text) { QMessageBox::information(parent(), title(), text); }
+void MessageBoxes::information(const QString& text) {
+    QMessageBox::information(parent(), title(), text);
+}
 
-bool MessageBoxes::question(const QString& text)
-{
+bool MessageBoxes::question(const QString& text) {
     return QMessageBox::question(parent(), title(), text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool MessageBoxes::confirm(const QString& text)
-{
+bool MessageBoxes::confirm(const QString& text) {
     return QMessageBox::question(parent(), title(), text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-void MessageBoxes::error(const QString& text) { QMessageBox::critical(parent(), title(), text); }
+void MessageBoxes::error(const QString& text) {
+    QMessageBox::critical(parent(), title(), text);
+}

@@ -8,12 +8,13 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
-double readDouble(std::string_view s, double fallback)
-{
+double readDouble(std::string_view s, double fallback) {
     size_t b = 0, e = s.size();
     while (b < e && isBlank(s[b]))
         ++b;
@@ -43,8 +44,7 @@ double readDouble(std::string_view s, double fallback)
     return negative ? -value : value;
 }
 
-double readDouble(QStringView text, double fallback)
-{
+double readDouble(QStringView text, double fallback) {
     // Numbers are ASCII; any other character makes the text not a number.
     char buf[128];
     if (text.size() >= static_cast<qsizetype>(sizeof buf))
@@ -58,8 +58,7 @@ double readDouble(QStringView text, double fallback)
     return readDouble(std::string_view(buf, static_cast<size_t>(text.size())), fallback);
 }
 
-int readInt(QStringView text, int fallback)
-{
+int readInt(QStringView text, int fallback) {
     QStringView t = text.trimmed();
     if (t.startsWith(u'+'))
         t = t.mid(1);
@@ -68,8 +67,7 @@ int readInt(QStringView text, int fallback)
     return ok ? v : fallback;
 }
 
-QString formatGeneral(double value)
-{
+QString formatGeneral(double value) {
     if (value == 0)
         return QStringLiteral("0");
     char buf[64];
@@ -80,13 +78,13 @@ QString formatGeneral(double value)
     if (e >= 0) {
         QString mant = s.left(e);
         int exp = s.mid(e + 1).toInt();
-        s = mant + u'E' + (exp < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(exp));
+        s = mant + u'E' + (exp < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+            QString::number(std::abs(exp));
     }
     return s;
 }
 
-QString formatMoney(double value)
-{
+QString formatMoney(double value) {
     // Rounded half away from zero on the value's 15 significant digits, the digits a user sees:
     // 2.125 gives "2.13" and 30.149999999999998 (from 10.05 * 3) gives "30.15".
     if (!std::isfinite(value))
@@ -99,8 +97,8 @@ QString formatMoney(double value)
     digits.append(buf + 2, 14);
     const int exp10 = std::atoi(buf + 17);
     // Value = 0.digits * 10^(exp10 + 1). Keep digits up to the hundredths.
-    const int intDigits = exp10 + 1;           // digits before the decimal point (may be <= 0)
-    const int keep = intDigits + 2;            // digits kept up to hundredths
+    const int intDigits = exp10 + 1; // digits before the decimal point (may be <= 0)
+    const int keep = intDigits + 2;  // digits kept up to hundredths
     std::string kept;
     bool roundUp = false;
     if (keep <= 0) {

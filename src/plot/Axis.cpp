@@ -7,21 +7,18 @@
 
 namespace plot {
 
-Axis::Axis(PlotWidget* plot, Kind kind) : m_plot(plot), m_kind(kind)
-{
+Axis::Axis(PlotWidget* plot, Kind kind) : m_plot(plot), m_kind(kind) {
     m_labelFont.setPointSize(8);
 }
 
-void Axis::changed()
-{
+void Axis::changed() {
     if (m_plot)
         m_plot->invalidate();
 }
 
 // Setters repaint only on a real change: owners set ranges from the after-paint signal, and an
 // unconditional repaint there would never end.
-void Axis::setBand(double startPercent, double endPercent)
-{
+void Axis::setBand(double startPercent, double endPercent) {
     if (m_bandStart == startPercent && m_bandEnd == endPercent)
         return;
     m_bandStart = startPercent;
@@ -29,16 +26,14 @@ void Axis::setBand(double startPercent, double endPercent)
     changed();
 }
 
-void Axis::setAutomatic(bool on)
-{
+void Axis::setAutomatic(bool on) {
     if (m_automatic == on)
         return;
     m_automatic = on;
     changed();
 }
 
-void Axis::setRange(double min, double max)
-{
+void Axis::setRange(double min, double max) {
     if (min > max)
         std::swap(min, max);
     if (!m_automatic && m_min == min && m_max == max)
@@ -49,88 +44,76 @@ void Axis::setRange(double min, double max)
     changed();
 }
 
-void Axis::scrollBy(double delta)
-{
+void Axis::scrollBy(double delta) {
     if (m_automatic)
         setRange(m_shownMin + delta, m_shownMax + delta);
     else
         setRange(m_min + delta, m_max + delta);
 }
 
-void Axis::setLogarithmic(bool on)
-{
+void Axis::setLogarithmic(bool on) {
     if (m_log == on)
         return;
     m_log = on;
     changed();
 }
 
-void Axis::setLogBase(double base)
-{
+void Axis::setLogBase(double base) {
     if (!(base > 1.0) || base == m_logBase)
         return;
     m_logBase = base;
     changed();
 }
 
-void Axis::setLabelsVisible(bool on)
-{
+void Axis::setLabelsVisible(bool on) {
     if (m_labels == on)
         return;
     m_labels = on;
     changed();
 }
 
-void Axis::setTitle(const QString& title)
-{
+void Axis::setTitle(const QString& title) {
     if (m_title == title)
         return;
     m_title = title;
     changed();
 }
 
-void Axis::setGridVisible(bool on)
-{
+void Axis::setGridVisible(bool on) {
     if (m_grid == on)
         return;
     m_grid = on;
     changed();
 }
 
-void Axis::setVisible(bool on)
-{
+void Axis::setVisible(bool on) {
     if (m_visible == on)
         return;
     m_visible = on;
     changed();
 }
 
-void Axis::setLineColor(const QColor& c)
-{
+void Axis::setLineColor(const QColor& c) {
     m_lineColor = c;
     changed();
 }
 
-void Axis::setLabelColor(const QColor& c)
-{
+void Axis::setLabelColor(const QColor& c) {
     m_labelColor = c;
     changed();
 }
 
-void Axis::setLabelFont(const QFont& f)
-{
+void Axis::setLabelFont(const QFont& f) {
     m_labelFont = f;
     changed();
 }
 
-void Axis::setLabelFormatter(std::function<QString(double)> formatter)
-{
+void Axis::setLabelFormatter(std::function<QString(double)> formatter) {
     m_formatter = std::move(formatter);
     changed();
 }
 
-QString Axis::labelText(double value) const
-{
+QString Axis::labelText(double value) const {
     if (m_formatter)
         return m_formatter(value);
     if (isHorizontal())

@@ -12,8 +12,7 @@ class PlotWidget;
 // One axis of the chart: the bottom (horizontal) axis, the left axis or a custom vertical axis.
 // Vertical axes occupy a band of the plot height given in percent from the top; all are drawn
 // at the left edge of the plot. Owned by the PlotWidget; setters repaint the chart.
-class Axis
-{
+class Axis {
 public:
     enum class Kind { Bottom, Left, Custom };
 

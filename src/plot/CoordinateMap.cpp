@@ -8,15 +8,13 @@ namespace plot {
 
 namespace {
 
-double safeLog(double v)
-{
+double safeLog(double v) {
     return std::log(std::max(v, std::numeric_limits<double>::min()));
 }
 
 } // namespace
 
-double AxisMap::toPixel(double value) const
-{
+double AxisMap::toPixel(double value) const {
     double lo = min, hi = max, v = value;
     if (logarithmic) {
         lo = safeLog(min);
@@ -29,8 +27,7 @@ double AxisMap::toPixel(double value) const
     return pixelAtMin + (v - lo) / span * (pixelAtMax - pixelAtMin);
 }
 
-double AxisMap::toValue(double pixel) const
-{
+double AxisMap::toValue(double pixel) const {
     const double pixelSpan = pixelAtMax - pixelAtMin;
     double lo = min, hi = max;
     if (logarithmic) {
@@ -42,8 +39,7 @@ double AxisMap::toValue(double pixel) const
     return logarithmic ? std::exp(v) : v;
 }
 
-double AxisMap::valuePerPixel() const
-{
+double AxisMap::valuePerPixel() const {
     const double pixelSpan = pixelAtMax - pixelAtMin;
     if (pixelSpan == 0.0)
         return 0.0;
@@ -52,14 +48,12 @@ double AxisMap::valuePerPixel() const
     return (max - min) / std::abs(pixelSpan);
 }
 
-double AxisMap::pixelsPerUnit() const
-{
+double AxisMap::pixelsPerUnit() const {
     const double span = max - min;
     return span == 0.0 ? 0.0 : std::abs(pixelAtMax - pixelAtMin) / span;
 }
 
-AxisMap AxisMap::shifted(double delta) const
-{
+AxisMap AxisMap::shifted(double delta) const {
     AxisMap m = *this;
     if (logarithmic) {
         const double f = std::exp(delta);
@@ -72,8 +66,7 @@ AxisMap AxisMap::shifted(double delta) const
     return m;
 }
 
-AxisMap AxisMap::zoomed(double factor, double centre) const
-{
+AxisMap AxisMap::zoomed(double factor, double centre) const {
     AxisMap m = *this;
     if (logarithmic) {
         const double c = safeLog(centre);
@@ -86,18 +79,15 @@ AxisMap AxisMap::zoomed(double factor, double centre) const
     return m;
 }
 
-QPointF PaneMap::toPixel(double xValue, double yValue) const
-{
+QPointF PaneMap::toPixel(double xValue, double yValue) const {
     return {x.toPixel(xValue), y.toPixel(yValue)};
 }
 
-QPointF PaneMap::toValue(QPointF pixel) const
-{
+QPointF PaneMap::toValue(QPointF pixel) const {
     return {x.toValue(pixel.x()), y.toValue(pixel.y())};
 }
 
-QRect PlotGeometry::bandRect(double startPercent, double endPercent) const
-{
+QRect PlotGeometry::bandRect(double startPercent, double endPercent) const {
     const double h = plotRect.height();
     const int top = plotRect.top() + static_cast<int>(std::lround(h * startPercent / 100.0));
     const int bottom = plotRect.top() + static_cast<int>(std::lround(h * endPercent / 100.0));

@@ -13,8 +13,7 @@ namespace plot {
 // edge of the plot. A logarithmic map is linear in log(value); the base does not change where
 // a value lands (log_b(v) / log_b(max) is the same for every b), it only chooses label steps.
 // Values at or below 0 on a logarithmic map are clamped to the smallest positive double.
-struct AxisMap
-{
+struct AxisMap {
     double min = 0.0;
     double max = 1.0;
     double pixelAtMin = 0.0;
@@ -36,8 +35,7 @@ struct AxisMap
 };
 
 // The maps of one pane: the shared horizontal map and the pane's own vertical map.
-struct PaneMap
-{
+struct PaneMap {
     AxisMap x;
     AxisMap y;
 
@@ -47,8 +45,7 @@ struct PaneMap
 
 // The geometry of the chart for a given widget size: the outer chart rectangle (inside the
 // border), the plot rectangle (inside the axis margins) and the pixel band of a vertical axis.
-struct PlotGeometry
-{
+struct PlotGeometry {
     QRect chartRect; // inside the border
     QRect plotRect;  // where series are drawn
 

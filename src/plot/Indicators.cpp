@@ -5,15 +5,13 @@
 
 namespace plot {
 
-std::vector<double> simpleMovingAverage(std::span<const double> values, int period)
-{
+std::vector<double> simpleMovingAverage(std::span<const double> values, int period) {
     std::vector<double> out;
     simpleMovingAverage(values, period, out);
     return out;
 }
 
-void simpleMovingAverage(std::span<const double> values, int period, std::vector<double>& out)
-{
+void simpleMovingAverage(std::span<const double> values, int period, std::vector<double>& out) {
     const size_t n = values.size();
     const size_t p = static_cast<size_t>(period < 1 ? 1 : period);
     if (n < p) {
@@ -39,8 +37,7 @@ void simpleMovingAverage(std::span<const double> values, int period, std::vector
     }
 }
 
-std::vector<double> exponentialAverage(std::span<const double> values, int period)
-{
+std::vector<double> exponentialAverage(std::span<const double> values, int period) {
     std::vector<double> out(values.size());
     if (values.empty())
         return out;
@@ -54,16 +51,13 @@ std::vector<double> exponentialAverage(std::span<const double> values, int perio
     return out;
 }
 
-MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod)
-{
+MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod) {
     MacdResult r;
     macd(values, slowPeriod, fastPeriod, signalPeriod, r);
     return r;
 }
 
-void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
-          MacdResult& out)
-{
+void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod, MacdResult& out) {
     out.macd.clear();
     out.signal.clear();
     out.histogram.clear();
@@ -71,9 +65,8 @@ void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int si
     macdContinue(values, slowPeriod, fastPeriod, signalPeriod, state, out);
 }
 
-void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod,
-                  int signalPeriod, MacdState& state, MacdResult& out)
-{
+void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
+                  MacdState& state, MacdResult& out) {
     const size_t n = values.size();
     size_t done = out.macd.size();
     if (n < 2 || done > n) {
@@ -108,9 +101,7 @@ void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod
     state = {fast, slow, signal};
 }
 
-bool candleRising(double open, double close, bool hasPrevious, double previousClose,
-                  bool previousRising)
-{
+bool candleRising(double open, double close, bool hasPrevious, double previousClose, bool previousRising) {
     if (close > open)
         return true;
     if (close < open)
@@ -124,13 +115,11 @@ bool candleRising(double open, double close, bool hasPrevious, double previousCl
     return previousRising;
 }
 
-int fibonacciLevelPixel(double y0, double y1, double level)
-{
+int fibonacciLevelPixel(double y0, double y1, double level) {
     return static_cast<int>(std::lround(y0 + (y1 - y0) * level));
 }
 
-std::span<const FibonacciLevel> fibonacciLevels()
-{
+std::span<const FibonacciLevel> fibonacciLevels() {
     static constexpr std::array<FibonacciLevel, 10> levels{{
         {0.0, "Base 0%", false},
         {0.618, "61.8%", true},

@@ -17,8 +17,7 @@ std::vector<double> simpleMovingAverage(std::span<const double> values, int peri
 // out[0] = in[0], out[i] = k * in[i] + (1 - k) * out[i - 1]. A period below 1 counts as 1.
 std::vector<double> exponentialAverage(std::span<const double> values, int period);
 
-struct MacdResult
-{
+struct MacdResult {
     std::vector<double> macd;      // fast EMA - slow EMA
     std::vector<double> signal;    // EMA of the MACD line
     std::vector<double> histogram; // macd - signal
@@ -33,12 +32,10 @@ MacdResult macd(std::span<const double> values, int slowPeriod, int fastPeriod, 
 // The same two computations written into `out`, whose storage is reused between calls (the
 // chart recomputes its lines on every refresh without allocating).
 void simpleMovingAverage(std::span<const double> values, int period, std::vector<double>& out);
-void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
-          MacdResult& out);
+void macd(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod, MacdResult& out);
 
 // The running averages after the last computed point of a MACD.
-struct MacdState
-{
+struct MacdState {
     double fast = 0.0;
     double slow = 0.0;
     double signal = 0.0;
@@ -47,21 +44,19 @@ struct MacdState
 // Extends a MACD already computed over the first out.macd.size() values (same periods, with
 // `state` as that computation left it) to all of `values`, in O(new points). An empty `out`
 // computes from the start. This is how a refreshed chart follows one appended candle.
-void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod,
-                  int signalPeriod, MacdState& state, MacdResult& out);
+void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod, int signalPeriod,
+                  MacdState& state, MacdResult& out);
 
 // The colour rule of candles: rising when close > open, falling when close < open; when they
 // are equal, rising if the close is above the previous candle's close, falling if below, and
 // otherwise the previous candle's colour. The first candle with open == close counts as rising.
-bool candleRising(double open, double close, bool hasPrevious, double previousClose,
-                  bool previousRising);
+bool candleRising(double open, double close, bool hasPrevious, double previousClose, bool previousRising);
 
 // The pixel row of a Fibonacci level k on a shape dragged from pixel row y0 to y1:
 // y0 + (y1 - y0) * k rounded to the nearest pixel.
 int fibonacciLevelPixel(double y0, double y1, double level);
 
-struct FibonacciLevel
-{
+struct FibonacciLevel {
     double level;
     const char* label;
     bool dotted; // dotted lime pen; otherwise the tool's own pen

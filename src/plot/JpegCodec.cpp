@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 
 namespace plot {
@@ -16,15 +16,13 @@ namespace {
 
 // libjpeg reports fatal errors through error_exit, which must not return: jump back to the
 // caller with the library's message.
-struct ErrorManager
-{
+struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr cinfo)
-{
+void onError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     longjmp(err->jump, 1);
@@ -33,16 +31,14 @@ void onError(j_common_ptr cinfo)
 // Warnings (a file cut short, extra bytes) are not errors: the picture is still shown.
 void onMessage(j_common_ptr) {}
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, QString* error, const JpegOptions& options)
-{
+QByteArray encodeJpeg(const QImage& image, QString* error, const JpegOptions& options) {
     if (image.isNull()) {
         setError(error, QStringLiteral("The picture is empty."));
         return {};
@@ -50,8 +46,8 @@ QByteArray encodeJpeg(const QImage& image, QString* error, const JpegOptions& op
     // RGB32 in memory is B, G, R, X per pixel on little-endian machines, which libjpeg-turbo
     // reads directly (no per-row conversion).
     QImage src = image;
-    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32_Premultiplied
-        && src.format() != QImage::Format_ARGB32)
+    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32_Premultiplied &&
+        src.format() != QImage::Format_ARGB32)
         src = src.convertToFormat(QImage::Format_RGB32);
     else if (src.hasAlphaChannel())
         src = src.convertToFormat(QImage::Format_RGB32);
@@ -100,8 +96,7 @@ QByteArray encodeJpeg(const QImage& image, QString* error, const JpegOptions& op
     return out;
 }
 
-bool saveJpeg(const QImage& image, const QString& path, QString* error, const JpegOptions& options)
-{
+bool saveJpeg(const QImage& image, const QString& path, QString* error, const JpegOptions& options) {
     const QByteArray data = encodeJpeg(image, error, options);
     if (data.isEmpty())
         return false;
@@ -117,7 +112,7 @@ bool saveJpeg(const QImage& image, const QString& path, QString* error, const Jp
     const QString writeError = tmp.errorString();
     tmp.close();
     if (!written || std::rename(QFile::encodeName(tmp.fileName()).constData(),
-                             QFile::encodeName(path).constData()) != 0) {
+                                QFile::encodeName(path).constData()) != 0) {
         setError(error, written ? QString::fromLocal8Bit(std::strerror(errno)) : writeError);
         tmp.remove();
         return false;
@@ -129,8 +124,7 @@ namespace {
 
 // Each step that may longjmp lives in its own function, so no jump crosses the lifetime of an
 // object with a destructor.
-bool startDecoding(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& data)
-{
+bool startDecoding(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& data) {
     if (setjmp(err.jump))
         return false;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
@@ -146,8 +140,7 @@ bool startDecoding(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByte
     return true;
 }
 
-bool readRows(jpeg_decompress_struct& cinfo, ErrorManager& err, uchar* bits, qsizetype stride)
-{
+bool readRows(jpeg_decompress_struct& cinfo, ErrorManager& err, uchar* bits, qsizetype stride) {
     if (setjmp(err.jump))
         return false;
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -160,8 +153,7 @@ bool readRows(jpeg_decompress_struct& cinfo, ErrorManager& err, uchar* bits, qsi
 
 } // namespace
 
-QImage decodeJpeg(const QByteArray& data, QString* error)
-{
+QImage decodeJpeg(const QByteArray& data, QString* error) {
     if (data.isEmpty()) {
         setError(error, QStringLiteral("The picture file is empty."));
         return {};
@@ -192,8 +184,7 @@ QImage decodeJpeg(const QByteArray& data, QString* error)
     return img;
 }
 
-QImage loadJpeg(const QString& path, QString* error)
-{
+QImage loadJpeg(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, file.errorString());

@@ -13,8 +13,7 @@ namespace plot {
 // which turns thin red chart lines into dull smears. Optimised Huffman tables change only the
 // file size (the picture is the same, about a fifth smaller) but nearly triple the encoding
 // time of a chart, so they are off.
-struct JpegOptions
-{
+struct JpegOptions {
     int quality = 100;
     bool optimizeCoding = false;
     bool fullChroma = true; // 4:4:4; false: 4:2:0

@@ -14,13 +14,11 @@ namespace plot {
 
 class Axis;
 
-struct RenderContext
-{
+struct RenderContext {
     QSize size;
     PlotGeometry geometry;
     AxisMap x;
-    struct Vertical
-    {
+    struct Vertical {
         const Axis* axis;
         AxisMap map;
         QRect band;
@@ -30,15 +28,13 @@ struct RenderContext
     // Visible index range of every series, in the widget's series order; -1 when none.
     std::vector<std::pair<int, int>> visible;
 
-    const Vertical* find(const Axis* axis) const
-    {
+    const Vertical* find(const Axis* axis) const {
         for (const Vertical& v : verticals)
             if (v.axis == axis)
                 return &v;
         return verticals.empty() ? nullptr : &verticals.front();
     }
-    PaneMap pane(const Axis* axis) const
-    {
+    PaneMap pane(const Axis* axis) const {
         const Vertical* v = find(axis);
         return {x, v ? v->map : AxisMap{}};
     }

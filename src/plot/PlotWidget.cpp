@@ -13,8 +13,7 @@ namespace plot {
 
 namespace {
 
-double niceStep(double range, double maxTicks)
-{
+double niceStep(double range, double maxTicks) {
     if (!(range > 0.0) || !(maxTicks >= 1.0))
         return 0.0;
     const double raw = range / maxTicks;
@@ -26,8 +25,7 @@ double niceStep(double range, double maxTicks)
 
 // Label values of an axis: round steps on a linear axis, a geometric sequence on a
 // logarithmic one.
-std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPerTick, bool integral)
-{
+std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPerTick, bool integral) {
     std::vector<double> out;
     const double n = pixelLength / pixelsPerTick;
     if (n < 1.0 || !(m.max > m.min))
@@ -44,8 +42,7 @@ std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPer
         step = std::max(1.0, std::round(step));
     if (step <= 0.0)
         return out;
-    for (double v = std::ceil(m.min / step) * step; v <= m.max + step * 1e-9 && out.size() < 200;
-         v += step)
+    for (double v = std::ceil(m.min / step) * step; v <= m.max + step * 1e-9 && out.size() < 200; v += step)
         out.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
     return out;
 }
@@ -53,15 +50,9 @@ std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPer
 } // namespace
 
 PlotWidget::PlotWidget(QWidget* parent)
-    : QWidget(parent),
-      m_bottom(new Axis(this, Axis::Kind::Bottom)),
-      m_left(new Axis(this, Axis::Kind::Left)),
-      m_cursor(new CursorTool(this)),
-      m_axisScroll(new AxisScrollTool()),
-      m_drawTool(new DrawTool(this)),
-      m_pageTool(new PageNumberTool(this)),
-      m_last(std::make_unique<RenderContext>())
-{
+    : QWidget(parent), m_bottom(new Axis(this, Axis::Kind::Bottom)), m_left(new Axis(this, Axis::Kind::Left)),
+      m_cursor(new CursorTool(this)), m_axisScroll(new AxisScrollTool()), m_drawTool(new DrawTool(this)),
+      m_pageTool(new PageNumberTool(this)), m_last(std::make_unique<RenderContext>()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_legendFont.setBold(true);
@@ -69,78 +60,64 @@ PlotWidget::PlotWidget(QWidget* parent)
 
 PlotWidget::~PlotWidget() = default;
 
-Axis* PlotWidget::addCustomAxis(double bandStartPercent, double bandEndPercent)
-{
+Axis* PlotWidget::addCustomAxis(double bandStartPercent, double bandEndPercent) {
     m_custom.emplace_back(new Axis(this, Axis::Kind::Custom));
     m_custom.back()->setBand(bandStartPercent, bandEndPercent);
     invalidate();
     return m_custom.back().get();
 }
 
-Axis* PlotWidget::customAxis(int index)
-{
-    return index >= 0 && index < customAxisCount() ? m_custom[static_cast<size_t>(index)].get()
-                                                   : nullptr;
+Axis* PlotWidget::customAxis(int index) {
+    return index >= 0 && index < customAxisCount() ? m_custom[static_cast<size_t>(index)].get() : nullptr;
 }
 
-template<class T> T* PlotWidget::adopt(std::unique_ptr<T> s)
-{
+template <class T> T* PlotWidget::adopt(std::unique_ptr<T> s) {
     T* raw = s.get();
     m_series.push_back(std::move(s));
     invalidate();
     return raw;
 }
 
-CandleSeries* PlotWidget::addCandleSeries(Axis* axis)
-{
+CandleSeries* PlotWidget::addCandleSeries(Axis* axis) {
     return adopt(std::unique_ptr<CandleSeries>(new CandleSeries(this, axis ? axis : leftAxis())));
 }
 
-BarSeries* PlotWidget::addBarSeries(Axis* axis)
-{
+BarSeries* PlotWidget::addBarSeries(Axis* axis) {
     return adopt(std::unique_ptr<BarSeries>(new BarSeries(this, axis ? axis : leftAxis())));
 }
 
-LineSeries* PlotWidget::addLineSeries(Axis* axis)
-{
+LineSeries* PlotWidget::addLineSeries(Axis* axis) {
     return adopt(std::unique_ptr<LineSeries>(new LineSeries(this, axis ? axis : leftAxis())));
 }
 
-LineSeries* PlotWidget::addSmaSeries(Series* source, int period, Axis* axis)
-{
+LineSeries* PlotWidget::addSmaSeries(Series* source, int period, Axis* axis) {
     LineSeries* line = addLineSeries(axis);
     line->setSmaSource(source, period);
     return line;
 }
 
-MacdSeries* PlotWidget::addMacdSeries(Series* source, Axis* axis)
-{
-    return adopt(
-        std::unique_ptr<MacdSeries>(new MacdSeries(this, axis ? axis : leftAxis(), source)));
+MacdSeries* PlotWidget::addMacdSeries(Series* source, Axis* axis) {
+    return adopt(std::unique_ptr<MacdSeries>(new MacdSeries(this, axis ? axis : leftAxis(), source)));
 }
 
-MarkSeries* PlotWidget::addMarkSeries(Axis* axis)
-{
+MarkSeries* PlotWidget::addMarkSeries(Axis* axis) {
     return adopt(std::unique_ptr<MarkSeries>(new MarkSeries(this, axis ? axis : leftAxis())));
 }
 
-Annotation* PlotWidget::addAnnotation()
-{
+Annotation* PlotWidget::addAnnotation() {
     m_annotations.emplace_back(new Annotation(this));
     invalidate();
     return m_annotations.back().get();
 }
 
-void PlotWidget::drawAxisLabel(Axis* axis, int pixelY, const QString& text)
-{
+void PlotWidget::drawAxisLabel(Axis* axis, int pixelY, const QString& text) {
     m_labelAxis = axis ? axis : leftAxis();
     m_labelY = pixelY;
     m_labelText = text;
     update();
 }
 
-void PlotWidget::clearAxisLabel()
-{
+void PlotWidget::clearAxisLabel() {
     if (m_labelText.isEmpty())
         return;
     m_labelText.clear();
@@ -149,16 +126,14 @@ void PlotWidget::clearAxisLabel()
 
 // ---- paging ----
 
-const Series* PlotWidget::pagingSeries() const
-{
+const Series* PlotWidget::pagingSeries() const {
     for (const auto& s : m_series)
         if (s->count() > 0)
             return s.get();
     return m_series.empty() ? nullptr : m_series.front().get();
 }
 
-void PlotWidget::setPointsPerPage(int n)
-{
+void PlotWidget::setPointsPerPage(int n) {
     n = std::max(0, n);
     if (m_pageSize == n)
         return;
@@ -167,16 +142,14 @@ void PlotWidget::setPointsPerPage(int n)
     invalidate();
 }
 
-int PlotWidget::pageCount() const
-{
+int PlotWidget::pageCount() const {
     const Series* ps = pagingSeries();
     if (m_pageSize <= 0 || !ps || ps->count() == 0)
         return 1;
     return (ps->count() + m_pageSize - 1) / m_pageSize;
 }
 
-void PlotWidget::setCurrentPage(int page)
-{
+void PlotWidget::setCurrentPage(int page) {
     page = std::clamp(page, 0, pageCount() - 1);
     m_bottom->setAutomatic(true);
     if (page == m_page)
@@ -188,69 +161,58 @@ void PlotWidget::setCurrentPage(int page)
 
 // ---- look ----
 
-void PlotWidget::setBackground(const QColor& c)
-{
+void PlotWidget::setBackground(const QColor& c) {
     m_background = c;
     invalidate();
 }
 
-void PlotWidget::setPlotBackground(const QColor& c)
-{
+void PlotWidget::setPlotBackground(const QColor& c) {
     m_plotBackground = c;
     invalidate();
 }
 
-void PlotWidget::setBorder(const QColor& c, int width)
-{
+void PlotWidget::setBorder(const QColor& c, int width) {
     m_borderColor = c;
     m_borderWidth = std::max(0, width);
     invalidate();
 }
 
-void PlotWidget::setLegendVisible(bool on)
-{
+void PlotWidget::setLegendVisible(bool on) {
     m_legend = on;
     invalidate();
 }
 
-void PlotWidget::setLegendFont(const QFont& f)
-{
+void PlotWidget::setLegendFont(const QFont& f) {
     m_legendFont = f;
     invalidate();
 }
 
-void PlotWidget::setLegendTextColor(const QColor& c)
-{
+void PlotWidget::setLegendTextColor(const QColor& c) {
     m_legendColor = c;
     invalidate();
 }
 
-void PlotWidget::setTitle(const QString& text)
-{
+void PlotWidget::setTitle(const QString& text) {
     m_title = text;
     invalidate();
 }
 
-void PlotWidget::setTitleFont(const QFont& f)
-{
+void PlotWidget::setTitleFont(const QFont& f) {
     m_titleFont = f;
     invalidate();
 }
 
-void PlotWidget::setTitleColor(const QColor& c)
-{
+void PlotWidget::setTitleColor(const QColor& c) {
     m_titleColor = c;
     invalidate();
 }
 
-void PlotWidget::setTitleAlignment(Qt::Alignment a)
-{
+void PlotWidget::setTitleAlignment(Qt::Alignment a) {
     m_titleAlign = a;
     invalidate();
 }
 
-void PlotWidget::setMargins(int left, int top, int right, int bottom)
-{
+void PlotWidget::setMargins(int left, int top, int right, int bottom) {
     m_marginLeft = left;
     m_marginTop = top;
     m_marginRight = right;
@@ -258,22 +220,19 @@ void PlotWidget::setMargins(int left, int top, int right, int bottom)
     invalidate();
 }
 
-void PlotWidget::invalidate()
-{
+void PlotWidget::invalidate() {
     m_dirty = true;
     update();
 }
 
 // ---- geometry and ranges ----
 
-PlotGeometry PlotWidget::geometryForSize(QSize size) const
-{
+PlotGeometry PlotWidget::geometryForSize(QSize size) const {
     PlotGeometry g;
     const int b = m_borderWidth;
     g.chartRect = QRect(QPoint(0, 0), size).adjusted(b, b, -b, -b);
     const int titleH = m_title.isEmpty() ? 0 : QFontMetrics(m_titleFont).height() + 4;
-    g.plotRect = g.chartRect.adjusted(m_marginLeft, m_marginTop + titleH, -m_marginRight,
-                                      -m_marginBottom);
+    g.plotRect = g.chartRect.adjusted(m_marginLeft, m_marginTop + titleH, -m_marginRight, -m_marginBottom);
     if (g.plotRect.width() < 1)
         g.plotRect.setWidth(1);
     if (g.plotRect.height() < 1)
@@ -281,16 +240,14 @@ PlotGeometry PlotWidget::geometryForSize(QSize size) const
     return g;
 }
 
-std::vector<Axis*> PlotWidget::verticalAxes() const
-{
+std::vector<Axis*> PlotWidget::verticalAxes() const {
     std::vector<Axis*> out{m_left.get()};
     for (const auto& a : m_custom)
         out.push_back(a.get());
     return out;
 }
 
-void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const
-{
+void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const {
     ctx.size = g.chartRect.size();
     ctx.geometry = g;
     ctx.background = m_background;
@@ -326,8 +283,12 @@ void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool r
         xmin = m_bottom->minimum();
         xmax = m_bottom->maximum();
     }
-    ctx.x = AxisMap{xmin, xmax, static_cast<double>(g.plotRect.left()),
-                    static_cast<double>(g.plotRect.left() + g.plotRect.width()), false, 10.0};
+    ctx.x = AxisMap{xmin,
+                    xmax,
+                    static_cast<double>(g.plotRect.left()),
+                    static_cast<double>(g.plotRect.left() + g.plotRect.width()),
+                    false,
+                    10.0};
 
     ctx.visible.clear();
     ctx.visible.reserve(m_series.size());
@@ -373,14 +334,17 @@ void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool r
             a->m_shownMin = lo;
             a->m_shownMax = hi;
         }
-        AxisMap m{lo, hi, static_cast<double>(band.top() + band.height()),
-                  static_cast<double>(band.top()), a->isLogarithmic(), a->logBase()};
+        AxisMap m{lo,
+                  hi,
+                  static_cast<double>(band.top() + band.height()),
+                  static_cast<double>(band.top()),
+                  a->isLogarithmic(),
+                  a->logBase()};
         ctx.verticals.push_back({a, m, band});
     }
 }
 
-PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const
-{
+PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const {
     if (!m_last->verticals.empty() && m_last->size == geometryForSize(size()).chartRect.size())
         return m_last->pane(verticalAxis);
     RenderContext ctx;
@@ -390,8 +354,7 @@ PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const
 
 // ---- painting ----
 
-void PlotWidget::paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const
-{
+void PlotWidget::paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const {
     const QRect plotRect = ctx.geometry.plotRect;
     for (const RenderContext::Vertical& v : ctx.verticals) {
         const Axis* a = v.axis;
@@ -458,8 +421,7 @@ void PlotWidget::paintAxes(QPainter& p, const RenderContext& ctx, bool grid) con
     }
 }
 
-void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const
-{
+void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const {
     if (!m_legend)
         return;
     p.setFont(m_legendFont);
@@ -477,8 +439,7 @@ void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const
     }
 }
 
-void PlotWidget::render(QPainter& p, QSize size)
-{
+void PlotWidget::render(QPainter& p, QSize size) {
     const PlotGeometry g = geometryForSize(size);
     RenderContext& ctx = *m_last;
     computeRanges(g, ctx, true);
@@ -498,8 +459,7 @@ void PlotWidget::render(QPainter& p, QSize size)
         p.setFont(m_titleFont);
         p.setPen(m_titleColor);
         const QFontMetrics fm(m_titleFont);
-        p.drawText(QRect(g.plotRect.left(), g.chartRect.top() + m_marginTop, g.plotRect.width(),
-                         fm.height()),
+        p.drawText(QRect(g.plotRect.left(), g.chartRect.top() + m_marginTop, g.plotRect.width(), fm.height()),
                    static_cast<int>(m_titleAlign | Qt::AlignVCenter), m_title);
     }
     if (m_plotBackground.isValid())
@@ -527,21 +487,18 @@ void PlotWidget::render(QPainter& p, QSize size)
     m_pageTool->paint(p, ctx);
 }
 
-QImage PlotWidget::renderToImage()
-{
+QImage PlotWidget::renderToImage() {
     QImage img(size(), QImage::Format_RGB32);
     QPainter p(&img);
     render(p, size());
     return img;
 }
 
-bool PlotWidget::saveJpeg(const QString& path, QString* error)
-{
+bool PlotWidget::saveJpeg(const QString& path, QString* error) {
     return plot::saveJpeg(renderToImage(), path, error);
 }
 
-void PlotWidget::refreshSource(const Series* source)
-{
+void PlotWidget::refreshSource(const Series* source) {
     for (const auto& s : m_series) {
         if (s->source() == source && s.get() != source) {
             s->recompute();
@@ -551,8 +508,7 @@ void PlotWidget::refreshSource(const Series* source)
     invalidate();
 }
 
-void PlotWidget::paintEvent(QPaintEvent*)
-{
+void PlotWidget::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     bool painted = false;
@@ -586,15 +542,13 @@ void PlotWidget::paintEvent(QPaintEvent*)
         emit afterPaint();
 }
 
-void PlotWidget::resizeEvent(QResizeEvent* event)
-{
+void PlotWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_dirty = true;
     emit resized();
 }
 
-void PlotWidget::mousePressEvent(QMouseEvent* event)
-{
+void PlotWidget::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(event);
     m_press = Press::None;
     if (event->button() != Qt::LeftButton)
@@ -623,8 +577,7 @@ void PlotWidget::mousePressEvent(QMouseEvent* event)
     m_pressMax = m_bottom->shownMaximum();
 }
 
-void PlotWidget::mouseMoveEvent(QMouseEvent* event)
-{
+void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const PlotGeometry g = geometryForSize(size());
     if (m_press == Press::Tool) {
@@ -656,22 +609,19 @@ void PlotWidget::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void PlotWidget::mouseReleaseEvent(QMouseEvent* event)
-{
+void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseUp(event);
     if (m_press == Press::Tool)
         m_drawTool->release(event->position().toPoint());
     m_press = Press::None;
 }
 
-void PlotWidget::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void PlotWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     emit doubleClicked(event);
     mousePressEvent(event);
 }
 
-void PlotWidget::leaveEvent(QEvent* event)
-{
+void PlotWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (m_cursor->m_pos.x() >= 0) {
         m_cursor->m_pos = QPoint(-1, -1);

@@ -25,8 +25,7 @@ namespace plot {
 // Painting draws only the points whose x lies in the horizontal range (binary search on x),
 // so its cost does not depend on the length of the series. The chart itself is kept in an
 // image and only the cursor and the rubber band are painted on top of it at mouse moves.
-class PlotWidget final : public QWidget
-{
+class PlotWidget final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlotWidget)
 
@@ -71,25 +70,25 @@ public:
     // at the left edge). N == 0 shows every point.
     void setPointsPerPage(int n);
     int pointsPerPage() const { return m_pageSize; }
-    int currentPage() const { return m_page; }    // 0-based
-    int pageCount() const;                         // at least 1
-    void setCurrentPage(int page);                 // clamped; makes the bottom axis automatic
+    int currentPage() const { return m_page; } // 0-based
+    int pageCount() const;                     // at least 1
+    void setCurrentPage(int page);             // clamped; makes the bottom axis automatic
     void nextPage() { setCurrentPage(m_page + 1); }
     void previousPage() { setCurrentPage(m_page - 1); }
 
     // Look.
-    void setBackground(const QColor& c);           // whole chart
+    void setBackground(const QColor& c); // whole chart
     QColor background() const { return m_background; }
-    void setPlotBackground(const QColor& c);       // the plot rectangle; invalid: none
-    void setBorder(const QColor& c, int width);    // frame around the chart, width in pixels
-    void setFlat(bool on) { m_flat = on; }         // there is no 3D look; kept for callers
+    void setPlotBackground(const QColor& c);    // the plot rectangle; invalid: none
+    void setBorder(const QColor& c, int width); // frame around the chart, width in pixels
+    void setFlat(bool on) { m_flat = on; }      // there is no 3D look; kept for callers
     void setLegendVisible(bool on);
     void setLegendFont(const QFont& f);
     void setLegendTextColor(const QColor& c);
-    void setTitle(const QString& text);            // above the plot; empty: none
+    void setTitle(const QString& text); // above the plot; empty: none
     void setTitleFont(const QFont& f);
     void setTitleColor(const QColor& c);
-    void setTitleAlignment(Qt::Alignment a);       // Qt::AlignLeft, AlignHCenter or AlignRight
+    void setTitleAlignment(Qt::Alignment a); // Qt::AlignLeft, AlignHCenter or AlignRight
     // Pixels between the chart edge and the plot: left holds the vertical axes' labels.
     void setMargins(int left, int top, int right, int bottom);
     void setPanningEnabled(bool on) { m_panning = on; }
@@ -114,12 +113,12 @@ public:
     void invalidate();
 
 signals:
-    void mouseDown(QMouseEvent* event);   // before any tool sees the press
-    void mouseUp(QMouseEvent* event);     // before any tool sees the release
+    void mouseDown(QMouseEvent* event); // before any tool sees the press
+    void mouseUp(QMouseEvent* event);   // before any tool sees the release
     void doubleClicked(QMouseEvent* event);
     void resized();
-    void scrolled();                       // the horizontal range moved by panning or dragging
-    void afterPaint();                     // after each paint of the chart
+    void scrolled();   // the horizontal range moved by panning or dragging
+    void afterPaint(); // after each paint of the chart
     // The cursor moved: pixel position and the values at it (y on the cursor's axis).
     void cursorChanged(QPoint pixel, double xValue, double yValue);
     void pageChanged(int page);
@@ -137,7 +136,7 @@ private:
     friend class DrawTool;
     friend class CursorTool;
     friend class PageNumberTool;
-    template<class T> T* adopt(std::unique_ptr<T> s);
+    template <class T> T* adopt(std::unique_ptr<T> s);
     // Fills the maps for geometry g; with `record` also the visible ranges and shown axis ranges.
     void computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const;
     void paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const;

@@ -15,14 +15,12 @@ namespace plot {
 
 namespace {
 
-int px(double v)
-{
+int px(double v) {
     // Pixels far outside the chart are clamped so integer geometry never overflows.
     return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
 }
 
-QStringList textLines(const QString& text)
-{
+QStringList textLines(const QString& text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -35,14 +33,12 @@ Series::Series(PlotWidget* plot, Axis* axis) : m_plot(plot), m_axis(axis) {}
 
 Series::~Series() = default;
 
-void Series::changed()
-{
+void Series::changed() {
     if (m_plot)
         m_plot->invalidate();
 }
 
-void Series::appendX(double x, double value)
-{
+void Series::appendX(double x, double value) {
     if (!m_x.empty() && x < m_x.back())
         m_sorted = false;
     m_x.push_back(x);
@@ -50,8 +46,7 @@ void Series::appendX(double x, double value)
     changed();
 }
 
-void Series::clear()
-{
+void Series::clear() {
     m_x.clear();
     m_values.clear();
     m_sorted = true;
@@ -60,48 +55,41 @@ void Series::clear()
     changed();
 }
 
-void Series::refresh()
-{
+void Series::refresh() {
     if (m_plot)
         m_plot->refreshSource(this);
 }
 
-void Series::setTitle(const QString& title)
-{
+void Series::setTitle(const QString& title) {
     if (m_title == title)
         return;
     m_title = title;
     changed();
 }
 
-void Series::setShowInLegend(bool on)
-{
+void Series::setShowInLegend(bool on) {
     m_inLegend = on;
     changed();
 }
 
-void Series::setActive(bool on)
-{
+void Series::setActive(bool on) {
     if (m_active == on)
         return;
     m_active = on;
     changed();
 }
 
-void Series::setColor(const QColor& color)
-{
+void Series::setColor(const QColor& color) {
     m_color = color;
     changed();
 }
 
-void Series::setVerticalAxis(Axis* axis)
-{
+void Series::setVerticalAxis(Axis* axis) {
     m_axis = axis;
     changed();
 }
 
-std::pair<int, int> Series::indexRange(double xmin, double xmax) const
-{
+std::pair<int, int> Series::indexRange(double xmin, double xmax) const {
     if (m_x.empty() || xmax < xmin)
         return {-1, -1};
     if (m_sorted) {
@@ -123,8 +111,7 @@ std::pair<int, int> Series::indexRange(double xmin, double xmax) const
     return {first, last};
 }
 
-bool Series::yExtent(int first, int last, double& lo, double& hi) const
-{
+bool Series::yExtent(int first, int last, double& lo, double& hi) const {
     if (first < 0)
         return false;
     const auto [mn, mx] = std::minmax_element(m_values.begin() + first, m_values.begin() + last + 1);
@@ -133,8 +120,7 @@ bool Series::yExtent(int first, int last, double& lo, double& hi) const
     return true;
 }
 
-void Series::paintLegendSymbol(QPainter& p, const QRect& r) const
-{
+void Series::paintLegendSymbol(QPainter& p, const QRect& r) const {
     p.setPen(QPen(m_color, 2));
     p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
 }
@@ -143,11 +129,10 @@ void Series::paintLegendSymbol(QPainter& p, const QRect& r) const
 
 CandleSeries::CandleSeries(PlotWidget* plot, Axis* axis) : Series(plot, axis) {}
 
-void CandleSeries::add(double x, double open, double high, double low, double close)
-{
+void CandleSeries::add(double x, double open, double high, double low, double close) {
     const bool hasPrev = !m_values.empty();
-    const bool rising = candleRising(open, close, hasPrev, hasPrev ? m_values.back() : 0.0,
-                                     hasPrev && m_rising.back() != 0);
+    const bool rising =
+        candleRising(open, close, hasPrev, hasPrev ? m_values.back() : 0.0, hasPrev && m_rising.back() != 0);
     m_open.push_back(open);
     m_high.push_back(high);
     m_low.push_back(low);
@@ -155,8 +140,7 @@ void CandleSeries::add(double x, double open, double high, double low, double cl
     appendX(x, close);
 }
 
-void CandleSeries::clear()
-{
+void CandleSeries::clear() {
     m_open.clear();
     m_high.clear();
     m_low.clear();
@@ -164,8 +148,7 @@ void CandleSeries::clear()
     Series::clear();
 }
 
-void CandleSeries::setCandleWidth(int pixels)
-{
+void CandleSeries::setCandleWidth(int pixels) {
     pixels = std::max(1, pixels);
     if (m_width == pixels)
         return;
@@ -173,38 +156,32 @@ void CandleSeries::setCandleWidth(int pixels)
     changed();
 }
 
-void CandleSeries::setStyle(Style style)
-{
+void CandleSeries::setStyle(Style style) {
     m_style = style;
     changed();
 }
 
-void CandleSeries::setRisingColor(const QColor& c)
-{
+void CandleSeries::setRisingColor(const QColor& c) {
     m_upColor = c;
     changed();
 }
 
-void CandleSeries::setFallingColor(const QColor& c)
-{
+void CandleSeries::setFallingColor(const QColor& c) {
     m_downColor = c;
     changed();
 }
 
-void CandleSeries::setOutlinePen(const QPen& pen)
-{
+void CandleSeries::setOutlinePen(const QPen& pen) {
     m_outlinePen = pen;
     changed();
 }
 
-void CandleSeries::setHighLowPen(const QPen& pen)
-{
+void CandleSeries::setHighLowPen(const QPen& pen) {
     m_wickPen = pen;
     changed();
 }
 
-bool CandleSeries::yExtent(int first, int last, double& lo, double& hi) const
-{
+bool CandleSeries::yExtent(int first, int last, double& lo, double& hi) const {
     if (first < 0)
         return false;
     lo = *std::min_element(m_low.begin() + first, m_low.begin() + last + 1);
@@ -212,8 +189,7 @@ bool CandleSeries::yExtent(int first, int last, double& lo, double& hi) const
     return true;
 }
 
-void CandleSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const
-{
+void CandleSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const {
     if (first < 0)
         return;
     const PaneMap pm = ctx.pane(m_axis);
@@ -286,20 +262,17 @@ void CandleSeries::paint(QPainter& p, const RenderContext& ctx, int first, int l
 
 BarSeries::BarSeries(PlotWidget* plot, Axis* axis) : Series(plot, axis) {}
 
-void BarSeries::add(double x, double value, const QColor& color)
-{
+void BarSeries::add(double x, double value, const QColor& color) {
     m_colors.push_back(color.rgb());
     appendX(x, value);
 }
 
-void BarSeries::clear()
-{
+void BarSeries::clear() {
     m_colors.clear();
     Series::clear();
 }
 
-void BarSeries::setBarWidth(int pixels)
-{
+void BarSeries::setBarWidth(int pixels) {
     pixels = std::max(1, pixels);
     if (m_width == pixels)
         return;
@@ -307,8 +280,7 @@ void BarSeries::setBarWidth(int pixels)
     changed();
 }
 
-bool BarSeries::yExtent(int first, int last, double& lo, double& hi) const
-{
+bool BarSeries::yExtent(int first, int last, double& lo, double& hi) const {
     if (!Series::yExtent(first, last, lo, hi))
         return false;
     lo = std::min(lo, 0.0);
@@ -316,8 +288,7 @@ bool BarSeries::yExtent(int first, int last, double& lo, double& hi) const
     return true;
 }
 
-void BarSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const
-{
+void BarSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const {
     if (first < 0)
         return;
     const RenderContext::Vertical* v = ctx.find(m_axis);
@@ -341,8 +312,7 @@ void BarSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last
 
 LineSeries::LineSeries(PlotWidget* plot, Axis* axis) : Series(plot, axis) {}
 
-void LineSeries::add(double x, double y, const QString& label)
-{
+void LineSeries::add(double x, double y, const QString& label) {
     if (!label.isEmpty() || !m_labels.isEmpty()) {
         while (m_labels.size() < count())
             m_labels.append(QString());
@@ -351,35 +321,30 @@ void LineSeries::add(double x, double y, const QString& label)
     appendX(x, y);
 }
 
-void LineSeries::clear()
-{
+void LineSeries::clear() {
     m_labels.clear();
     m_computed = false;
     Series::clear();
 }
 
-QString LineSeries::label(int i) const
-{
+QString LineSeries::label(int i) const {
     return i >= 0 && i < m_labels.size() ? m_labels.at(i) : QString();
 }
 
-void LineSeries::setSmaSource(Series* source, int period)
-{
+void LineSeries::setSmaSource(Series* source, int period) {
     m_source = source;
     m_period = std::max(1, period);
     m_computed = false;
     recompute();
 }
 
-void LineSeries::setPeriod(int period)
-{
+void LineSeries::setPeriod(int period) {
     m_period = std::max(1, period);
     m_computed = false;
     recompute();
 }
 
-void LineSeries::recompute()
-{
+void LineSeries::recompute() {
     if (!m_source)
         return;
     const std::span<const double> xs = m_source->xValues();
@@ -387,8 +352,8 @@ void LineSeries::recompute()
     const size_t n = vs.size(), p = static_cast<size_t>(m_period);
     // Appends since the last computation extend the line at O(period) per new point; anything
     // else (a clear, a new period, many new points) recomputes it in one O(n) pass.
-    const bool extend = m_computed && m_sourceRevision == m_source->m_revision
-                        && m_sourceCount <= n && n - m_sourceCount <= 64;
+    const bool extend = m_computed && m_sourceRevision == m_source->m_revision && m_sourceCount <= n &&
+                        n - m_sourceCount <= 64;
     if (extend) {
         for (size_t i = std::max(m_sourceCount, p - 1); i < n; ++i) {
             double sum = 0.0;
@@ -409,8 +374,7 @@ void LineSeries::recompute()
     changed();
 }
 
-void LineSeries::loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn)
-{
+void LineSeries::loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn) {
     clear();
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
@@ -429,38 +393,32 @@ void LineSeries::loadFromModel(QAbstractItemModel& model, int labelColumn, int v
     changed();
 }
 
-void LineSeries::setPen(const QPen& pen)
-{
+void LineSeries::setPen(const QPen& pen) {
     m_pen = pen;
     Series::setColor(pen.color());
 }
 
-void LineSeries::setValueMarksVisible(bool on)
-{
+void LineSeries::setValueMarksVisible(bool on) {
     m_valueMarks = on;
     changed();
 }
 
-void LineSeries::setValueMarkFont(const QFont& f)
-{
+void LineSeries::setValueMarkFont(const QFont& f) {
     m_markFont = f;
     changed();
 }
 
-void LineSeries::setValueMarkColor(const QColor& c)
-{
+void LineSeries::setValueMarkColor(const QColor& c) {
     m_markColor = c;
     changed();
 }
 
-void LineSeries::setValueMarkCalloutColor(const QColor& c)
-{
+void LineSeries::setValueMarkCalloutColor(const QColor& c) {
     m_calloutColor = c;
     changed();
 }
 
-void LineSeries::paintLegendSymbol(QPainter& p, const QRect& r) const
-{
+void LineSeries::paintLegendSymbol(QPainter& p, const QRect& r) const {
     QPen pen = m_pen;
     pen.setColor(color());
     pen.setWidth(std::max(2, pen.width()));
@@ -468,8 +426,7 @@ void LineSeries::paintLegendSymbol(QPainter& p, const QRect& r) const
     p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
 }
 
-void LineSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const
-{
+void LineSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const {
     if (m_x.empty())
         return;
     const PaneMap pm = ctx.pane(m_axis);
@@ -516,14 +473,11 @@ void LineSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
 
 // ---- MACD ----
 
-MacdSeries::MacdSeries(PlotWidget* plot, Axis* axis, Series* source)
-    : Series(plot, axis), m_source(source)
-{
+MacdSeries::MacdSeries(PlotWidget* plot, Axis* axis, Series* source) : Series(plot, axis), m_source(source) {
     recompute();
 }
 
-void MacdSeries::setPeriods(int slowPeriod, int fastPeriod, int signalPeriod)
-{
+void MacdSeries::setPeriods(int slowPeriod, int fastPeriod, int signalPeriod) {
     m_slow = slowPeriod;
     m_fast = fastPeriod;
     m_signal = signalPeriod;
@@ -531,22 +485,19 @@ void MacdSeries::setPeriods(int slowPeriod, int fastPeriod, int signalPeriod)
     recompute();
 }
 
-void MacdSeries::setSource(Series* source)
-{
+void MacdSeries::setSource(Series* source) {
     m_source = source;
     m_computed = false;
     recompute();
 }
 
-void MacdSeries::clear()
-{
+void MacdSeries::clear() {
     m_result = MacdResult();
     m_computed = false;
     Series::clear();
 }
 
-void MacdSeries::recompute()
-{
+void MacdSeries::recompute() {
     if (!m_source)
         return;
     const std::span<const double> vs = m_source->values();
@@ -576,33 +527,28 @@ void MacdSeries::recompute()
     changed();
 }
 
-void MacdSeries::setMacdPen(const QPen& pen)
-{
+void MacdSeries::setMacdPen(const QPen& pen) {
     m_macdPen = pen;
     changed();
 }
 
-void MacdSeries::setSignalPen(const QPen& pen)
-{
+void MacdSeries::setSignalPen(const QPen& pen) {
     m_signalPen = pen;
     changed();
 }
 
-void MacdSeries::setHistogramColors(const QColor& positive, const QColor& otherwise)
-{
+void MacdSeries::setHistogramColors(const QColor& positive, const QColor& otherwise) {
     m_posColor = positive;
     m_negColor = otherwise;
     changed();
 }
 
-void MacdSeries::setHistogramWidth(int pixels)
-{
+void MacdSeries::setHistogramWidth(int pixels) {
     m_histWidth = std::max(0, pixels);
     changed();
 }
 
-bool MacdSeries::yExtent(int first, int last, double& lo, double& hi) const
-{
+bool MacdSeries::yExtent(int first, int last, double& lo, double& hi) const {
     if (first < 0)
         return false;
     lo = 0.0;
@@ -615,8 +561,7 @@ bool MacdSeries::yExtent(int first, int last, double& lo, double& hi) const
     return true;
 }
 
-void MacdSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const
-{
+void MacdSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const {
     if (first < 0)
         return;
     const PaneMap pm = ctx.pane(m_axis);
@@ -650,51 +595,43 @@ void MacdSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
 
 MarkSeries::MarkSeries(PlotWidget* plot, Axis* axis) : Series(plot, axis) {}
 
-void MarkSeries::add(double x, double y, const QString& text, const QColor& color)
-{
+void MarkSeries::add(double x, double y, const QString& text, const QColor& color) {
     m_texts.push_back(text);
     m_colors.push_back(color.rgb());
     appendX(x, y);
 }
 
-void MarkSeries::clear()
-{
+void MarkSeries::clear() {
     m_texts.clear();
     m_colors.clear();
     Series::clear();
 }
 
-void MarkSeries::setArrowLength(int pixels)
-{
+void MarkSeries::setArrowLength(int pixels) {
     m_arrow = std::max(0, pixels);
     changed();
 }
 
-void MarkSeries::setBoxBrush(const QColor& fill)
-{
+void MarkSeries::setBoxBrush(const QColor& fill) {
     m_boxFill = fill;
     changed();
 }
 
-void MarkSeries::setFont(const QFont& f)
-{
+void MarkSeries::setFont(const QFont& f) {
     m_font = f;
     changed();
 }
 
-void MarkSeries::setTextColor(const QColor& c)
-{
+void MarkSeries::setTextColor(const QColor& c) {
     m_textColor = c;
     changed();
 }
 
-bool MarkSeries::yExtent(int first, int last, double& lo, double& hi) const
-{
+bool MarkSeries::yExtent(int first, int last, double& lo, double& hi) const {
     return Series::yExtent(first, last, lo, hi);
 }
 
-void MarkSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const
-{
+void MarkSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last) const {
     if (first < 0)
         return;
     const PaneMap pm = ctx.pane(m_axis);

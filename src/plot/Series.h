@@ -23,8 +23,7 @@ struct RenderContext; // painting internals (PlotRender.h)
 // Base of every series. Points are kept in x order as appended (x is any double; the trainer
 // uses the row index). Owned by the PlotWidget that created it; adding points repaints the
 // chart later, not at once, so appending many points is cheap.
-class Series
-{
+class Series {
 public:
     virtual ~Series();
     Series(const Series&) = delete;
@@ -66,7 +65,7 @@ public:
 
 protected:
     Series(PlotWidget* plot, Axis* axis);
-    void changed();           // schedule a repaint
+    void changed(); // schedule a repaint
     void appendX(double x, double value);
     // Point range [first, last] with x in [xmin, xmax] by binary search (points sorted by x),
     // or by a scan for series whose points were not appended in x order.
@@ -104,8 +103,7 @@ private:
 };
 
 // Candles: x, open, high, low, close.
-class CandleSeries final : public Series
-{
+class CandleSeries final : public Series {
 public:
     enum class Style { Candlestick, Bar, CloseLine };
 
@@ -128,8 +126,8 @@ public:
     void setFallingColor(const QColor& c); // body of a falling candle
     QColor risingColor() const { return m_upColor; }
     QColor fallingColor() const { return m_downColor; }
-    void setOutlinePen(const QPen& pen);   // body outline; also the close line of that style
-    void setHighLowPen(const QPen& pen);   // the wick
+    void setOutlinePen(const QPen& pen); // body outline; also the close line of that style
+    void setHighLowPen(const QPen& pen); // the wick
     QPen highLowPen() const { return m_wickPen; }
 
 private:
@@ -149,8 +147,7 @@ private:
 };
 
 // Vertical bars from 0 with a colour per bar (volume).
-class BarSeries final : public Series
-{
+class BarSeries final : public Series {
 public:
     void add(double x, double value, const QColor& color);
     void clear() override;
@@ -171,8 +168,7 @@ private:
 
 // A line through (x, y) points: filled by add(), by a simple moving average of another
 // series, or from the label and value columns of an item model (a query model).
-class LineSeries final : public Series
-{
+class LineSeries final : public Series {
 public:
     void add(double x, double y, const QString& label = QString());
     void clear() override;
@@ -210,7 +206,7 @@ private:
     QStringList m_labels;
     Series* m_source = nullptr;
     int m_period = 0;
-    bool m_computed = false;     // points follow m_source up to m_sourceCount
+    bool m_computed = false; // points follow m_source up to m_sourceCount
     size_t m_sourceCount = 0;
     unsigned m_sourceRevision = 0;
     QPen m_pen{QColor(Qt::red), 1};
@@ -222,8 +218,7 @@ private:
 
 // MACD of a source series: the MACD line, the signal line and a histogram of MACD - signal
 // (bars from 0, one colour above 0 and another otherwise). value() is the MACD line.
-class MacdSeries final : public Series
-{
+class MacdSeries final : public Series {
 public:
     // slow (subtracted, 26), fast (12), signal (9); see plot::macd for the rules on low periods.
     void setPeriods(int slowPeriod, int fastPeriod, int signalPeriod); // recomputes at once
@@ -266,8 +261,7 @@ private:
 
 // Points with a text each (lines broken by a carriage return), shown in a box above the point
 // and joined to it by a callout arrow. No point symbol.
-class MarkSeries final : public Series
-{
+class MarkSeries final : public Series {
 public:
     void add(double x, double y, const QString& text, const QColor& color);
     void clear() override;

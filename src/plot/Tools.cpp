@@ -17,16 +17,14 @@ namespace {
 constexpr double kHitDistance = 2.0; // pixels
 constexpr int kHandle = 6;           // selection squares, pixels
 
-QStringList textLines(const QString& text)
-{
+QStringList textLines(const QString& text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     return t.split(QLatin1Char('\r'));
 }
 
-double distanceToSegment(QPointF p, QPointF a, QPointF b)
-{
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
     const QPointF d = b - a;
     const double len2 = d.x() * d.x() + d.y() * d.y();
     double t = len2 == 0.0 ? 0.0 : QPointF::dotProduct(p - a, d) / len2;
@@ -35,8 +33,7 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b)
     return std::sqrt(q.x() * q.x() + q.y() * q.y());
 }
 
-bool darkColour(const QColor& c)
-{
+bool darkColour(const QColor& c) {
     return c.lightness() < 128;
 }
 
@@ -44,59 +41,50 @@ bool darkColour(const QColor& c)
 
 // ---- annotation ----
 
-void Annotation::setText(const QString& text)
-{
+void Annotation::setText(const QString& text) {
     if (m_text == text)
         return;
     m_text = text;
     m_plot->invalidate();
 }
 
-void Annotation::setPosition(double leftPercent, double topPercent)
-{
+void Annotation::setPosition(double leftPercent, double topPercent) {
     m_left = leftPercent;
     m_top = topPercent;
     m_plot->invalidate();
 }
 
-void Annotation::setTextColor(const QColor& c)
-{
+void Annotation::setTextColor(const QColor& c) {
     m_textColor = c;
     m_plot->invalidate();
 }
 
-void Annotation::setFont(const QFont& f)
-{
+void Annotation::setFont(const QFont& f) {
     m_font = f;
     m_plot->invalidate();
 }
 
-void Annotation::setBackground(const QColor& c)
-{
+void Annotation::setBackground(const QColor& c) {
     m_background = c;
     m_plot->invalidate();
 }
 
-void Annotation::setBorderColor(const QColor& c)
-{
+void Annotation::setBorderColor(const QColor& c) {
     m_border = c;
     m_plot->invalidate();
 }
 
-void Annotation::setRounded(bool on)
-{
+void Annotation::setRounded(bool on) {
     m_rounded = on;
     m_plot->invalidate();
 }
 
-void Annotation::setVisible(bool on)
-{
+void Annotation::setVisible(bool on) {
     m_visible = on;
     m_plot->invalidate();
 }
 
-void Annotation::paint(QPainter& p, const RenderContext& ctx) const
-{
+void Annotation::paint(QPainter& p, const RenderContext& ctx) const {
     if (!m_visible)
         return;
     const QStringList lines = textLines(m_text);
@@ -125,37 +113,31 @@ void Annotation::paint(QPainter& p, const RenderContext& ctx) const
 
 // ---- cursor ----
 
-void CursorTool::setActive(bool on)
-{
+void CursorTool::setActive(bool on) {
     m_active = on;
     m_plot->update();
 }
 
-void CursorTool::setStyle(Style s)
-{
+void CursorTool::setStyle(Style s) {
     m_style = s;
     m_plot->update();
 }
 
-void CursorTool::setFullChart(bool on)
-{
+void CursorTool::setFullChart(bool on) {
     m_fullChart = on;
     m_plot->update();
 }
 
-void CursorTool::setPen(const QPen& pen)
-{
+void CursorTool::setPen(const QPen& pen) {
     m_pen = pen;
     m_plot->update();
 }
 
-void CursorTool::setVerticalAxis(Axis* axis)
-{
+void CursorTool::setVerticalAxis(Axis* axis) {
     m_axis = axis;
 }
 
-void CursorTool::paint(QPainter& p, const RenderContext& ctx) const
-{
+void CursorTool::paint(QPainter& p, const RenderContext& ctx) const {
     if (!m_active || m_pos.x() < 0)
         return;
     const RenderContext::Vertical* v = ctx.find(m_axis);
@@ -175,8 +157,7 @@ void CursorTool::paint(QPainter& p, const RenderContext& ctx) const
 
 // ---- drawing tool ----
 
-void DrawTool::setActive(bool on)
-{
+void DrawTool::setActive(bool on) {
     if (m_active == on)
         return;
     m_active = on;
@@ -184,32 +165,27 @@ void DrawTool::setActive(bool on)
     m_plot->invalidate();
 }
 
-void DrawTool::setPen(const QPen& pen)
-{
+void DrawTool::setPen(const QPen& pen) {
     m_pen = pen;
     m_plot->invalidate();
 }
 
-void DrawTool::setVerticalAxis(Axis* axis)
-{
+void DrawTool::setVerticalAxis(Axis* axis) {
     m_axis = axis;
     m_plot->invalidate();
 }
 
-void DrawTool::addShape(const Shape& s)
-{
+void DrawTool::addShape(const Shape& s) {
     m_shapes.push_back(s);
     m_plot->invalidate();
 }
 
-void DrawTool::setSelectedIndex(int index)
-{
+void DrawTool::setSelectedIndex(int index) {
     m_selected = index >= 0 && index < static_cast<int>(m_shapes.size()) ? index : -1;
     m_plot->invalidate();
 }
 
-void DrawTool::deleteSelected()
-{
+void DrawTool::deleteSelected() {
     if (m_selected < 0)
         return;
     m_shapes.erase(m_shapes.begin() + m_selected);
@@ -218,16 +194,14 @@ void DrawTool::deleteSelected()
     m_plot->invalidate();
 }
 
-void DrawTool::clear()
-{
+void DrawTool::clear() {
     m_shapes.clear();
     m_selected = -1;
     m_drag = Drag::None;
     m_plot->invalidate();
 }
 
-int DrawTool::hitTest(QPoint pixel) const
-{
+int DrawTool::hitTest(QPoint pixel) const {
     const PaneMap pm = m_plot->paneMap(m_axis);
     const QPointF p(pixel);
     for (int i = static_cast<int>(m_shapes.size()) - 1; i >= 0; --i) {
@@ -240,12 +214,13 @@ int DrawTool::hitTest(QPoint pixel) const
             hit = distanceToSegment(p, a, b) <= kHitDistance;
             break;
         case ShapeStyle::Fibonacci:
-            hit = distanceToSegment(p, a, QPointF(b.x(), a.y())) <= kHitDistance
-                  || distanceToSegment(p, QPointF(a.x(), b.y()), b) <= kHitDistance;
+            hit = distanceToSegment(p, a, QPointF(b.x(), a.y())) <= kHitDistance ||
+                  distanceToSegment(p, QPointF(a.x(), b.y()), b) <= kHitDistance;
             break;
         case ShapeStyle::Rectangle:
         case ShapeStyle::Ellipse:
-            hit = QRectF(a, b).normalized()
+            hit = QRectF(a, b)
+                      .normalized()
                       .adjusted(-kHitDistance, -kHitDistance, kHitDistance, kHitDistance)
                       .contains(p);
             break;
@@ -256,8 +231,7 @@ int DrawTool::hitTest(QPoint pixel) const
     return -1;
 }
 
-bool DrawTool::press(QPoint pixel)
-{
+bool DrawTool::press(QPoint pixel) {
     if (!m_active)
         return false;
     const PaneMap pm = m_plot->paneMap(m_axis);
@@ -296,8 +270,7 @@ bool DrawTool::press(QPoint pixel)
     return true;
 }
 
-void DrawTool::move(QPoint pixel)
-{
+void DrawTool::move(QPoint pixel) {
     if (m_drag == Drag::None)
         return;
     m_lastPixel = pixel;
@@ -308,9 +281,7 @@ void DrawTool::move(QPoint pixel)
     const PaneMap pm = m_plot->paneMap(m_axis);
     Shape& s = m_shapes[static_cast<size_t>(m_selected)];
     const QPointF delta = QPointF(pixel - m_pressPixel);
-    auto movedPoint = [&](QPointF value) {
-        return pm.toValue(pm.toPixel(value.x(), value.y()) + delta);
-    };
+    auto movedPoint = [&](QPointF value) { return pm.toValue(pm.toPixel(value.x(), value.y()) + delta); };
     if (m_drag == Drag::WholeShape) {
         s.start = movedPoint(m_pressShape.start);
         s.end = movedPoint(m_pressShape.end);
@@ -322,8 +293,7 @@ void DrawTool::move(QPoint pixel)
     m_plot->invalidate();
 }
 
-void DrawTool::release(QPoint pixel)
-{
+void DrawTool::release(QPoint pixel) {
     if (m_drag == Drag::None)
         return;
     move(pixel);
@@ -331,8 +301,7 @@ void DrawTool::release(QPoint pixel)
         const QPoint d = pixel - m_pressPixel;
         if (d.x() != 0 || d.y() != 0) {
             const PaneMap pm = m_plot->paneMap(m_axis);
-            m_shapes.push_back({pm.toValue(QPointF(m_pressPixel)), pm.toValue(QPointF(pixel)),
-                                m_newStyle});
+            m_shapes.push_back({pm.toValue(QPointF(m_pressPixel)), pm.toValue(QPointF(pixel)), m_newStyle});
             m_selected = static_cast<int>(m_shapes.size()) - 1;
         }
         m_plot->invalidate();
@@ -340,8 +309,7 @@ void DrawTool::release(QPoint pixel)
     m_drag = Drag::None;
 }
 
-void DrawTool::paint(QPainter& p, const RenderContext& ctx) const
-{
+void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
     if (!m_active || m_shapes.empty())
         return;
     const PaneMap pm = ctx.pane(m_axis);
@@ -382,8 +350,7 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const
     }
 }
 
-void DrawTool::paintRubberBand(QPainter& p, const RenderContext& ctx) const
-{
+void DrawTool::paintRubberBand(QPainter& p, const RenderContext& ctx) const {
     Q_UNUSED(ctx);
     if (m_drag != Drag::NewShape)
         return;
@@ -412,46 +379,38 @@ void DrawTool::paintRubberBand(QPainter& p, const RenderContext& ctx) const
 
 // ---- page number ----
 
-void PageNumberTool::setVisible(bool on)
-{
+void PageNumberTool::setVisible(bool on) {
     m_visible = on;
     m_plot->invalidate();
 }
 
-void PageNumberTool::setFormat(const QString& format)
-{
+void PageNumberTool::setFormat(const QString& format) {
     m_format = format;
     m_plot->invalidate();
 }
 
-QString PageNumberTool::text() const
-{
-    return QString::asprintf(m_format.toUtf8().constData(), m_plot->currentPage() + 1,
-                             m_plot->pageCount());
+QString PageNumberTool::text() const {
+    return QString::asprintf(m_format.toUtf8().constData(), m_plot->currentPage() + 1, m_plot->pageCount());
 }
 
-void PageNumberTool::setTextColor(const QColor& c)
-{
+void PageNumberTool::setTextColor(const QColor& c) {
     m_color = c;
     m_plot->invalidate();
 }
 
-void PageNumberTool::setFont(const QFont& f)
-{
+void PageNumberTool::setFont(const QFont& f) {
     m_font = f;
     m_plot->invalidate();
 }
 
-QRect PageNumberTool::area(const QRect& chartRect) const
-{
+QRect PageNumberTool::area(const QRect& chartRect) const {
     const QFontMetrics fm(m_font);
     const int h = fm.height() + 4;
     const int w = fm.horizontalAdvance(text()) + 8 + 2 * (h + 2);
     return QRect(chartRect.right() - w - 4, chartRect.bottom() - h - 2, w, h);
 }
 
-int PageNumberTool::buttonAt(QPoint pixel, const QRect& chartRect) const
-{
+int PageNumberTool::buttonAt(QPoint pixel, const QRect& chartRect) const {
     if (!m_visible)
         return 0;
     const QRect a = area(chartRect);
@@ -465,8 +424,7 @@ int PageNumberTool::buttonAt(QPoint pixel, const QRect& chartRect) const
     return 0;
 }
 
-void PageNumberTool::paint(QPainter& p, const RenderContext& ctx) const
-{
+void PageNumberTool::paint(QPainter& p, const RenderContext& ctx) const {
     if (!m_visible)
         return;
     const QRect a = area(ctx.geometry.chartRect);

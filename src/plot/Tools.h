@@ -18,8 +18,7 @@ struct RenderContext;
 
 // A text box placed in percent of the chart's width and height (to its left and top edge).
 // Lines are broken by a carriage return (or a line feed).
-class Annotation
-{
+class Annotation {
 public:
     void setText(const QString& text);
     QString text() const { return m_text; }
@@ -53,8 +52,7 @@ private:
 
 // Follows the mouse over the chart. Every movement emits PlotWidget::cursorChanged with the
 // pixel position and the values at it (y on the cursor's vertical axis).
-class CursorTool
-{
+class CursorTool {
 public:
     enum class Style { Scope, Horizontal, Vertical, Both };
 
@@ -88,8 +86,7 @@ private:
 
 // Dragging on the bottom axis (the strip below the plot) scrolls the horizontal range.
 // Not inverted, the range follows the mouse like panning; inverted, it moves the other way.
-class AxisScrollTool
-{
+class AxisScrollTool {
 public:
     void setActive(bool on) { m_active = on; }
     bool isActive() const { return m_active; }
@@ -105,12 +102,10 @@ private:
 
 // Lines, rectangles, ellipses and Fibonacci lines drawn with the mouse on one pane. Points are
 // kept in data values (x, y on the tool's axis), so shapes follow scrolling and zooming.
-class DrawTool
-{
+class DrawTool {
 public:
     enum class ShapeStyle { Line, Fibonacci, Rectangle, Ellipse };
-    struct Shape
-    {
+    struct Shape {
         QPointF start; // (x, y) in data values
         QPointF end;
         ShapeStyle style = ShapeStyle::Line;
@@ -147,7 +142,7 @@ public:
 private:
     friend class PlotWidget;
     explicit DrawTool(PlotWidget* plot) : m_plot(plot) {}
-    bool press(QPoint pixel);   // true: the press is the tool's
+    bool press(QPoint pixel); // true: the press is the tool's
     void move(QPoint pixel);
     void release(QPoint pixel);
     void paint(QPainter& p, const RenderContext& ctx) const;
@@ -171,8 +166,7 @@ private:
 
 // Shows "page %d ,total %d" (current page from 1, page count) with two small step buttons;
 // clicking them turns pages.
-class PageNumberTool
-{
+class PageNumberTool {
 public:
     void setVisible(bool on);
     bool isVisible() const { return m_visible; }

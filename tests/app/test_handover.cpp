@@ -24,16 +24,14 @@ private:
     QProcess m_first;
 };
 
-void TestHandOver::initTestCase()
-{
+void TestHandOver::initTestCase() {
     // A program folder of its own, so the copies do not touch the build's config.ini or log.mdb.
     QVERIFY(QFile::copy(QStringLiteral(TRAINER_BINARY), m_dir.filePath("trainer")));
     QFile::setPermissions(m_dir.filePath("trainer"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_user = QStringLiteral("handover-test-%1").arg(QCoreApplication::applicationPid());
 }
 
-void TestHandOver::start(QProcess& p)
-{
+void TestHandOver::start(QProcess& p) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("USER", m_user); // the guard is per desktop user
@@ -42,8 +40,7 @@ void TestHandOver::start(QProcess& p)
     p.start(m_dir.filePath("trainer"), {});
 }
 
-bool TestHandOver::listening() const
-{
+bool TestHandOver::listening() const {
     QString name = QStringLiteral("{2BE6D96E-827F-4BF9-B33E-8740412CDE96}-") + m_user;
     for (QChar& c : name)
         if (!(c.isLetterOrNumber() || c == u'-' || c == u'_'))
@@ -53,8 +50,7 @@ bool TestHandOver::listening() const
     return s.waitForConnected(200);
 }
 
-void TestHandOver::secondCopyEnds()
-{
+void TestHandOver::secondCopyEnds() {
     start(m_first);
     QVERIFY(m_first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(listening(), 15000);
@@ -70,8 +66,7 @@ void TestHandOver::secondCopyEnds()
     QVERIFY(!QFile::exists(QDir::temp().filePath("log.mdb")));
 }
 
-void TestHandOver::killedCopyDoesNotBlock()
-{
+void TestHandOver::killedCopyDoesNotBlock() {
     start(m_first);
     QVERIFY(m_first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(listening(), 15000);
@@ -87,8 +82,7 @@ void TestHandOver::killedCopyDoesNotBlock()
     next.waitForFinished();
 }
 
-void TestHandOver::cleanup()
-{
+void TestHandOver::cleanup() {
     if (m_first.state() != QProcess::NotRunning) {
         m_first.kill();
         m_first.waitForFinished();

@@ -24,8 +24,7 @@ private slots:
     void singleInstanceAfterCrash();
 };
 
-void TestSettings::defaultsOnEmptyFile()
-{
+void TestSettings::defaultsOnEmptyFile() {
     QTemporaryDir dir;
     IniFile ini(dir.filePath("config.ini"));
     const UserSettings s = readUserSettings(ini, "new", [] { return QStringLiteral("600000"); });
@@ -53,8 +52,7 @@ void TestSettings::defaultsOnEmptyFile()
     QCOMPARE(s.accountName, QStringLiteral("账户一"));
 }
 
-void TestSettings::roundTripTwoUsers()
-{
+void TestSettings::roundTripTwoUsers() {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
     UserSettings a;
@@ -111,8 +109,7 @@ void TestSettings::roundTripTwoUsers()
     QCOMPARE(rb.startRow, 3);
 }
 
-void TestSettings::savedPositionMeaning()
-{
+void TestSettings::savedPositionMeaning() {
     // The last row on the chart is saved as 当前行, the first replayed row as 开始行.
     IniFile ini(QString{});
     UserSettings s;
@@ -126,8 +123,7 @@ void TestSettings::savedPositionMeaning()
     QCOMPARE(back.startLineText, QString("249"));
 }
 
-void TestSettings::accountNameGoesToSharedSection()
-{
+void TestSettings::accountNameGoesToSharedSection() {
     IniFile ini(QString{});
     UserSettings s;
     s.accountName = "alice";
@@ -136,8 +132,7 @@ void TestSettings::accountNameGoesToSharedSection()
     QCOMPARE(readUserSettings(ini, "alice", {}).accountName, QStringLiteral("账户一"));
 }
 
-void TestSettings::textInIntegerKeysGivesDefault()
-{
+void TestSettings::textInIntegerKeysGivesDefault() {
     IniFile gbk(QString{});
     gbk.writeString("u", "开始行", "abc");
     gbk.writeString("u", "皮肤", "x");
@@ -151,8 +146,7 @@ void TestSettings::textInIntegerKeysGivesDefault()
     QCOMPARE(s.startLineText, QString("7"));
 }
 
-void TestSettings::randomCodeDrawnAtEveryLoad()
-{
+void TestSettings::randomCodeDrawnAtEveryLoad() {
     IniFile ini(QString{});
     UserSettings s;
     s.stockCode = "000001";
@@ -166,8 +160,7 @@ void TestSettings::randomCodeDrawnAtEveryLoad()
     QCOMPARE(back.stockCode, QString("000001"));
 }
 
-void TestSettings::unreadableFileGivesDefaults()
-{
+void TestSettings::unreadableFileGivesDefaults() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("config.ini")); // a folder where the file should be
     IniFile ini(dir.filePath("config.ini"));
@@ -179,8 +172,7 @@ void TestSettings::unreadableFileGivesDefaults()
 }
 
 namespace {
-UserSettings version(int v)
-{
+UserSettings version(int v) {
     UserSettings s;
     s.cash = QString::number(v) + QStringLiteral(".00");
     s.stockCode = QStringLiteral("600000");
@@ -189,21 +181,18 @@ UserSettings version(int v)
     return s;
 }
 // Fifty users' sections of one version: a file large enough that a torn write would show.
-void writeVersion(IniFile& ini, int v)
-{
+void writeVersion(IniFile& ini, int v) {
     for (int u = 0; u < 50; ++u)
         writeUserSettings(ini, QStringLiteral("user%1").arg(u), version(v));
 }
-QByteArray serialized(int v)
-{
+QByteArray serialized(int v) {
     IniFile ini(QString{});
     writeVersion(ini, v);
     return ini.serialize();
 }
 } // namespace
 
-void TestSettings::killedSaveLeavesOldOrNew()
-{
+void TestSettings::killedSaveLeavesOldOrNew() {
     // A child saves two versions of a large file in turn, as fast as it can; killed at any moment,
     // it leaves one of the two whole files.
     QTemporaryDir dir;
@@ -220,12 +209,12 @@ void TestSettings::killedSaveLeavesOldOrNew()
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY2(bytes == a || bytes == b, qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
+        QVERIFY2(bytes == a || bytes == b,
+                 qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
     }
 }
 
-void TestSettings::singleInstanceHandOver()
-{
+void TestSettings::singleInstanceHandOver() {
     const QString key = "trainer-test-" + QString::number(QCoreApplication::applicationPid());
     SingleInstance first(key);
     QVERIFY(first.claim());
@@ -240,8 +229,7 @@ void TestSettings::singleInstanceHandOver()
     QTRY_COMPARE(raised.count(), 1);
 }
 
-void TestSettings::singleInstanceAfterCrash()
-{
+void TestSettings::singleInstanceAfterCrash() {
     const QString key = "trainer-crash-" + QString::number(QCoreApplication::applicationPid());
     // A copy that dies without cleaning up leaves its lock and socket behind.
     QProcess crashed;
@@ -252,8 +240,7 @@ void TestSettings::singleInstanceAfterCrash()
 }
 
 // The test binary doubles as the second copy of the hand-over tests.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && (qstrcmp(argv[1], "--second-copy") == 0 || qstrcmp(argv[1], "--crash-copy") == 0)) {
         QCoreApplication app(argc, argv);
         SingleInstance guard(QString::fromLocal8Bit(argv[2]));

@@ -28,8 +28,7 @@ private:
     QString configPath() const { return m_dir->filePath("config.ini"); }
 };
 
-void TestTForm1::init()
-{
+void TestTForm1::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     setAppDir(m_dir->path());
     QDir(m_dir->path()).mkpath("Stock");
@@ -38,8 +37,7 @@ void TestTForm1::init()
     list.write("600000\r\n");
 }
 
-void TestTForm1::firstLoginShowsDefaults()
-{
+void TestTForm1::firstLoginShowsDefaults() {
     RecordingDialogs rec;
     TForm1 w;
     w.setUserNameSource([] { return QStringLiteral("newbie"); });
@@ -69,8 +67,7 @@ void TestTForm1::firstLoginShowsDefaults()
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestTForm1::saveThenLoadTwoUsers()
-{
+void TestTForm1::saveThenLoadTwoUsers() {
     RecordingDialogs rec;
     QString user = "alice";
     {
@@ -108,8 +105,7 @@ void TestTForm1::saveThenLoadTwoUsers()
     QCOMPARE(w.state().TradeCount, 5);
 }
 
-void TestTForm1::closeBranches_data()
-{
+void TestTForm1::closeBranches_data() {
     QTest::addColumn<QString>("position");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("asked");
@@ -125,8 +121,7 @@ void TestTForm1::closeBranches_data()
     QTest::newRow("negative closes unasked") << "-100" << true << QStringList{} << true << false;
 }
 
-void TestTForm1::closeBranches()
-{
+void TestTForm1::closeBranches() {
     QFETCH(QString, position);
     QFETCH(bool, answer);
     QFETCH(QStringList, asked);
@@ -151,8 +146,7 @@ void TestTForm1::closeBranches()
         QCOMPARE(IniFile(configPath()).readString("u", "持仓", ""), position);
 }
 
-void TestTForm1::missingDataListLeavesCodeEmpty()
-{
+void TestTForm1::missingDataListLeavesCodeEmpty() {
     QFile::remove(m_dir->filePath("datalist.txt"));
     RecordingDialogs rec;
     TForm1 w;
@@ -162,8 +156,7 @@ void TestTForm1::missingDataListLeavesCodeEmpty()
     QCOMPARE(rec.texts(), QStringList{"File " + m_dir->filePath("datalist.txt") + "Not exists!"});
 }
 
-void TestTForm1::randomButton()
-{
+void TestTForm1::randomButton() {
     QFile quotes(m_dir->filePath("Stock/600000.TXT"));
     QVERIFY(quotes.open(QIODevice::WriteOnly));
     for (int i = 0; i < 200; ++i)
@@ -177,7 +170,8 @@ void TestTForm1::randomButton()
     w.ui().edtcc->setText("100"); // shares held: refused
     w.ui().edtgpdm->setText("000001");
     w.BtnsjhgClick();
-    QCOMPARE(rec.texts(), QStringList{QStringLiteral("At present no clearance, please clear the replacement！")});
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("At present no clearance, please clear the replacement！")});
     QCOMPARE(w.ui().edtgpdm->text(), QString("000001"));
 
     rec.clear();
@@ -191,15 +185,16 @@ void TestTForm1::randomButton()
 
     QFile::remove(m_dir->filePath("Stock/600000.TXT"));
     w.BtnsjhgClick();
-    QCOMPARE(rec.texts(), QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
+    QCOMPARE(rec.texts(),
+             QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
 }
 
-void TestTForm1::restartContinuesWhereItStopped()
-{
+void TestTForm1::restartContinuesWhereItStopped() {
     QFile quotes(m_dir->filePath("Stock/600000.TXT"));
     QVERIFY(quotes.open(QIODevice::WriteOnly));
     for (int i = 0; i < 300; ++i)
-        quotes.write(QStringLiteral("2010%1,10,11,9,%2,1000,5000\r\n").arg(1000 + i).arg(10 + i % 7).toLatin1());
+        quotes.write(
+            QStringLiteral("2010%1,10,11,9,%2,1000,5000\r\n").arg(1000 + i).arg(10 + i % 7).toLatin1());
     quotes.close();
     RecordingDialogs rec;
     rec.answers = {true};

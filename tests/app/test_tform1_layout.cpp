@@ -23,47 +23,42 @@
 namespace {
 
 // The visible text of a control: a button's or label's text, a group's or menu's title.
-QString captionOf(const QObject *o)
-{
-    if (auto *a = qobject_cast<const QAction *>(o))
+QString captionOf(const QObject* o) {
+    if (auto* a = qobject_cast<const QAction*>(o))
         return a->text();
-    if (auto *b = qobject_cast<const QAbstractButton *>(o))
+    if (auto* b = qobject_cast<const QAbstractButton*>(o))
         return b->text();
-    if (auto *l = qobject_cast<const QLabel *>(o))
+    if (auto* l = qobject_cast<const QLabel*>(o))
         return l->text();
-    if (auto *g = qobject_cast<const QGroupBox *>(o))
+    if (auto* g = qobject_cast<const QGroupBox*>(o))
         return g->title();
-    if (auto *m = qobject_cast<const QMenu *>(o))
+    if (auto* m = qobject_cast<const QMenu*>(o))
         return m->title();
     return {};
 }
 
-QString accessibleName(const QObject *o)
-{
-    if (auto *w = qobject_cast<const QWidget *>(o))
+QString accessibleName(const QObject* o) {
+    if (auto* w = qobject_cast<const QWidget*>(o))
         return w->accessibleName();
     return o->property("accessibleName").toString();
 }
 
-QString accessibleDescription(const QObject *o)
-{
-    if (auto *w = qobject_cast<const QWidget *>(o))
+QString accessibleDescription(const QObject* o) {
+    if (auto* w = qobject_cast<const QWidget*>(o))
         return w->accessibleDescription();
     return o->property("accessibleDescription").toString();
 }
 
-QStringList actionTexts(const QWidget *w)
-{
+QStringList actionTexts(const QWidget* w) {
     QStringList texts;
-    for (const QAction *a : w->actions())
+    for (const QAction* a : w->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
 }
 
 } // namespace
 
-class TestTForm1Layout final : public QObject
-{
+class TestTForm1Layout final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,19 +88,19 @@ private:
     Ui::TForm1 m_ui;
 };
 
-void TestTForm1Layout::initTestCase()
-{
+void TestTForm1Layout::initTestCase() {
     m_ui.setupUi(&m_window);
 }
 
-void TestTForm1Layout::control_data()
-{
+void TestTForm1Layout::control_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("caption"); // null: the control shows no caption of its own
     QTest::addColumn<QString>("description");
 
-    struct Row { const char *name, *cls, *caption, *description; };
+    struct Row {
+        const char *name, *cls, *caption, *description;
+    };
     const Row rows[] = {
         // central page control and the Training tab
         {"pg2", "QTabWidget", nullptr, "central page control"},
@@ -245,7 +240,7 @@ void TestTForm1Layout::control_data()
         {"N60min", "QAction", "60M", "60M"},
         {"N240min", "QAction", "240M", "240M"},
     };
-    for (const Row &r : rows)
+    for (const Row& r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.cls)
                               << (r.caption ? QString::fromUtf8(r.caption) : QString())
                               << QString::fromUtf8(r.description);
@@ -254,22 +249,21 @@ void TestTForm1Layout::control_data()
         QTest::addRow("edtma%d", i) << QStringLiteral("edtma%1").arg(i) << "QSpinBox" << QString() << label;
         QTest::addRow("lblma%d", i) << QStringLiteral("lblma%1").arg(i) << "QLabel" << label << label;
     }
-    const char *macdLabels[] = {"Fast:", "Slow:", "Ma:"};
+    const char* macdLabels[] = {"Fast:", "Slow:", "Ma:"};
     for (int i = 1; i <= 3; ++i)
         QTest::addRow("macd%d", i) << QStringLiteral("macd%1").arg(i) << "QSpinBox" << QString()
                                    << QString::fromLatin1(macdLabels[i - 1]);
 }
 
-void TestTForm1Layout::control()
-{
+void TestTForm1Layout::control() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, caption);
     QFETCH(QString, description);
 
-    const QList<QObject *> found = m_window.findChildren<QObject *>(name);
+    const QList<QObject*> found = m_window.findChildren<QObject*>(name);
     QCOMPARE(found.size(), 1);
-    QObject *o = found.first();
+    QObject* o = found.first();
     QVERIFY2(o->inherits(className.toLatin1().constData()), o->metaObject()->className());
     if (!caption.isNull())
         QCOMPARE(captionOf(o), caption);
@@ -277,14 +271,12 @@ void TestTForm1Layout::control()
     QCOMPARE(accessibleDescription(o), description);
 }
 
-void TestTForm1Layout::tabs_data()
-{
+void TestTForm1Layout::tabs_data() {
     QTest::addColumn<QString>("tabWidget");
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<QStringList>("captions");
 
-    QTest::newRow("pg2") << "pg2"
-                         << QStringList{"tsTraining", "tsEquity", "tsLog", "tsSettings", "tsAbout"}
+    QTest::newRow("pg2") << "pg2" << QStringList{"tsTraining", "tsEquity", "tsLog", "tsSettings", "tsAbout"}
                          << QStringList{"Training", "equity curve ", "transaction log", "system settings",
                                         "About"};
     QTest::newRow("PageControl1") << "PageControl1" << QStringList{"tsTrade", "tsAccount"}
@@ -293,13 +285,12 @@ void TestTForm1Layout::tabs_data()
                                   << QStringList{"Moving Average", "MACD"};
 }
 
-void TestTForm1Layout::tabs()
-{
+void TestTForm1Layout::tabs() {
     QFETCH(QString, tabWidget);
     QFETCH(QStringList, pages);
     QFETCH(QStringList, captions);
 
-    auto *tabs = m_window.findChild<QTabWidget *>(tabWidget);
+    auto* tabs = m_window.findChild<QTabWidget*>(tabWidget);
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), pages.size());
     QCOMPARE(tabs->currentIndex(), 0);
@@ -311,16 +302,14 @@ void TestTForm1Layout::tabs()
     }
 }
 
-void TestTForm1Layout::menus_data()
-{
+void TestTForm1Layout::menus_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("menu bar") << "bsSkinMainMenuBar1"
                               << QStringList{"System", "Stytle", "Cursor ", "Zoom", "Skin", "Tools", "Help"};
-    QTest::newRow("System") << "mnuSystem"
-                            << QStringList{"account management", "INITIALIZE", "Read", "Save", "data source",
-                                           "AppPath", "Exit"};
+    QTest::newRow("System") << "mnuSystem" << QStringList{"account management", "INITIALIZE", "Read", "Save",
+                                                          "data source",        "AppPath",    "Exit"};
     QTest::newRow("Stytle") << "mnuStytle" << QStringList{"candle", "bar", "Close"};
     QTest::newRow("Cursor ") << "mnuCursor" << QStringList{"standard", "horizontal ", "vertical ", "cross"};
     QTest::newRow("Zoom") << "mnuZoom" << QStringList{"enlarge", "shrink", "Renew"};
@@ -333,44 +322,40 @@ void TestTForm1Layout::menus_data()
     QTest::newRow("ChangePeriod") << "mnuChangePeriodMin" << QStringList{"5M", "15M", "30M", "60M", "240M"};
 }
 
-void TestTForm1Layout::menus()
-{
+void TestTForm1Layout::menus() {
     QFETCH(QString, menu);
     QFETCH(QStringList, entries);
 
-    auto *w = m_window.findChild<QWidget *>(menu);
+    auto* w = m_window.findChild<QWidget*>(menu);
     QVERIFY(w);
     QCOMPARE(actionTexts(w), entries);
 }
 
-void TestTForm1Layout::checkMarks_data()
-{
+void TestTForm1Layout::checkMarks_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("checkable");
     QTest::addColumn<bool>("checked");
 
-    for (const char *name : {"N4", "N5", "N6", "N8", "N9", "N10", "N11"})
+    for (const char* name : {"N4", "N5", "N6", "N8", "N9", "N10", "N11"})
         QTest::newRow(name) << name << true << false;
-    for (const char *name : {"ncjl", "N39", "MACD4"})
+    for (const char* name : {"ncjl", "N39", "MACD4"})
         QTest::newRow(name) << name << true << true;
-    for (const char *name : {"N2", "N24", "N28", "N44", "N46", "NExit", "NWeek", "N5Min"})
+    for (const char* name : {"N2", "N24", "N28", "N44", "N46", "NExit", "NWeek", "N5Min"})
         QTest::newRow(name) << name << false << false;
 }
 
-void TestTForm1Layout::checkMarks()
-{
+void TestTForm1Layout::checkMarks() {
     QFETCH(QString, action);
     QFETCH(bool, checkable);
     QFETCH(bool, checked);
 
-    auto *a = m_window.findChild<QAction *>(action);
+    auto* a = m_window.findChild<QAction*>(action);
     QVERIFY(a);
     QCOMPARE(a->isCheckable(), checkable);
     QCOMPARE(a->isChecked(), checked);
 }
 
-void TestTForm1Layout::radioMenusAreExclusive()
-{
+void TestTForm1Layout::radioMenusAreExclusive() {
     QMainWindow window;
     Ui::TForm1 ui;
     ui.setupUi(&window);
@@ -388,15 +373,13 @@ void TestTForm1Layout::radioMenusAreExclusive()
     QVERIFY(ui.N8->isChecked());
 }
 
-void TestTForm1Layout::periodMenuStaysOutOfTheMenuBar()
-{
-    for (const QAction *a : m_ui.bsSkinMainMenuBar1->actions())
+void TestTForm1Layout::periodMenuStaysOutOfTheMenuBar() {
+    for (const QAction* a : m_ui.bsSkinMainMenuBar1->actions())
         QVERIFY(a->menu() != m_ui.pmzqqh);
     QVERIFY(!m_ui.pmzqqh->isVisible());
 }
 
-void TestTForm1Layout::comboItems_data()
-{
+void TestTForm1Layout::comboItems_data() {
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<int>("current");
@@ -407,13 +390,12 @@ void TestTForm1Layout::comboItems_data()
     QTest::newRow("ComboBox1") << "ComboBox1" << QStringList{"10000", "100000", "1000000", "10000000"} << 0;
 }
 
-void TestTForm1Layout::comboItems()
-{
+void TestTForm1Layout::comboItems() {
     QFETCH(QString, combo);
     QFETCH(QStringList, items);
     QFETCH(int, current);
 
-    auto *box = m_window.findChild<QComboBox *>(combo);
+    auto* box = m_window.findChild<QComboBox*>(combo);
     QVERIFY(box);
     QVERIFY(box->isEditable()); // all three accept typed text
     QStringList actual;
@@ -423,8 +405,7 @@ void TestTForm1Layout::comboItems()
     QCOMPARE(box->currentIndex(), current);
 }
 
-void TestTForm1Layout::spinFields_data()
-{
+void TestTForm1Layout::spinFields_data() {
     QTest::addColumn<QString>("spin");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
@@ -438,14 +419,13 @@ void TestTForm1Layout::spinFields_data()
     QTest::newRow("macd3") << "macd3" << 1 << 999 << 9;
 }
 
-void TestTForm1Layout::spinFields()
-{
+void TestTForm1Layout::spinFields() {
     QFETCH(QString, spin);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
     QFETCH(int, value);
 
-    auto *box = m_window.findChild<QSpinBox *>(spin);
+    auto* box = m_window.findChild<QSpinBox*>(spin);
     QVERIFY(box);
     QCOMPARE(box->minimum(), minimum);
     QCOMPARE(box->maximum(), maximum);
@@ -453,11 +433,10 @@ void TestTForm1Layout::spinFields()
     QCOMPARE(box->value(), value);
 }
 
-void TestTForm1Layout::onlyTheQuantityIsEditableInTheAccount()
-{
-    for (const char *name : {"edtkyzj", "edtcc", "edtcbj", "edtdqj", "edtzxsz", "edtzzc", "edtfdyl", "edtylb",
+void TestTForm1Layout::onlyTheQuantityIsEditableInTheAccount() {
+    for (const char* name : {"edtkyzj", "edtcc", "edtcbj", "edtdqj", "edtzxsz", "edtzzc", "edtfdyl", "edtylb",
                              "edtzdkm", "edtsxf", "edtcszj", "edtzhmc", "edtjycs", "edtylcs", "edtjycgl"}) {
-        auto *edit = m_window.findChild<QLineEdit *>(name);
+        auto* edit = m_window.findChild<QLineEdit*>(name);
         QVERIFY2(edit && edit->isReadOnly(), name);
     }
     QVERIFY(!m_ui.edtmmsl->isReadOnly());
@@ -475,25 +454,23 @@ void TestTForm1Layout::onlyTheQuantityIsEditableInTheAccount()
     QVERIFY(!m_ui.chklo->isChecked());
 }
 
-void TestTForm1Layout::everyNamedObjectIsReachableOnce()
-{
+void TestTForm1Layout::everyNamedObjectIsReachableOnce() {
     QHash<QString, int> seen;
-    for (QObject *o : m_window.findChildren<QObject *>()) {
+    for (QObject* o : m_window.findChildren<QObject*>()) {
         const QString name = o->objectName();
         // Qt's own helpers (the tab bars' scroll buttons, "qt_" widgets) are not part of the form
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QTabBar *>(o->parent()))
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QTabBar*>(o->parent()))
             continue;
         ++seen[name];
         // widgets and actions carry their name for UI automation; layouts and spacers need not
-        if (o->isWidgetType() || qobject_cast<QAction *>(o))
+        if (o->isWidgetType() || qobject_cast<QAction*>(o))
             QVERIFY2(accessibleName(o) == name, qPrintable(name));
     }
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 
-void TestTForm1Layout::geometry()
-{
+void TestTForm1Layout::geometry() {
     QMainWindow window;
     Ui::TForm1 ui;
     ui.setupUi(&window);
@@ -504,7 +481,7 @@ void TestTForm1Layout::geometry()
     QCOMPARE(ui.pg2->tabPosition(), QTabWidget::South);
     QCOMPARE(ui.bpnl1->width(), 72);
     // left to right: the page control with the chart, the tools panel, the trade pages
-    const auto left = [&](QWidget *w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
+    const auto left = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).x(); };
     QVERIFY(left(ui.pg2) < left(ui.bpnl1));
     QVERIFY(left(ui.bpnl1) < left(ui.PageControl1));
     QVERIFY(ui.PageControl1->geometry().right() <= window.width());
@@ -515,10 +492,10 @@ void TestTForm1Layout::geometry()
     QCOMPARE(ui.edtgpdm->parentWidget(), ui.StatusBar1);
 
     // every control on the two right-hand tabs is inside its page
-    for (QWidget *page : {static_cast<QWidget *>(ui.tsTrade), static_cast<QWidget *>(ui.tsAccount)}) {
+    for (QWidget* page : {static_cast<QWidget*>(ui.tsTrade), static_cast<QWidget*>(ui.tsAccount)}) {
         ui.PageControl1->setCurrentWidget(page);
         QApplication::processEvents();
-        for (QWidget *w : page->findChildren<QWidget *>()) {
+        for (QWidget* w : page->findChildren<QWidget*>()) {
             if (w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible())
                 continue;
             const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
@@ -527,11 +504,10 @@ void TestTForm1Layout::geometry()
     }
 }
 
-void TestTForm1Layout::statusPanels()
-{
+void TestTForm1Layout::statusPanels() {
     const int widths[] = {90, 0, 0, 0, 95, 95, 95, 95};
     for (int i = 0; i < 8; ++i) {
-        auto *panel = m_ui.StatusBar1->findChild<QLabel *>(QStringLiteral("StatusBar1Panel%1").arg(i));
+        auto* panel = m_ui.StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Panel%1").arg(i));
         QVERIFY(panel);
         QCOMPARE(panel->minimumWidth(), widths[i]);
         QCOMPARE(panel->maximumWidth(), widths[i]);

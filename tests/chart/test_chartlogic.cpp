@@ -12,8 +12,7 @@ Q_DECLARE_METATYPE(chartlogic::LimitMove)
 Q_DECLARE_METATYPE(chartlogic::Step)
 Q_DECLARE_METATYPE(chartlogic::Period)
 
-class TestChartLogic : public QObject
-{
+class TestChartLogic : public QObject {
     Q_OBJECT
 
 private slots:
@@ -40,8 +39,7 @@ private slots:
 };
 
 static Price row(double open, double high, double low, double close, double change,
-                 const char* date = "20100104")
-{
+                 const char* date = "20100104") {
     Price p;
     p.open = open;
     p.high = high;
@@ -52,8 +50,7 @@ static Price row(double open, double high, double low, double close, double chan
     return p;
 }
 
-void TestChartLogic::readouts_data()
-{
+void TestChartLogic::readouts_data() {
     QTest::addColumn<Readout>("readout");
     QTest::addColumn<bool>("showDates");
     QTest::addColumn<QString>("quote");
@@ -63,25 +60,19 @@ void TestChartLogic::readouts_data()
     QTest::addColumn<QString>("date");
 
     const QString en_a = "Open\r12.5\rhigh\r13\rLow\r12\rClose\r10\rgains\r3.46%";
-    QTest::newRow("A dates") << Readout::A << true << en_a << 5 << "gains:3.46%" << 6
-                             << "date:20100104";
+    QTest::newRow("A dates") << Readout::A << true << en_a << 5 << "gains:3.46%" << 6 << "date:20100104";
     QTest::newRow("A hidden") << Readout::A << false << en_a << 5 << "gains:3.46%" << 6
                               << "Random training mode, don't show the current date";
     const QString en_b = "Open\r12.5\rHigh\r13\rlow\r12\rclose\r10\rgains\r3.46%";
-    QTest::newRow("B dates") << Readout::B << true << en_b << 6 << "gains:3.46%" << 5
-                             << "date:20100104";
-    QTest::newRow("B hidden") << Readout::B << false << en_b << 6 << "gains:3.46%" << 5
-                              << "random Mode";
+    QTest::newRow("B dates") << Readout::B << true << en_b << 6 << "gains:3.46%" << 5 << "date:20100104";
+    QTest::newRow("B hidden") << Readout::B << false << en_b << 6 << "gains:3.46%" << 5 << "random Mode";
     const QString zh = "开盘\r12.5\r最高\r13\r最低\r12\r收盘\r10\r涨幅\r3.46%";
-    QTest::newRow("C always dated") << Readout::C << false << zh << 6 << "涨幅:3.46%" << 5
-                                    << "日期:20100104";
+    QTest::newRow("C always dated") << Readout::C << false << zh << 6 << "涨幅:3.46%" << 5 << "日期:20100104";
     QTest::newRow("D dates") << Readout::D << true << zh << -1 << "" << 5 << "日期:20100104";
-    QTest::newRow("D hidden") << Readout::D << false << zh << -1 << "" << 5
-                              << "随机训练模式，不显示当前日期";
+    QTest::newRow("D hidden") << Readout::D << false << zh << -1 << "" << 5 << "随机训练模式，不显示当前日期";
 }
 
-void TestChartLogic::readouts()
-{
+void TestChartLogic::readouts() {
     QFETCH(Readout, readout);
     QFETCH(bool, showDates);
     // Prices in the general format (12.50 -> 12.5, 10.00 -> 10), the change with two decimals.
@@ -94,8 +85,7 @@ void TestChartLogic::readouts()
     QVERIFY(!r.quoteText.contains(QLatin1Char('\n')));
 }
 
-void TestChartLogic::limitRule_data()
-{
+void TestChartLogic::limitRule_data() {
     QTest::addColumn<double>("change");
     QTest::addColumn<LimitMove>("move");
     QTest::newRow("9.9 ordinary") << 9.9 << LimitMove::None;
@@ -105,21 +95,18 @@ void TestChartLogic::limitRule_data()
     QTest::newRow("0") << 0.0 << LimitMove::None;
 }
 
-void TestChartLogic::limitRule()
-{
+void TestChartLogic::limitRule() {
     QFETCH(double, change);
     QTEST(limitMove(change), "move");
 }
 
-void TestChartLogic::volumeColour()
-{
+void TestChartLogic::volumeColour() {
     QVERIFY(!volumeRising(0));
     QVERIFY(volumeRising(0.01));
     QVERIFY(!volumeRising(-0.01));
 }
 
-void TestChartLogic::windowSizes_data()
-{
+void TestChartLogic::windowSizes_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("candle");
     QTest::addColumn<int>("n");
@@ -131,15 +118,13 @@ void TestChartLogic::windowSizes_data()
     QTest::newRow("no width") << 0 << 6 << 0;
 }
 
-void TestChartLogic::windowSizes()
-{
+void TestChartLogic::windowSizes() {
     QFETCH(int, width);
     QFETCH(int, candle);
     QTEST(windowSize(width, candle), "n");
 }
 
-void TestChartLogic::speed_data()
-{
+void TestChartLogic::speed_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("ms");
     QTest::newRow("10") << "10" << 1000;
@@ -152,14 +137,12 @@ void TestChartLogic::speed_data()
     QTest::newRow("huge stays an interval") << "2147483647" << (2147483647 / 100) * 100;
 }
 
-void TestChartLogic::speed()
-{
+void TestChartLogic::speed() {
     QFETCH(QString, text);
     QTEST(autoplayInterval(text), "ms");
 }
 
-void TestChartLogic::candleWidths()
-{
+void TestChartLogic::candleWidths() {
     QCOMPARE(enlargedWidth(16), 16);
     QCOMPARE(enlargedWidth(15), 17);
     QCOMPARE(shrunkWidth(2), 2);
@@ -170,14 +153,12 @@ void TestChartLogic::candleWidths()
     QCOMPARE(steppedDownWidth(2), 1);
 }
 
-void TestChartLogic::goldenSection()
-{
+void TestChartLogic::goldenSection() {
     QCOMPARE(goldenSectionText(10.00, 20.00),
              QStringLiteral("Highest\r20\r0.618:\r16.18\r0.5:\r15.00\r0.382:\r13.82"));
 }
 
-void TestChartLogic::volumeAverages_data()
-{
+void TestChartLogic::volumeAverages_data() {
     QTest::addColumn<int>("bars");
     QTest::addColumn<int>("last");
     QTest::addColumn<int>("n");
@@ -194,8 +175,7 @@ void TestChartLogic::volumeAverages_data()
     QTest::newRow("last beyond the bars") << 30 << 30 << 5 << false << 0.0;
 }
 
-void TestChartLogic::volumeAverages()
-{
+void TestChartLogic::volumeAverages() {
     QFETCH(int, bars);
     QFETCH(int, last);
     QFETCH(int, n);
@@ -209,8 +189,7 @@ void TestChartLogic::volumeAverages()
         QTEST(*avg, "mean");
 }
 
-void TestChartLogic::periods()
-{
+void TestChartLogic::periods() {
     QCOMPARE(positivePeriod("30"), std::optional<int>(30));
     QVERIFY(!positivePeriod(""));
     QVERIFY(!positivePeriod("0"));
@@ -221,8 +200,7 @@ void TestChartLogic::periods()
     QCOMPARE(macdTitle("20", "12", "9"), QStringLiteral("MACD:(20,12,9)"));
 }
 
-void TestChartLogic::replaySteps_data()
-{
+void TestChartLogic::replaySteps_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("group");
@@ -237,8 +215,7 @@ void TestChartLogic::replaySteps_data()
     QTest::newRow("grouped") << 100 << 50 << 22 << Step::Grouped;
 }
 
-void TestChartLogic::replaySteps()
-{
+void TestChartLogic::replaySteps() {
     QFETCH(int, count);
     QFETCH(int, current);
     QFETCH(int, group);
@@ -249,8 +226,7 @@ void TestChartLogic::replaySteps()
     QTEST(replayStep(s), "step");
 }
 
-void TestChartLogic::stretches_data()
-{
+void TestChartLogic::stretches_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("count");
@@ -265,8 +241,7 @@ void TestChartLogic::stretches_data()
     QTest::newRow("no rows") << 3 << 3 << 0 << false << 0 << 0;
 }
 
-void TestChartLogic::stretches()
-{
+void TestChartLogic::stretches() {
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(int, count);
@@ -279,26 +254,34 @@ void TestChartLogic::stretches()
     }
 }
 
-void TestChartLogic::periodTable_data()
-{
+void TestChartLogic::periodTable_data() {
     QTest::addColumn<Period>("period");
     QTest::addColumn<int>("group");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("day") << Period::Day << 1 << "" << "Period:day";
-    QTest::newRow("week") << Period::Week << 7 << "周线\r\r" << "周期:week";
-    QTest::newRow("month") << Period::Month << 22 << "月线\r\r" << "周期:month";
-    QTest::newRow("season") << Period::Season << 66 << "季度线\r\r" << "周期:season";
-    QTest::newRow("year") << Period::Year << 250 << "年线\r\r" << "周期:Year";
-    QTest::newRow("5M") << Period::Min5 << 1 << "5分线\r\r" << "周期:5M";
-    QTest::newRow("15M") << Period::Min15 << 3 << "15分线\r\r" << "周期:15M";
-    QTest::newRow("30M") << Period::Min30 << 6 << "30分线\r\r" << "周期:30M";
-    QTest::newRow("60M") << Period::Min60 << 12 << "60分线\r\r" << "周期:60M";
-    QTest::newRow("240M") << Period::Min240 << 48 << "240分线\r\r" << "周期:240M";
+    QTest::newRow("day") << Period::Day << 1 << ""
+                         << "Period:day";
+    QTest::newRow("week") << Period::Week << 7 << "周线\r\r"
+                          << "周期:week";
+    QTest::newRow("month") << Period::Month << 22 << "月线\r\r"
+                           << "周期:month";
+    QTest::newRow("season") << Period::Season << 66 << "季度线\r\r"
+                            << "周期:season";
+    QTest::newRow("year") << Period::Year << 250 << "年线\r\r"
+                          << "周期:Year";
+    QTest::newRow("5M") << Period::Min5 << 1 << "5分线\r\r"
+                        << "周期:5M";
+    QTest::newRow("15M") << Period::Min15 << 3 << "15分线\r\r"
+                         << "周期:15M";
+    QTest::newRow("30M") << Period::Min30 << 6 << "30分线\r\r"
+                         << "周期:30M";
+    QTest::newRow("60M") << Period::Min60 << 12 << "60分线\r\r"
+                         << "周期:60M";
+    QTest::newRow("240M") << Period::Min240 << 48 << "240分线\r\r"
+                          << "周期:240M";
 }
 
-void TestChartLogic::periodTable()
-{
+void TestChartLogic::periodTable() {
     QFETCH(Period, period);
     const PeriodInfo info = periodInfo(period);
     QTEST(info.groupSize, "group");

@@ -19,11 +19,12 @@
 
 using chartlogic::Readout;
 
-static QLineEdit* editorOf(QSpinBox* box) { return box->findChild<QLineEdit*>(); }
+static QLineEdit* editorOf(QSpinBox* box) {
+    return box->findChild<QLineEdit*>();
+}
 
 // A quote file of `rows` lines with closes that wander between 10 and 11 and rising volumes.
-static void writeQuotes(const QString& path, int rows)
-{
+static void writeQuotes(const QString& path, int rows) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     for (int i = 0; i < rows; ++i) {
@@ -47,8 +48,7 @@ struct Fixture {
     TrainerState state;
     std::unique_ptr<TrainingView> view;
 
-    explicit Fixture(int rows = 200)
-    {
+    explicit Fixture(int rows = 200) {
         setAppDir(dir.path() + QLatin1Char('/'));
         QDir(dir.path()).mkpath(QStringLiteral("Stock"));
         writeQuotes(dir.path() + QStringLiteral("/Stock/TEST.TXT"), rows);
@@ -67,8 +67,7 @@ struct Fixture {
     void paint() { view->chart()->renderToImage(); }
 };
 
-class TestTrainingView : public QObject
-{
+class TestTrainingView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -95,8 +94,7 @@ private slots:
     void codeBoxAndPeriodMenu();
 };
 
-void TestTrainingView::randomStartDrawsSixtyBars()
-{
+void TestTrainingView::randomStartDrawsSixtyBars() {
     Fixture f;
     RecordingDialogs rec;
     f.view->RandomStart();
@@ -110,14 +108,12 @@ void TestTrainingView::randomStartDrawsSixtyBars()
     QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[a - 1].close, 'g', 15));
     // Readout A: change in panel 5, date in panel 6.
     QVERIFY(f.view->statusPanel(5)->text().startsWith(QStringLiteral("gains:")));
-    QCOMPARE(f.view->statusPanel(6)->text(),
-             QStringLiteral("date:") + f.s().rows[a - 1].date.toString());
+    QCOMPARE(f.view->statusPanel(6)->text(), QStringLiteral("date:") + f.s().rows[a - 1].date.toString());
     QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestTrainingView::randomStartOn61Rows()
-{
+void TestTrainingView::randomStartOn61Rows() {
     Fixture f(61);
     RecordingDialogs rec;
     f.view->RandomStart();
@@ -130,24 +126,21 @@ void TestTrainingView::randomStartOn61Rows()
     QCOMPARE(f.state.TradeInterval, 1); // the press that reports the end counts too
 }
 
-void TestTrainingView::randomStartOnTooShortData()
-{
+void TestTrainingView::randomStartOnTooShortData() {
     Fixture f(200);
     RecordingDialogs rec;
     f.view->RandomStart();
     const int start = f.s().startRow;
     writeQuotes(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"), 60);
     f.view->RandomStart();
-    QCOMPARE(rec.texts(),
-             QStringList{QStringLiteral(
-                 "The current data are too short, unable to make short-term movements！")});
+    QCOMPARE(rec.texts(), QStringList{QStringLiteral(
+                              "The current data are too short, unable to make short-term movements！")});
     QCOMPARE(f.s().currentRow, 1);
     QCOMPARE(f.s().startRow, start);
     QCOMPARE(f.c().Series1->count(), 60); // the old chart stays
 }
 
-void TestTrainingView::replayStepReadsOut()
-{
+void TestTrainingView::replayStepReadsOut() {
     Fixture f;
     RecordingDialogs rec;
     // A random start may land near the last row, where Next reports the end of the data instead.
@@ -172,8 +165,7 @@ void TestTrainingView::replayStepReadsOut()
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("random Mode"));
 }
 
-void TestTrainingView::limitRule_data()
-{
+void TestTrainingView::limitRule_data() {
     QTest::addColumn<double>("change");
     QTest::addColumn<bool>("buy");
     QTest::addColumn<bool>("sell");
@@ -184,8 +176,7 @@ void TestTrainingView::limitRule_data()
     QTest::newRow("-10") << -10.0 << true << false << "drop down";
 }
 
-void TestTrainingView::limitRule()
-{
+void TestTrainingView::limitRule() {
     QFETCH(double, change);
     QFETCH(QString, mark);
     Fixture f;
@@ -208,8 +199,7 @@ void TestTrainingView::limitRule()
     QVERIFY(f.ui.btnBuy->isEnabled() && f.ui.btnSell->isEnabled());
 }
 
-void TestTrainingView::restore_data()
-{
+void TestTrainingView::restore_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
@@ -221,8 +211,7 @@ void TestTrainingView::restore_data()
     QTest::newRow("new user") << 300 << 3 << 3 << 3 << 3;
 }
 
-void TestTrainingView::restore()
-{
+void TestTrainingView::restore() {
     QFETCH(int, rows);
     QFETCH(int, drawnStart);
     QFETCH(int, drawnEnd);
@@ -243,16 +232,14 @@ void TestTrainingView::restore()
     QCOMPARE(f.c().Series1->candleWidth(), 6);
     QCOMPARE(f.c().Series2->barWidth(), 6);
     QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[drawnEnd].close, 'g', 15));
-    QCOMPARE(f.view->statusPanel(5)->text(),
-             QStringLiteral("日期:") + f.s().rows[drawnEnd].date.toString());
+    QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("日期:") + f.s().rows[drawnEnd].date.toString());
     QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("涨幅:")));
     QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("开盘\r")));
     QCOMPARE(f.c().Series9->count(), 0);
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestTrainingView::freshStep_data()
-{
+void TestTrainingView::freshStep_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("bars");
@@ -261,8 +248,7 @@ void TestTrainingView::freshStep_data()
     QTest::newRow("empty file") << 0 << 0 << 0;
 }
 
-void TestTrainingView::freshStep()
-{
+void TestTrainingView::freshStep() {
     QFETCH(int, rows);
     QFETCH(int, cursor);
     QFETCH(int, bars);
@@ -280,8 +266,7 @@ void TestTrainingView::freshStep()
     QCOMPARE(f.c().Series1->count(), bars ? 2 : 0);
 }
 
-void TestTrainingView::tags()
-{
+void TestTrainingView::tags() {
     Fixture f;
     RecordingDialogs rec;
     f.view->bsSkinButton1Click(); // no bar drawn: nothing to tag
@@ -305,8 +290,7 @@ void TestTrainingView::tags()
     QCOMPARE(f.c().Series9->text(marks + 2), QStringLiteral("\r"));
 }
 
-void TestTrainingView::movingAverageEdits()
-{
+void TestTrainingView::movingAverageEdits() {
     Fixture f;
     plot::LineSeries* ma3 = f.c().ma[2];
     editorOf(f.ui.edtma3)->setText(QStringLiteral("3"));
@@ -346,8 +330,7 @@ void TestTrainingView::movingAverageEdits()
     QCOMPARE(f.c().ma[0]->value(0), 12.0);
 }
 
-void TestTrainingView::macdEdits()
-{
+void TestTrainingView::macdEdits() {
     Fixture f;
     f.ui.Button6->click();
     f.ui.macd1->setValue(20);
@@ -362,15 +345,14 @@ void TestTrainingView::macdEdits()
     QCOMPARE(f.c().Series8->signalPeriod(), 9);
 }
 
-void TestTrainingView::volumeAverages()
-{
+void TestTrainingView::volumeAverages() {
     Fixture f(100);
     RecordingDialogs rec;
     f.s().startRow = 0;
     f.s().endRow = 13;
     f.view->RestoreTraining();
     f.view->FitWindow();
-    f.paint(); // 14 bars visible
+    f.paint();              // 14 bars visible
     f.view->btnNextClick(); // 15 bars: the last visible is bar 13
     QCOMPARE(f.c().volma[0]->count(), 1);
     QCOMPARE(f.c().volma[1]->count(), 1);
@@ -385,8 +367,7 @@ void TestTrainingView::volumeAverages()
     QCOMPARE(f.c().volma[0]->count(), 0);
 }
 
-void TestTrainingView::fitWindowFollowsNewest()
-{
+void TestTrainingView::fitWindowFollowsNewest() {
     Fixture f(400);
     RecordingDialogs rec;
     f.s().startRow = 0;
@@ -427,8 +408,7 @@ void TestTrainingView::fitWindowFollowsNewest()
     QCOMPARE(bottom->maximum(), 301.0);
 }
 
-void TestTrainingView::zoomCommands()
-{
+void TestTrainingView::zoomCommands() {
     Fixture f;
     f.view->N26Click();
     QCOMPARE(f.view->candleWidth(), 6);
@@ -460,8 +440,7 @@ void TestTrainingView::zoomCommands()
     QCOMPARE(f.view->candleWidth(), 6);
 }
 
-void TestTrainingView::panes()
-{
+void TestTrainingView::panes() {
     Fixture f;
     QCOMPARE(f.c().priceAxis->bandStart(), 3.0);
     f.ui.ncjl->trigger();
@@ -482,8 +461,7 @@ void TestTrainingView::panes()
     }
 }
 
-void TestTrainingView::periods()
-{
+void TestTrainingView::periods() {
     Fixture f(300);
     RecordingDialogs rec;
     f.ui.NWeek->trigger(); // nothing loaded yet
@@ -516,8 +494,7 @@ void TestTrainingView::periods()
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestTrainingView::groupedReplayGrows()
-{
+void TestTrainingView::groupedReplayGrows() {
     Fixture f(300);
     RecordingDialogs rec;
     f.s().startRow = 0;
@@ -538,8 +515,7 @@ void TestTrainingView::groupedReplayGrows()
     QCOMPARE(f.state.TradeInterval, 22);
 }
 
-void TestTrainingView::autoplay()
-{
+void TestTrainingView::autoplay() {
     Fixture f;
     RecordingDialogs rec;
     f.ui.edt1->setText(QStringLiteral("3"));
@@ -569,8 +545,7 @@ void TestTrainingView::autoplay()
     QVERIFY(rec.texts().contains(QStringLiteral("Last rows！")));
 }
 
-void TestTrainingView::codeBoxAndPeriodMenu()
-{
+void TestTrainingView::codeBoxAndPeriodMenu() {
     Fixture f;
     f.view->PlaceCodeBox();
     const QRect box = f.ui.edtgpdm->geometry();

@@ -16,22 +16,19 @@ namespace {
 
 const QString kBadLine = QStringLiteral("数据格式不合法，请检查数据文件格式！");
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A 7-field line for day n: date 2010-01-01 + n (not a real calendar), prices from n.
-QByteArray dayLine(int n, const char* eol = "\r\n")
-{
-    return QByteArray::number(20100000 + n) + ',' + QByteArray::number(n) + ".5," + QByteArray::number(n + 2) + ','
-        + QByteArray::number(n - 1) + ',' + QByteArray::number(n + 1) + ',' + QByteArray::number(100 * n) + ','
-        + QByteArray::number(1000 * n) + eol;
+QByteArray dayLine(int n, const char* eol = "\r\n") {
+    return QByteArray::number(20100000 + n) + ',' + QByteArray::number(n) + ".5," +
+           QByteArray::number(n + 2) + ',' + QByteArray::number(n - 1) + ',' + QByteArray::number(n + 1) +
+           ',' + QByteArray::number(100 * n) + ',' + QByteArray::number(1000 * n) + eol;
 }
 
-QByteArray dayLines(int from, int to)
-{
+QByteArray dayLines(int from, int to) {
     QByteArray out;
     for (int n = from; n <= to; ++n)
         out += dayLine(n);
@@ -85,8 +82,7 @@ private slots:
 
 private:
     QString stockDir() const { return m_dir->path() + QStringLiteral("/Stock/"); }
-    QString quoteFile(const QByteArray& bytes, const QString& name = QStringLiteral("T.TXT"))
-    {
+    QString quoteFile(const QByteArray& bytes, const QString& name = QStringLiteral("T.TXT")) {
         const QString path = stockDir() + name;
         if (!writeFile(path, bytes))
             qFatal("cannot write fixture");
@@ -96,16 +92,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestMarket::init()
-{
+void TestMarket::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Stock")));
     setAppDir(m_dir->path());
 }
 
-void TestMarket::parseLine_data()
-{
+void TestMarket::parseLine_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
@@ -114,34 +108,35 @@ void TestMarket::parseLine_data()
     QTest::addColumn<double>("close");
     QTest::addColumn<double>("amount");
 
-    QTest::newRow("7 fields") << QByteArray("20100104,10.5,11,10,10.8,1000,5000") << "20100104" << "" << 10.5 << 11.0
-                              << 10.8 << 5000.0;
+    QTest::newRow("7 fields") << QByteArray("20100104,10.5,11,10,10.8,1000,5000") << "20100104"
+                              << "" << 10.5 << 11.0 << 10.8 << 5000.0;
     QTest::newRow("commas at both ends, spaces")
-        << QByteArray(",20100104 ,  10.5,11,10,10.8,1000,5000,") << "20100104 " << "" << 10.5 << 11.0 << 10.8 << 5000.0;
-    QTest::newRow("empty field dropped")
-        << QByteArray("20100104,10.5,,11,10,10.8,1000,5000") << "20100104" << "" << 10.5 << 11.0 << 10.8 << 5000.0;
-    QTest::newRow("blank field dropped")
-        << QByteArray("20100104,10.5,   ,11,10,10.8,1000,5000") << "20100104" << "" << 10.5 << 11.0 << 10.8 << 5000.0;
+        << QByteArray(",20100104 ,  10.5,11,10,10.8,1000,5000,") << "20100104 "
+        << "" << 10.5 << 11.0 << 10.8 << 5000.0;
+    QTest::newRow("empty field dropped") << QByteArray("20100104,10.5,,11,10,10.8,1000,5000") << "20100104"
+                                         << "" << 10.5 << 11.0 << 10.8 << 5000.0;
+    QTest::newRow("blank field dropped") << QByteArray("20100104,10.5,   ,11,10,10.8,1000,5000") << "20100104"
+                                         << "" << 10.5 << 11.0 << 10.8 << 5000.0;
     QTest::newRow("8 fields") << QByteArray("20240614,0935,10.15,10.16,10.04,10.05,29088300,293561062.00")
-                              << "20240614" << "0935" << 10.15 << 10.16 << 10.05 << 293561062.0;
+                              << "20240614"
+                              << "0935" << 10.15 << 10.16 << 10.05 << 293561062.0;
     QTest::newRow("9 fields, ninth ignored")
-        << QByteArray("20240614,0935,10.15,10.16,10.04,10.05,29088300,293561062.00,junk") << "20240614" << "0935"
-        << 10.15 << 10.16 << 10.05 << 293561062.0;
-    QTest::newRow("letters read as 0") << QByteArray("20100104,abc,11,10,10.8,1000,5000") << "20100104" << ""
-                                       << 0.0 << 11.0 << 10.8 << 5000.0;
+        << QByteArray("20240614,0935,10.15,10.16,10.04,10.05,29088300,293561062.00,junk") << "20240614"
+        << "0935" << 10.15 << 10.16 << 10.05 << 293561062.0;
+    QTest::newRow("letters read as 0") << QByteArray("20100104,abc,11,10,10.8,1000,5000") << "20100104"
+                                       << "" << 0.0 << 11.0 << 10.8 << 5000.0;
     QTest::newRow("quoted stretch keeps commas and quotes")
-        << QByteArray("\"2010,01,04\",10.5,11,10,10.8,1000,'5,0'") << "\"2010,01,04\"" << "" << 10.5 << 11.0 << 10.8
-        << 0.0;
+        << QByteArray("\"2010,01,04\",10.5,11,10,10.8,1000,'5,0'") << "\"2010,01,04\""
+        << "" << 10.5 << 11.0 << 10.8 << 0.0;
     QTest::newRow("unterminated quote runs to the end")
-        << QByteArray("20100104,10.5,11,10,10.8,1000,5000,'x,y,z") << "20100104" << "10.5" << 11.0 << 10.0 << 1000.0
-        << 0.0;
+        << QByteArray("20100104,10.5,11,10,10.8,1000,5000,'x,y,z") << "20100104"
+        << "10.5" << 11.0 << 10.0 << 1000.0 << 0.0;
     QTest::newRow("thousands separator quoted is 0")
-        << QByteArray("20100104,10.5,11,10,10.8,\"1,000\",5000") << "20100104" << "" << 10.5 << 11.0 << 10.8
-        << 5000.0;
+        << QByteArray("20100104,10.5,11,10,10.8,\"1,000\",5000") << "20100104"
+        << "" << 10.5 << 11.0 << 10.8 << 5000.0;
 }
 
-void TestMarket::parseLine()
-{
+void TestMarket::parseLine() {
     QFETCH(QByteArray, line);
     QFETCH(QString, date);
     QFETCH(QString, time);
@@ -164,8 +159,7 @@ void TestMarket::parseLine()
     QCOMPARE(p.change, 7.0);
 }
 
-void TestMarket::badLineLeavesRecord_data()
-{
+void TestMarket::badLineLeavesRecord_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("blanks only") << QByteArray("    ");
@@ -177,8 +171,7 @@ void TestMarket::badLineLeavesRecord_data()
     QTest::newRow("quote swallows the rest") << QByteArray("20100104,'10.5,11,10,10.8,1000,5000");
 }
 
-void TestMarket::badLineLeavesRecord()
-{
+void TestMarket::badLineLeavesRecord() {
     QFETCH(QByteArray, line);
     RecordingDialogs rec;
     Price p;
@@ -192,8 +185,7 @@ void TestMarket::badLineLeavesRecord()
     QCOMPARE(p.amount, 6.0);
 }
 
-void TestMarket::numberRule_data()
-{
+void TestMarket::numberRule_data() {
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<double>("value");
     QTest::newRow("integer") << QByteArray("1000") << 1000.0;
@@ -217,15 +209,13 @@ void TestMarket::numberRule_data()
     QTest::newRow("out of range") << QByteArray("1e999") << 0.0;
 }
 
-void TestMarket::numberRule()
-{
+void TestMarket::numberRule() {
     QFETCH(QByteArray, field);
     QFETCH(double, value);
     QCOMPARE(quoteNumber(QByteArrayView(field)), value);
 }
 
-void TestMarket::quoteTextKeepsBytes_data()
-{
+void TestMarket::quoteTextKeepsBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("inline") << QByteArray("20100104");
@@ -234,8 +224,7 @@ void TestMarket::quoteTextKeepsBytes_data()
     QTest::newRow("long") << QByteArray(300, 'x');
 }
 
-void TestMarket::quoteTextKeepsBytes()
-{
+void TestMarket::quoteTextKeepsBytes() {
     QFETCH(QByteArray, bytes);
     QuoteText a(bytes);
     QuoteText b = a; // copies own their bytes
@@ -253,8 +242,7 @@ void TestMarket::quoteTextKeepsBytes()
     QCOMPARE(d.toString(), QString::fromLatin1(bytes.first(bytes.size() / 2)));
 }
 
-void TestMarket::quoteFilePath_data()
-{
+void TestMarket::quoteFilePath_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("safe");
     QTest::newRow("plain") << "600000" << true;
@@ -271,8 +259,7 @@ void TestMarket::quoteFilePath_data()
     QTest::newRow("tab") << "600\t000" << false;
 }
 
-void TestMarket::quoteFilePath()
-{
+void TestMarket::quoteFilePath() {
     QFETCH(QString, code);
     QFETCH(bool, safe);
     // A file just outside the Stock folder that an escaping code would reach.
@@ -294,8 +281,7 @@ void TestMarket::quoteFilePath()
     QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
 }
 
-void TestMarket::quoteFilePathIgnoresCase()
-{
+void TestMarket::quoteFilePathIgnoresCase() {
     quoteFile(dayLine(1), QStringLiteral("600000.txt"));
     quoteFile(dayLine(2), QStringLiteral("Abc.Txt"));
     QCOMPARE(QuoteFilePath(QStringLiteral("600000")), stockDir() + QStringLiteral("600000.txt"));
@@ -303,8 +289,7 @@ void TestMarket::quoteFilePathIgnoresCase()
     QCOMPARE(QuoteFilePath(QStringLiteral("600001")), stockDir() + QStringLiteral("600001.TXT"));
 }
 
-void TestMarket::loadFileLineBreaks_data()
-{
+void TestMarket::loadFileLineBreaks_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rows");
     QTest::newRow("empty file") << QByteArray() << 0;
@@ -315,8 +300,7 @@ void TestMarket::loadFileLineBreaks_data()
     QTest::newRow("mixed") << dayLine(1, "\r") + dayLine(2, "\n") + dayLine(3, "\r\n") + dayLine(4, "") << 4;
 }
 
-void TestMarket::loadFileLineBreaks()
-{
+void TestMarket::loadFileLineBreaks() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
     RecordingDialogs rec;
@@ -341,8 +325,7 @@ void TestMarket::loadFileLineBreaks()
     QCOMPARE(s.endRow, 7);
 }
 
-void TestMarket::loadFileBadLinesRepeatLastGood()
-{
+void TestMarket::loadFileBadLinesRepeatLastGood() {
     RecordingDialogs rec;
     Tstock s;
     s.fileName = quoteFile("header line\r\n" + dayLine(1) + "\r\n" + "1 2 3 4 5 6 7\r\n" + dayLine(4));
@@ -363,8 +346,7 @@ void TestMarket::loadFileBadLinesRepeatLastGood()
     QCOMPARE(s.rows[4].index, 4);
 }
 
-void TestMarket::loadFileKeepsGbkBytes()
-{
+void TestMarket::loadFileKeepsGbkBytes() {
     RecordingDialogs rec;
     const QByteArray date = toGbk(QStringLiteral("二〇一〇年一月四日")); // 18 bytes: kept on the heap
     const QByteArray time = toGbk(QStringLiteral("上午"));
@@ -383,16 +365,14 @@ void TestMarket::loadFileKeepsGbkBytes()
     QCOMPARE(copy.date.toString(), QStringLiteral("二〇一〇年一月四日"));
 }
 
-void TestMarket::loadFileUnreadable_data()
-{
+void TestMarket::loadFileUnreadable_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing") << "missing.TXT";
     QTest::newRow("folder") << "folder.TXT";
     QTest::newRow("no name") << "";
 }
 
-void TestMarket::loadFileUnreadable()
-{
+void TestMarket::loadFileUnreadable() {
     QFETCH(QString, name);
     QVERIFY(QDir(stockDir()).mkdir(QStringLiteral("folder.TXT")));
     RecordingDialogs rec;
@@ -415,8 +395,7 @@ void TestMarket::loadFileUnreadable()
     QCOMPARE(s.count, 0);
 }
 
-void TestMarket::loadFileLongLines()
-{
+void TestMarket::loadFileLongLines() {
     // Lines longer than the reader's block, and a CR LF split across blocks.
     RecordingDialogs rec;
     QByteArray bytes = "20100101,1,2,3,4,5," + QByteArray(3 << 20, '7') + "\r\n";
@@ -433,8 +412,7 @@ void TestMarket::loadFileLongLines()
     QCOMPARE(s.rows[2].date.toString(), QStringLiteral("20100003"));
 }
 
-void TestMarket::calcChange_data()
-{
+void TestMarket::calcChange_data() {
     QTest::addColumn<QList<double>>("closes");
     QTest::addColumn<QList<double>>("changes");
     QTest::newRow("with a zero close") << QList<double>{10, 11, 0, 5} << QList<double>{0, 10, -100, 0};
@@ -442,8 +420,7 @@ void TestMarket::calcChange_data()
     QTest::newRow("empty") << QList<double>{} << QList<double>{};
 }
 
-void TestMarket::calcChange()
-{
+void TestMarket::calcChange() {
     QFETCH(QList<double>, closes);
     QFETCH(QList<double>, changes);
     Tstock s;
@@ -461,8 +438,7 @@ void TestMarket::calcChange()
         QCOMPARE(s.rows[i].change, changes[i]);
 }
 
-void TestMarket::findDate_data()
-{
+void TestMarket::findDate_data() {
     QTest::addColumn<QStringList>("dates");
     QTest::addColumn<double>("date");
     QTest::addColumn<bool>("found");
@@ -474,12 +450,11 @@ void TestMarket::findDate_data()
     QTest::newRow("gap") << jan << 20100106.0 << false << -1;
     QTest::newRow("before") << jan << 20100103.0 << false << -1;
     QTest::newRow("after") << jan << 20100108.0 << false << -1;
-    QTest::newRow("slashes never match") << QStringList{"2010/01/04", "2010/01/05", "2010/01/07"} << 20100105.0
-                                         << false << -1;
+    QTest::newRow("slashes never match")
+        << QStringList{"2010/01/04", "2010/01/05", "2010/01/07"} << 20100105.0 << false << -1;
 }
 
-void TestMarket::findDate()
-{
+void TestMarket::findDate() {
     QFETCH(QStringList, dates);
     QFETCH(double, date);
     QFETCH(bool, found);
@@ -500,8 +475,7 @@ void TestMarket::findDate()
     QVERIFY(!s.found);
 }
 
-void TestMarket::loadRangeClamps_data()
-{
+void TestMarket::loadRangeClamps_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("startAfter");
@@ -514,8 +488,7 @@ void TestMarket::loadRangeClamps_data()
     QTest::newRow("start beyond the file") << 400 << 500 << 400 << 299 << 0;
 }
 
-void TestMarket::loadRangeClamps()
-{
+void TestMarket::loadRangeClamps() {
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(int, startAfter);
@@ -536,8 +509,7 @@ void TestMarket::loadRangeClamps()
     }
 }
 
-void TestMarket::loadRangeMatchesLoadFile()
-{
+void TestMarket::loadRangeMatchesLoadFile() {
     // Every kind of line break, some of them split across the reader's 1 MiB blocks.
     QByteArray bytes;
     const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"}; // the last adds an empty (bad) line
@@ -577,8 +549,7 @@ void TestMarket::loadRangeMatchesLoadFile()
     }
 }
 
-void TestMarket::merge_data()
-{
+void TestMarket::merge_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("bars");
@@ -588,8 +559,7 @@ void TestMarket::merge_data()
     QTest::newRow("no lines") << 0 << 7 << 0;
 }
 
-void TestMarket::merge()
-{
+void TestMarket::merge() {
     QFETCH(int, lines);
     QFETCH(int, group);
     QFETCH(int, bars);
@@ -628,12 +598,12 @@ void TestMarket::merge()
     QCOMPARE(s.rows[7].date.toString(), QStringLiteral("20100149"));
 }
 
-void TestMarket::mergeHighLowVolume()
-{
+void TestMarket::mergeHighLowVolume() {
     RecordingDialogs rec;
     Tstock s;
     // The bad third line contributes the values of the line before it.
-    s.fileName = quoteFile("d1,t1,5,10,9,6,100,1\r\nd2,t2,6,12,8,7,200,1\r\nbad\r\nd4,t4,7,11,10,8,300,1\r\n");
+    s.fileName =
+        quoteFile("d1,t1,5,10,9,6,100,1\r\nd2,t2,6,12,8,7,200,1\r\nbad\r\nd4,t4,7,11,10,8,300,1\r\n");
     s.groupSize = 4;
     QVERIFY(s.LoadFile());
     QCOMPARE(rec.texts(), QStringList{kBadLine});
@@ -650,8 +620,7 @@ void TestMarket::mergeHighLowVolume()
     QCOMPARE(p.change, 0.0);
 }
 
-void TestMarket::scanCodes()
-{
+void TestMarket::scanCodes() {
     quoteFile(dayLine(1), QStringLiteral("600000.txt"));
     quoteFile(dayLine(1), QStringLiteral("000001.TXT"));
     quoteFile(dayLine(1), QStringLiteral(".hidden.Txt"));
@@ -669,8 +638,7 @@ void TestMarket::scanCodes()
     QCOMPARE(codes, QStringList({".hidden", "000001", "600000", "a"}));
 }
 
-void TestMarket::pickRandomCode()
-{
+void TestMarket::pickRandomCode() {
     RecordingDialogs rec;
     QVERIFY(SaveCodeList({QStringLiteral("600000")}));
     for (int i = 0; i < 20; ++i)
@@ -688,12 +656,12 @@ void TestMarket::pickRandomCode()
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestMarket::pickRandomCodeMissingList()
-{
+void TestMarket::pickRandomCodeMissingList() {
     RecordingDialogs rec;
     QCOMPARE(PickRandomCode(), QString());
     QCOMPARE(rec.texts(),
-             QStringList{QStringLiteral("File ") + QDir::toNativeSeparators(m_dir->path() + "/datalist.txt") + "Not exists!"});
+             QStringList{QStringLiteral("File ") + QDir::toNativeSeparators(m_dir->path() + "/datalist.txt") +
+                         "Not exists!"});
 }
 
 QTEST_GUILESS_MAIN(TestMarket)

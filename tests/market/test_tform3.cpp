@@ -25,9 +25,10 @@ private slots:
 
 private:
     QPlainTextEdit* memo() const { return m_form->findChild<QPlainTextEdit*>(QStringLiteral("mmo1")); }
-    QPushButton* button(const char* name) const { return m_form->findChild<QPushButton*>(QLatin1String(name)); }
-    QByteArray listFile() const
-    {
+    QPushButton* button(const char* name) const {
+        return m_form->findChild<QPushButton*>(QLatin1String(name));
+    }
+    QByteArray listFile() const {
         QFile f(CodeListPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
@@ -36,8 +37,7 @@ private:
     std::unique_ptr<TForm3> m_form;
 };
 
-void TestTForm3::init()
-{
+void TestTForm3::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QDir root(m_dir->path());
@@ -50,17 +50,18 @@ void TestTForm3::init()
     m_form = std::make_unique<TForm3>();
 }
 
-void TestTForm3::controlsCarryTheirNames_data()
-{
+void TestTForm3::controlsCarryTheirNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("mmo1") << "mmo1" << "";
-    QTest::newRow("btn1") << "btn1" << "Gets a list of data";
-    QTest::newRow("btn2") << "btn2" << "Save list";
+    QTest::newRow("mmo1") << "mmo1"
+                          << "";
+    QTest::newRow("btn1") << "btn1"
+                          << "Gets a list of data";
+    QTest::newRow("btn2") << "btn2"
+                          << "Save list";
 }
 
-void TestTForm3::controlsCarryTheirNames()
-{
+void TestTForm3::controlsCarryTheirNames() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     auto* w = m_form->findChild<QWidget*>(name);
@@ -72,8 +73,7 @@ void TestTForm3::controlsCarryTheirNames()
     }
 }
 
-void TestTForm3::windowFlags()
-{
+void TestTForm3::windowFlags() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Data source"));
     const Qt::WindowFlags f = m_form->windowFlags();
     QVERIFY(f & Qt::WindowStaysOnTopHint);
@@ -81,8 +81,7 @@ void TestTForm3::windowFlags()
     QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void TestTForm3::scanThenSave()
-{
+void TestTForm3::scanThenSave() {
     RecordingDialogs rec;
     m_form->show();
     QTest::mouseClick(button("btn1"), Qt::LeftButton);
@@ -99,8 +98,7 @@ void TestTForm3::scanThenSave()
     QVERIFY(button("btn1")->isEnabled());
 }
 
-void TestTForm3::showStartsEmpty()
-{
+void TestTForm3::showStartsEmpty() {
     RecordingDialogs rec;
     m_form->show();
     m_form->btn1Click();
@@ -114,8 +112,7 @@ void TestTForm3::showStartsEmpty()
     QCOMPARE(listFile(), QByteArray());
 }
 
-void TestTForm3::failedSave()
-{
+void TestTForm3::failedSave() {
     RecordingDialogs rec;
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("datalist.txt"))); // a folder in the way
     m_form->show();

@@ -29,8 +29,7 @@ private slots:
     void appDirOverride();
 };
 
-void TestPlatform::readDouble_data()
-{
+void TestPlatform::readDouble_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
     QTest::newRow("plain") << "10.5" << 10.5;
@@ -50,15 +49,13 @@ void TestPlatform::readDouble_data()
     QTest::newRow("full-width digit") << "１" << -1.0;
 }
 
-void TestPlatform::readDouble()
-{
+void TestPlatform::readDouble() {
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(::readDouble(QStringView(text), -1.0), expected);
 }
 
-void TestPlatform::readIntFallback()
-{
+void TestPlatform::readIntFallback() {
     QCOMPARE(readInt(u"42", 3), 42);
     QCOMPARE(readInt(u" -7 ", 3), -7);
     QCOMPARE(readInt(u"4x", 3), 3);
@@ -67,26 +64,35 @@ void TestPlatform::readIntFallback()
     QCOMPARE(readInt(u"2.5", 3), 3);
 }
 
-void TestPlatform::formats_data()
-{
+void TestPlatform::formats_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("general");
     QTest::addColumn<QString>("money");
-    QTest::newRow("integer") << 1000.0 << "1000" << "1000.00";
-    QTest::newRow("fraction") << 10.5 << "10.5" << "10.50";
-    QTest::newRow("binary fraction noise") << 0.1 + 0.2 << "0.3" << "0.30";
-    QTest::newRow("zero") << 0.0 << "0" << "0.00";
-    QTest::newRow("negative") << -2.125 << "-2.125" << "-2.13";
-    QTest::newRow("tiny negative") << -0.001 << "-0.001" << "0.00";
-    QTest::newRow("large") << 1e20 << "1E+20" << "100000000000000000000.00";
-    QTest::newRow("fee noise") << 10.05 * 3 << "30.15" << "30.15";
-    QTest::newRow("carry") << 9.995 << "9.995" << "10.00";
-    QTest::newRow("below a cent") << 0.004 << "0.004" << "0.00";
-    QTest::newRow("half a cent") << 0.005 << "0.005" << "0.01";
+    QTest::newRow("integer") << 1000.0 << "1000"
+                             << "1000.00";
+    QTest::newRow("fraction") << 10.5 << "10.5"
+                              << "10.50";
+    QTest::newRow("binary fraction noise") << 0.1 + 0.2 << "0.3"
+                                           << "0.30";
+    QTest::newRow("zero") << 0.0 << "0"
+                          << "0.00";
+    QTest::newRow("negative") << -2.125 << "-2.125"
+                              << "-2.13";
+    QTest::newRow("tiny negative") << -0.001 << "-0.001"
+                                   << "0.00";
+    QTest::newRow("large") << 1e20 << "1E+20"
+                           << "100000000000000000000.00";
+    QTest::newRow("fee noise") << 10.05 * 3 << "30.15"
+                               << "30.15";
+    QTest::newRow("carry") << 9.995 << "9.995"
+                           << "10.00";
+    QTest::newRow("below a cent") << 0.004 << "0.004"
+                                  << "0.00";
+    QTest::newRow("half a cent") << 0.005 << "0.005"
+                                 << "0.01";
 }
 
-void TestPlatform::formats()
-{
+void TestPlatform::formats() {
     QFETCH(double, value);
     QFETCH(QString, general);
     QFETCH(QString, money);
@@ -94,8 +100,7 @@ void TestPlatform::formats()
     QCOMPARE(formatMoney(value), money);
 }
 
-void TestPlatform::gbkRoundTrip()
-{
+void TestPlatform::gbkRoundTrip() {
     const QString text = QStringLiteral("系统设置 账户一 ab");
     const QByteArray bytes = toGbk(text);
     QCOMPARE(bytes.size(), 2 * 7 + 4); // two bytes per Chinese character
@@ -103,15 +108,13 @@ void TestPlatform::gbkRoundTrip()
     QCOMPARE(fromGbk(QByteArray("\xCF\xB5", 2)), QStringLiteral("系"));
 }
 
-void TestPlatform::lineBreaks()
-{
+void TestPlatform::lineBreaks() {
     QCOMPARE(splitLines(QStringLiteral("a\r\nb\nc\rd\r\n")), (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(splitLines(QStringLiteral("a\r\n\r\nb")), (QStringList{"a", "", "b"}));
     QCOMPARE(splitLines(QString()), QStringList());
 }
 
-void TestPlatform::iniDefaultsAndCase()
-{
+void TestPlatform::iniDefaultsAndCase() {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
     IniFile missing(path);
@@ -129,8 +132,7 @@ void TestPlatform::iniDefaultsAndCase()
     QCOMPARE(ini.readString("other", "MA1", "5"), QString("5"));
 }
 
-void TestPlatform::iniTypes()
-{
+void TestPlatform::iniTypes() {
     QTemporaryDir dir;
     IniFile ini(dir.filePath("config.ini"));
     ini.writeString("u", "text", "abc");
@@ -148,20 +150,19 @@ void TestPlatform::iniTypes()
     QCOMPARE(back.serialize(), QByteArray("[u]\r\ntext=abc\r\nn=-12\r\nb=1\r\ntwo=2\r\n"));
 }
 
-void TestPlatform::iniWriteKeepsOtherContent()
-{
+void TestPlatform::iniWriteKeepsOtherContent() {
     IniFile ini(QString{});
     ini.parse("; note\r\n[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n");
-    ini.writeString("A", "X", "5");  // existing key, other case: replaced in place
-    ini.writeString("a", "z", "6");  // new key: after the last key of its section
-    ini.writeString("c", "w", "7");  // new section at the end
-    QCOMPARE(ini.serialize(), QByteArray("; note\r\n[a]\r\nx=5\r\nz=6\r\n\r\n[b]\r\ny=2\r\n\r\n[c]\r\nw=7\r\n"));
+    ini.writeString("A", "X", "5"); // existing key, other case: replaced in place
+    ini.writeString("a", "z", "6"); // new key: after the last key of its section
+    ini.writeString("c", "w", "7"); // new section at the end
+    QCOMPARE(ini.serialize(),
+             QByteArray("; note\r\n[a]\r\nx=5\r\nz=6\r\n\r\n[b]\r\ny=2\r\n\r\n[c]\r\nw=7\r\n"));
     ini.writeString("c", "w", "line\r\nbreak");
     QCOMPARE(ini.readString("c", "w", ""), QString("line  break"));
 }
 
-void TestPlatform::iniSaveFailureKeepsOldFile()
-{
+void TestPlatform::iniSaveFailureKeepsOldFile() {
     QTemporaryDir dir;
     // A path below a file cannot be written: save() says why and writes nothing.
     QFile blocker(dir.filePath("file"));
@@ -180,16 +181,16 @@ void TestPlatform::iniSaveFailureKeepsOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"config.ini", "file"}));
 }
 
-void TestPlatform::shortGuid()
-{
+void TestPlatform::shortGuid() {
     const QString a = ShortGuid();
     QCOMPARE(a.size(), 31);
-    QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{7}$").match(a).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{7}$")
+                .match(a)
+                .hasMatch());
     QVERIFY(a != ShortGuid());
 }
 
-void TestPlatform::recorder()
-{
+void TestPlatform::recorder() {
     RecordingDialogs rec;
     rec.answers = {false, true};
     ShowMessage("a");
@@ -200,8 +201,7 @@ void TestPlatform::recorder()
     QCOMPARE(rec.entries[1].kind, RecordingDialogs::Kind::Question);
 }
 
-void TestPlatform::appDirOverride()
-{
+void TestPlatform::appDirOverride() {
     setAppDir("/tmp/x");
     QCOMPARE(AppDir(), QString("/tmp/x/"));
     setAppDir(QString());

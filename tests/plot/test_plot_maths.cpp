@@ -15,8 +15,7 @@ Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
-void compare(const std::vector<double>& actual, const std::vector<double>& expected)
-{
+void compare(const std::vector<double>& actual, const std::vector<double>& expected) {
     QCOMPARE(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         if (std::abs(actual[i] - expected[i]) > 1e-9)
@@ -27,26 +26,22 @@ void compare(const std::vector<double>& actual, const std::vector<double>& expec
     }
 }
 
-AxisMap linearMap()
-{
+AxisMap linearMap() {
     return AxisMap{0.0, 100.0, 0.0, 1000.0, false, 10.0};
 }
 
-AxisMap logMap()
-{
+AxisMap logMap() {
     // Vertical: the minimum at the bottom row 500, the maximum at the top row 0.
     return AxisMap{1.0, 100.0, 500.0, 0.0, true, 10.0};
 }
 
 } // namespace
 
-class TestPlotMaths : public QObject
-{
+class TestPlotMaths : public QObject {
     Q_OBJECT
 
 private slots:
-    void axisMap_data()
-    {
+    void axisMap_data() {
         QTest::addColumn<AxisMap>("map");
         QTest::addColumn<double>("value");
         QTest::addColumn<double>("pixel");
@@ -54,8 +49,7 @@ private slots:
         QTest::newRow("linear inside") << linearMap() << 25.0 << 250.0;
         QTest::newRow("linear beyond end") << linearMap() << 110.0 << 1100.0;
         QTest::newRow("linear before start") << linearMap() << -10.0 << -100.0;
-        QTest::newRow("vertical linear")
-            << AxisMap{10.0, 20.0, 300.0, 100.0, false, 10.0} << 15.0 << 200.0;
+        QTest::newRow("vertical linear") << AxisMap{10.0, 20.0, 300.0, 100.0, false, 10.0} << 15.0 << 200.0;
         QTest::newRow("log bottom") << logMap() << 1.0 << 500.0;
         QTest::newRow("log middle decade") << logMap() << 10.0 << 250.0;
         QTest::newRow("log top") << logMap() << 100.0 << 0.0;
@@ -66,13 +60,11 @@ private slots:
         QTest::newRow("linear panned by 10") << linearMap().shifted(10.0) << 10.0 << 0.0;
         QTest::newRow("linear panned back") << linearMap().shifted(-20.0) << 80.0 << 1000.0;
         QTest::newRow("log zoomed around 10") << logMap().zoomed(0.5, 10.0) << 10.0 << 250.0;
-        QTest::newRow("log zoomed, new bottom") << logMap().zoomed(0.5, 10.0)
-                                                << std::sqrt(10.0) << 500.0;
+        QTest::newRow("log zoomed, new bottom") << logMap().zoomed(0.5, 10.0) << std::sqrt(10.0) << 500.0;
         QTest::newRow("log panned by a decade") << logMap().shifted(std::log(10.0)) << 100.0 << 250.0;
     }
 
-    void axisMap()
-    {
+    void axisMap() {
         QFETCH(AxisMap, map);
         QFETCH(double, value);
         QFETCH(double, pixel);
@@ -82,8 +74,7 @@ private slots:
                  qPrintable(QString::number(map.toValue(pixel), 'g', 17)));
     }
 
-    void axisMapDegenerate()
-    {
+    void axisMapDegenerate() {
         // A range of zero width and log values at or below zero give finite pixels.
         const AxisMap flat{5.0, 5.0, 0.0, 100.0, false, 10.0};
         QCOMPARE(flat.toPixel(5.0), 50.0);
@@ -92,8 +83,7 @@ private slots:
         QVERIFY(logMap().toPixel(0.0) > 500.0);
     }
 
-    void paneMapAndBands()
-    {
+    void paneMapAndBands() {
         PlotGeometry g;
         g.plotRect = QRect(60, 10, 900, 500);
         QCOMPARE(g.bandRect(3, 59), QRect(60, 25, 900, 280));
@@ -106,34 +96,30 @@ private slots:
         QCOMPARE(pm.toValue(QPointF(510, 135)), QPointF(4.5, 15));
     }
 
-    void simpleMovingAverage_data()
-    {
+    void simpleMovingAverage_data() {
         QTest::addColumn<std::vector<double>>("input");
         QTest::addColumn<int>("period");
         QTest::addColumn<std::vector<double>>("expected");
-        QTest::newRow("period 3") << std::vector<double>{1, 2, 3, 4, 5} << 3
-                                  << std::vector<double>{2, 3, 4};
-        QTest::newRow("period 5, five closes") << std::vector<double>{10, 11, 12, 13, 14} << 5
-                                               << std::vector<double>{12};
-        QTest::newRow("fewer candles than the period") << std::vector<double>{10, 11, 12, 13} << 5
-                                                       << std::vector<double>{};
-        QTest::newRow("period 1 is the input") << std::vector<double>{3.5, 4.25} << 1
-                                               << std::vector<double>{3.5, 4.25};
-        QTest::newRow("period 0 counts as 1") << std::vector<double>{3.5, 4.25} << 0
-                                              << std::vector<double>{3.5, 4.25};
+        QTest::newRow("period 3") << std::vector<double>{1, 2, 3, 4, 5} << 3 << std::vector<double>{2, 3, 4};
+        QTest::newRow("period 5, five closes")
+            << std::vector<double>{10, 11, 12, 13, 14} << 5 << std::vector<double>{12};
+        QTest::newRow("fewer candles than the period")
+            << std::vector<double>{10, 11, 12, 13} << 5 << std::vector<double>{};
+        QTest::newRow("period 1 is the input")
+            << std::vector<double>{3.5, 4.25} << 1 << std::vector<double>{3.5, 4.25};
+        QTest::newRow("period 0 counts as 1")
+            << std::vector<double>{3.5, 4.25} << 0 << std::vector<double>{3.5, 4.25};
         QTest::newRow("empty") << std::vector<double>{} << 5 << std::vector<double>{};
     }
 
-    void simpleMovingAverage()
-    {
+    void simpleMovingAverage() {
         QFETCH(std::vector<double>, input);
         QFETCH(int, period);
         QFETCH(std::vector<double>, expected);
         compare(plot::simpleMovingAverage(input, period), expected);
     }
 
-    void simpleMovingAverageLongRun()
-    {
+    void simpleMovingAverageLongRun() {
         // The running sum must not drift over many points (it is re-seeded).
         std::vector<double> in(20000);
         for (size_t i = 0; i < in.size(); ++i)
@@ -147,8 +133,7 @@ private slots:
         }
     }
 
-    void exponentialAverage_data()
-    {
+    void exponentialAverage_data() {
         QTest::addColumn<std::vector<double>>("input");
         QTest::addColumn<int>("period");
         QTest::addColumn<std::vector<double>>("expected");
@@ -158,21 +143,19 @@ private slots:
         // k = 2 / 3.
         QTest::newRow("period 2") << std::vector<double>{3, 6, 9} << 2
                                   << std::vector<double>{3, 5, 23.0 / 3.0};
-        QTest::newRow("period 1 follows the input") << std::vector<double>{3, 6, 9} << 1
-                                                    << std::vector<double>{3, 6, 9};
+        QTest::newRow("period 1 follows the input")
+            << std::vector<double>{3, 6, 9} << 1 << std::vector<double>{3, 6, 9};
         QTest::newRow("one value") << std::vector<double>{7} << 12 << std::vector<double>{7};
     }
 
-    void exponentialAverage()
-    {
+    void exponentialAverage() {
         QFETCH(std::vector<double>, input);
         QFETCH(int, period);
         QFETCH(std::vector<double>, expected);
         compare(plot::exponentialAverage(input, period), expected);
     }
 
-    void macd_data()
-    {
+    void macd_data() {
         QTest::addColumn<std::vector<double>>("input");
         QTest::addColumn<int>("slow");
         QTest::addColumn<int>("fast");
@@ -181,20 +164,19 @@ private slots:
         QTest::addColumn<std::vector<double>>("signalLine");
         QTest::addColumn<std::vector<double>>("histogram");
         // fast EMA(1) = input; slow EMA(3) = 2, 3, 4.5, 6.25; signal EMA(3) of the MACD line.
-        QTest::newRow("hand table")
-            << std::vector<double>{2, 4, 6, 8} << 3 << 1 << 3
-            << std::vector<double>{0, 1, 1.5, 1.75} << std::vector<double>{0, 0.5, 1.0, 1.375}
-            << std::vector<double>{0, 0.5, 0.5, 0.375};
+        QTest::newRow("hand table") << std::vector<double>{2, 4, 6, 8} << 3 << 1 << 3
+                                    << std::vector<double>{0, 1, 1.5, 1.75}
+                                    << std::vector<double>{0, 0.5, 1.0, 1.375}
+                                    << std::vector<double>{0, 0.5, 0.5, 0.375};
         QTest::newRow("second period 0 is raised to 1")
-            << std::vector<double>{2, 4, 6, 8} << 3 << 0 << 3
-            << std::vector<double>{0, 1, 1.5, 1.75} << std::vector<double>{0, 0.5, 1.0, 1.375}
-            << std::vector<double>{0, 0.5, 0.5, 0.375};
+            << std::vector<double>{2, 4, 6, 8} << 3 << 0 << 3 << std::vector<double>{0, 1, 1.5, 1.75}
+            << std::vector<double>{0, 0.5, 1.0, 1.375} << std::vector<double>{0, 0.5, 0.5, 0.375};
         QTest::newRow("first and third period 0 stay valid")
             << std::vector<double>{2, 4, 6, 8} << 0 << 1 << 0 << std::vector<double>{0, 0, 0, 0}
             << std::vector<double>{0, 0, 0, 0} << std::vector<double>{0, 0, 0, 0};
-        QTest::newRow("one candle: nothing") << std::vector<double>{5} << 26 << 12 << 9
-                                             << std::vector<double>{} << std::vector<double>{}
-                                             << std::vector<double>{};
+        QTest::newRow("one candle: nothing")
+            << std::vector<double>{5} << 26 << 12 << 9 << std::vector<double>{} << std::vector<double>{}
+            << std::vector<double>{};
         // Two candles, defaults: fast k = 2/13, slow k = 2/27, signal k = 2/10.
         const double f = 10 + (12 - 10) * 2.0 / 13, s = 10 + (12 - 10) * 2.0 / 27;
         const double m = f - s, sig = 0 + m * 0.2;
@@ -203,8 +185,7 @@ private slots:
             << std::vector<double>{0, sig} << std::vector<double>{0, m - sig};
     }
 
-    void macd()
-    {
+    void macd() {
         QFETCH(std::vector<double>, input);
         QFETCH(int, slow);
         QFETCH(int, fast);
@@ -218,8 +199,7 @@ private slots:
         compare(r.histogram, histogram);
     }
 
-    void candleColour_data()
-    {
+    void candleColour_data() {
         QTest::addColumn<double>("open");
         QTest::addColumn<double>("close");
         QTest::addColumn<bool>("hasPrevious");
@@ -235,8 +215,7 @@ private slots:
         QTest::newRow("first candle equal") << 10.0 << 10.0 << false << 0.0 << false << true;
     }
 
-    void candleColour()
-    {
+    void candleColour() {
         QFETCH(double, open);
         QFETCH(double, close);
         QFETCH(bool, hasPrevious);
@@ -246,8 +225,7 @@ private slots:
         QCOMPARE(candleRising(open, close, hasPrevious, previousClose, previousRising), rising);
     }
 
-    void fibonacciPixels_data()
-    {
+    void fibonacciPixels_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("pixel");
         // A drag from row 300 up to row 100.
@@ -263,8 +241,7 @@ private slots:
         QTest::newRow("161.8 outside the plot") << "161.8%" << -24;
     }
 
-    void fibonacciPixels()
-    {
+    void fibonacciPixels() {
         QFETCH(QString, label);
         QFETCH(int, pixel);
         for (const FibonacciLevel& l : fibonacciLevels())
@@ -275,21 +252,19 @@ private slots:
         QFAIL("no such level");
     }
 
-    void fibonacciOrderAndPens()
-    {
+    void fibonacciOrderAndPens() {
         QStringList labels;
         QList<bool> dotted;
         for (const FibonacciLevel& l : fibonacciLevels()) {
             labels << QString::fromLatin1(l.label);
             dotted << l.dotted;
         }
-        QCOMPARE(labels, (QStringList{"Base 0%", "61.8%", "50%", "38.2%", "23.6%", "80.9%", "100%",
-                                      "150%", "138.2%", "161.8%"}));
+        QCOMPARE(labels, (QStringList{"Base 0%", "61.8%", "50%", "38.2%", "23.6%", "80.9%", "100%", "150%",
+                                      "138.2%", "161.8%"}));
         QCOMPARE(dotted, (QList<bool>{false, true, true, true, true, true, false, true, true, true}));
     }
 
-    void jpegRoundTrip()
-    {
+    void jpegRoundTrip() {
         QImage img(97, 57, QImage::Format_RGB32);
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -336,8 +311,7 @@ private slots:
         QCOMPARE(QImage(path).size(), img.size());
     }
 
-    void jpegFailures()
-    {
+    void jpegFailures() {
         QTemporaryDir dir;
         QString error;
         const QString missing = dir.filePath("no/such/folder/x.jpg");

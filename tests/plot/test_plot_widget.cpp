@@ -15,10 +15,8 @@ namespace {
 
 // A chart of 972 x 573 pixels with `n` candles at x = 0 .. n-1 (price around 10 + i / 10) in
 // the price band and volume bars in a band of their own, as the trainer lays it out.
-struct Chart
-{
-    explicit Chart(int n)
-    {
+struct Chart {
+    explicit Chart(int n) {
         w.resize(972, 573);
         w.leftAxis()->setBand(3, 59);
         volumeAxis = w.addCustomAxis(60, 79);
@@ -40,8 +38,7 @@ struct Chart
     BarSeries* volume;
 };
 
-void send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
-{
+void send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
     QMouseEvent e(type, QPointF(pos), w.mapToGlobal(QPointF(pos)),
@@ -49,8 +46,7 @@ void send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt
     QApplication::sendEvent(&w, &e);
 }
 
-void drag(QWidget& w, QPoint from, QPoint to)
-{
+void drag(QWidget& w, QPoint from, QPoint to) {
     send(w, QEvent::MouseButtonPress, from);
     send(w, QEvent::MouseMove, (from + to) / 2);
     send(w, QEvent::MouseMove, to);
@@ -59,15 +55,13 @@ void drag(QWidget& w, QPoint from, QPoint to)
 
 } // namespace
 
-class TestPlotWidget : public QObject
-{
+class TestPlotWidget : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { qRegisterMetaType<QMouseEvent*>(); }
 
-    void visibleRangeIsThatOfTheLastPaint()
-    {
+    void visibleRangeIsThatOfTheLastPaint() {
         Chart c(100);
         QCOMPARE(c.candles->firstVisible(), -1); // never painted
         c.w.bottomAxis()->setRange(10, 30);
@@ -102,8 +96,7 @@ private slots:
         QCOMPARE(c.volume->firstVisible(), -1);
     }
 
-    void unsortedMarksAreFound()
-    {
+    void unsortedMarksAreFound() {
         Chart c(50);
         MarkSeries* marks = c.w.addMarkSeries();
         marks->add(40, 12, "a", Qt::red);
@@ -115,8 +108,7 @@ private slots:
         QCOMPARE(marks->lastVisible(), 2);
     }
 
-    void automaticHorizontalRangeShowsThePage()
-    {
+    void automaticHorizontalRangeShowsThePage() {
         // 60 bars, pages of 88: the bars start at the left edge, scaled for 88.
         Chart c(60);
         c.w.setPointsPerPage(88);
@@ -141,8 +133,7 @@ private slots:
         QCOMPARE(c.candles->visibleCount(), 89);
     }
 
-    void paging()
-    {
+    void paging() {
         PlotWidget w;
         w.resize(600, 400);
         QCOMPARE(w.pageNumber()->text(), QStringLiteral("page 1 ,total 1"));
@@ -183,14 +174,13 @@ private slots:
         QVERIFY(w.bottomAxis()->isAutomatic());
     }
 
-    void automaticVerticalRangeFitsVisiblePoints()
-    {
+    void automaticVerticalRangeFitsVisiblePoints() {
         Chart c(100);
         c.w.bottomAxis()->setRange(10, 20);
         c.paint();
-        QCOMPARE(c.w.leftAxis()->shownMinimum(), 10.0 + 1.0 - 1.0);     // low of bar 10
-        QCOMPARE(c.w.leftAxis()->shownMaximum(), 10.0 + 2.0 + 1.0);     // high of bar 20
-        QCOMPARE(c.volumeAxis->shownMinimum(), 0.0);                     // bars stand on 0
+        QCOMPARE(c.w.leftAxis()->shownMinimum(), 10.0 + 1.0 - 1.0); // low of bar 10
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), 10.0 + 2.0 + 1.0); // high of bar 20
+        QCOMPARE(c.volumeAxis->shownMinimum(), 0.0);                // bars stand on 0
         QCOMPARE(c.volumeAxis->shownMaximum(), 120.0);
         c.w.leftAxis()->setRange(5, 50);
         c.paint();
@@ -198,8 +188,7 @@ private slots:
         QCOMPARE(c.w.leftAxis()->shownMaximum(), 50.0);
     }
 
-    void refreshRecomputesFunctionSeries()
-    {
+    void refreshRecomputesFunctionSeries() {
         Chart c(4);
         LineSeries* ma5 = c.w.addSmaSeries(c.candles, 5);
         MacdSeries* macd = c.w.addMacdSeries(c.candles, c.volumeAxis);
@@ -223,8 +212,7 @@ private slots:
         QCOMPARE(macd->count(), 0);
     }
 
-    void refreshAfterEachAppendMatchesAFullComputation()
-    {
+    void refreshAfterEachAppendMatchesAFullComputation() {
         // The replay appends one candle and refreshes; the lines are extended, not rebuilt, and
         // must end up equal to a computation over all closes.
         PlotWidget w;
@@ -261,8 +249,7 @@ private slots:
         QCOMPARE(ma->count(), 0);
     }
 
-    void lineFromModelColumns()
-    {
+    void lineFromModelColumns() {
         // The equity curve: labels from one column, values (text) from another, one step apart.
         QStandardItemModel model(3, 2);
         const char* rows[3][2] = {{"0001", "100000"}, {"0004", "98500.5"}, {"0009", "abc"}};
@@ -302,8 +289,7 @@ private slots:
         QCOMPARE(line->label(0), QStringLiteral("0004"));
     }
 
-    void lineFromAQueryFetchesEveryRow()
-    {
+    void lineFromAQueryFetchesEveryRow() {
         // A query model hands out its rows in batches; a long equity history must come in whole.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plotmodel"));
         db.setDatabaseName(QStringLiteral(":memory:"));
@@ -332,8 +318,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("plotmodel"));
     }
 
-    void candleColoursFollowTheRule()
-    {
+    void candleColoursFollowTheRule() {
         PlotWidget w;
         CandleSeries* s = w.addCandleSeries();
         s->add(0, 10, 11, 9, 10);   // first, equal: rising
@@ -348,8 +333,7 @@ private slots:
         QCOMPARE(s->isRising(4), false);
     }
 
-    void ownerSeesPressAndReleaseBeforeTheTool()
-    {
+    void ownerSeesPressAndReleaseBeforeTheTool() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
         c.paint();
@@ -362,9 +346,8 @@ private slots:
             tool->setDrawingEnabled(true);
             tool->setNewShapeStyle(DrawTool::ShapeStyle::Fibonacci);
         });
-        connect(&c.w, &PlotWidget::mouseUp, &c.w, [&](QMouseEvent*) {
-            log << QStringLiteral("up shapes=%1").arg(tool->shapes().size());
-        });
+        connect(&c.w, &PlotWidget::mouseUp, &c.w,
+                [&](QMouseEvent*) { log << QStringLiteral("up shapes=%1").arg(tool->shapes().size()); });
         QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
         const QPoint from = c.pixel(20, 12), to = c.pixel(40, 15);
         drag(c.w, from, to);
@@ -380,8 +363,7 @@ private slots:
         QCOMPARE(c.w.bottomAxis()->minimum(), 0.0);
     }
 
-    void pressNobodyTakesPans()
-    {
+    void pressNobodyTakesPans() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
         c.paint();
@@ -409,8 +391,7 @@ private slots:
         QCOMPARE(c.w.bottomAxis()->minimum(), before);
     }
 
-    void axisScrollToolDragsTheOtherWay()
-    {
+    void axisScrollToolDragsTheOtherWay() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
         c.paint();
@@ -423,8 +404,7 @@ private slots:
         QVERIFY(c.w.bottomAxis()->minimum() < 0.0);
     }
 
-    void hitTest_data()
-    {
+    void hitTest_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<QPoint>("offset"); // from the shape's start pixel
         QTest::addColumn<bool>("hit");
@@ -445,8 +425,7 @@ private slots:
         QTest::newRow("ellipse outside") << ell << QPoint(-5, 0) << false;
     }
 
-    void hitTest()
-    {
+    void hitTest() {
         QFETCH(int, style);
         QFETCH(QPoint, offset);
         QFETCH(bool, hit);
@@ -460,8 +439,7 @@ private slots:
         QCOMPARE(tool->hitTest(start + offset) == 0, hit);
     }
 
-    void dragSelectedShapeAndItsEnd()
-    {
+    void dragSelectedShapeAndItsEnd() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
         c.w.leftAxis()->setRange(5, 25);
@@ -496,8 +474,7 @@ private slots:
         QCOMPARE(tool->shapes().size(), size_t(0));
     }
 
-    void paintedFibonacciLevelsAndCandleBodies()
-    {
+    void paintedFibonacciLevelsAndCandleBodies() {
         PlotWidget w;
         w.resize(972, 573);
         w.setBackground(Qt::black);
@@ -512,8 +489,8 @@ private slots:
         tool->setPen(QPen(Qt::red));
         const PaneMap pm = w.paneMap(nullptr);
         // Dragged from row 300 up to row 100 (the levels of the worked example).
-        tool->addShape({pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)),
-                        DrawTool::ShapeStyle::Fibonacci});
+        tool->addShape(
+            {pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)), DrawTool::ShapeStyle::Fibonacci});
         const QImage img = w.renderToImage();
         auto rowHas = [&](int y, QRgb colour) {
             for (int x = 620; x < 780; ++x)
@@ -534,8 +511,7 @@ private slots:
         QCOMPARE(img.pixel(down + QPoint(2, 0)), qRgb(0, 255, 255));
     }
 
-    void cursorReportsValueAtThePixel()
-    {
+    void cursorReportsValueAtThePixel() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
         c.w.leftAxis()->setRange(10, 20);
@@ -554,8 +530,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    void ownerSeesDoubleClickAndResize()
-    {
+    void ownerSeesDoubleClickAndResize() {
         Chart c(10);
         QSignalSpy dbl(&c.w, &PlotWidget::doubleClicked);
         QSignalSpy resized(&c.w, &PlotWidget::resized);
@@ -571,8 +546,7 @@ private slots:
         QCOMPARE(c.candles->visibleCount(), 10);
     }
 
-    void pictureAtOnScreenSize()
-    {
+    void pictureAtOnScreenSize() {
         Chart c(300);
         c.w.setPointsPerPage(88);
         QTemporaryDir dir;

@@ -12,8 +12,7 @@
 
 using namespace plot;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString screenshot, jpeg;
     const QStringList args = app.arguments();
@@ -136,11 +135,10 @@ int main(int argc, char** argv)
                           .arg(lo + r * 0.5, 0, 'f', 2)
                           .arg(lo + r * 0.382, 0, 'f', 2));
     });
-    QObject::connect(&chart, &PlotWidget::cursorChanged, &chart,
-                     [&](QPoint pixel, double, double y) {
-                         priceBox->setText(QString::number(y, 'f', 2));
-                         chart.drawAxisLabel(price, pixel.y(), QString::number(y, 'f', 2));
-                     });
+    QObject::connect(&chart, &PlotWidget::cursorChanged, &chart, [&](QPoint pixel, double, double y) {
+        priceBox->setText(QString::number(y, 'f', 2));
+        chart.drawAxisLabel(price, pixel.y(), QString::number(y, 'f', 2));
+    });
 
     chart.show();
     // Shapes are placed once the first paint has fixed the price range.
@@ -162,8 +160,8 @@ int main(int argc, char** argv)
         // A mouse over the chart shows the cursor and its price label.
         QTimer::singleShot(300, &chart, [&] {
             const QPointF at(600, 200);
-            QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
             QApplication::sendEvent(&chart, &move);
         });
         QTimer::singleShot(600, &chart, [&] {

@@ -12,8 +12,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 5)
         return 2;
