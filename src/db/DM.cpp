@@ -174,7 +174,7 @@ bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values, c
     return ok;
 }
 
-bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, const QString& errorPrefix) {
+bool DM::transact(const std::function<bool(QSqlQuery&)>& body, const QString& errorPrefix) {
     QString error;
     if (!ensureOpen(&error)) {
         ShowError(report(errorPrefix, error));
@@ -188,11 +188,7 @@ bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, 
     bool ok = true;
     {
         QSqlQuery q(db);
-        for (const auto& [text, values] : statements) {
-            ok = run(q, text, values, errorPrefix);
-            if (!ok)
-                break;
-        }
+        ok = body(q);
         q.finish();
     }
     if (ok && !db.commit()) {
@@ -202,6 +198,18 @@ bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, 
     if (!ok)
         db.rollback();
     return ok;
+}
+
+bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, const QString& errorPrefix) {
+    return transact(
+        [&](QSqlQuery& q) {
+            for (const auto& [text, values] : statements) {
+                if (!run(q, text, values, errorPrefix))
+                    return false;
+            }
+            return true;
+        },
+        errorPrefix);
 }
 
 std::optional<bool> DM::anyRow(const QString& text, const QStringList& values) {
@@ -286,19 +294,58 @@ std::optional<int> DM::equityRowCount() {
     return countRows(QStringLiteral("property"));
 }
 
+namespace {
+
+const QString kJournalInsert =
+    QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb,"
+                   " sxf, zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
+                   " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kEquityInsert =
+    QStringLiteral("insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)");
+
+QStringList valuesOf(const JournalRow& r) {
+    return {r.xh,  r.zhmc, r.jycs,  r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg, r.yl,
+            r.ylb, r.sxf,  r.zjfse, r.zjye, r.jyjg, r.czsj, r.jyly, r.guid, r.tplj};
+}
+
+QStringList valuesOf(const EquityRow& r) {
+    return {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername};
+}
+
+} // namespace
+
 bool DM::appendJournalRow(const JournalRow& r) {
-    return runInTransaction(
-        {{QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb,"
-                         " sxf, zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
-                         " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          {r.xh, r.zhmc, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg, r.yl, r.ylb, r.sxf, r.zjfse, r.zjye,
-           r.jyjg, r.czsj, r.jyly, r.guid, r.tplj}}});
+    return runInTransaction({{kJournalInsert, valuesOf(r)}});
 }
 
 bool DM::appendEquityRow(const EquityRow& r) {
-    return runInTransaction({{QStringLiteral("insert into property (SNo, sProperty, sTime, sGuid, sUsername)"
-                                             " values (?, ?, ?, ?, ?)"),
-                              {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername}}});
+    return runInTransaction({{kEquityInsert, valuesOf(r)}});
+}
+
+bool DM::appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity) {
+    QList<QPair<QString, QStringList>> statements{{kJournalInsert, valuesOf(journal)}};
+    if (equity)
+        statements.append({kEquityInsert, valuesOf(*equity)});
+    return runInTransaction(statements);
+}
+
+std::optional<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first) {
+    const bool ok = transact([&](QSqlQuery& q) {
+        if (!run(q, QStringLiteral("delete from jyrz where zhmc=?"), {accountName}) ||
+            !run(q, QStringLiteral("delete from property where sUsername=?"), {accountName}) ||
+            !run(q, QStringLiteral("select count(*) from property"), {}))
+            return false;
+        if (!q.next()) {
+            ShowError(report({}, messageOf(q.lastError())));
+            return false;
+        }
+        first.sNo = QString::asprintf("%.4d", q.value(0).toInt() + 1);
+        q.finish();
+        return run(q, kEquityInsert, valuesOf(first));
+    });
+    if (!ok)
+        return std::nullopt;
+    return first;
 }
 
 std::optional<QList<JournalRow>> DM::journalOf(const QString& accountName) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QSqlError;
@@ -97,6 +98,13 @@ public:
     // Appends one row each; the caller fills every value.
     bool appendJournalRow(const JournalRow& row);
     bool appendEquityRow(const EquityRow& row);
+    // An order's rows in one transaction: its journal row and, for a sale that closed the trade
+    // cycle, the equity row. Either both are stored or neither.
+    bool appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity);
+    // The database part of an account reset in one transaction: deletes the account's journal
+    // rows, then its equity rows, then appends `first` with SNo counted after the deletes (rows
+    // of the whole table + 1, "%.4d"). Returns the row as stored; nothing changes on failure.
+    std::optional<EquityRow> resetAccount(const QString& accountName, EquityRow first);
     // The account's journal in serial order (text order of xh).
     std::optional<QList<JournalRow>> journalOf(const QString& accountName);
     // The same statement into a model for the journal grid (columns named as in the table).
@@ -115,6 +123,9 @@ private:
     // Runs the statements in one transaction; shows the error and rolls back on failure.
     bool runInTransaction(const QList<QPair<QString, QStringList>>& statements,
                           const QString& errorPrefix = {});
+    // Runs body inside one transaction and commits when it returns true; rolls back otherwise.
+    // body reports its own statement errors (run() does); the transaction's are shown here.
+    bool transact(const std::function<bool(QSqlQuery&)>& body, const QString& errorPrefix = {});
     std::optional<bool> anyRow(const QString& text, const QStringList& values);
     std::optional<int> countRows(const QString& table);
 

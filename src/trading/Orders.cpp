@@ -1,0 +1,247 @@
+#include "Orders.h"
+
+#include "NumberText.h"
+#include "ShortGuid.h"
+#include "Sizing.h"
+#include "Tstock.h"
+
+namespace {
+
+using F = AccountField;
+
+constexpr quint32 kBuyMark = 0xFF0000;  // red
+constexpr quint32 kSellMark = 0x00FF00; // lime
+
+// Drops the time-zone fields ("t" ... "tttt") of a Qt time pattern: a journal's times are local
+// times without a zone. Quoted literals stay.
+QString withoutTimeZone(const QString& pattern) {
+    QString out;
+    bool quoted = false;
+    for (const QChar c : pattern) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    return out.simplified();
+}
+
+QString guidOf(const OrderContext& context) {
+    return context.newGuid ? context.newGuid() : ShortGuid();
+}
+
+QString serial5(int rows) {
+    return QString::asprintf("%.5d", rows + 1);
+}
+
+// The row columns every order fills alike.
+JournalRow journalHead(const AccountModel& account, const OrderContext& context) {
+    JournalRow r;
+    r.xh = serial5(context.journalRows);
+    r.zhmc = account.text(F::edtzhmc);
+    r.jycs = QString::asprintf("%.4d", account.counters().TradeCount);
+    r.jyrq = context.bar->date;
+    r.gpdm = context.stockCode;
+    r.jyjg = QString::number(account.counters().TradeInterval);
+    r.czsj = context.clock.stamp(context.now);
+    return r;
+}
+
+OrderOutcome refused(const QString& message) {
+    OrderOutcome out;
+    out.message = message;
+    return out;
+}
+
+// The quantity as the order reads it: the typed one, or the sizing's when the field reads 0.
+// Sizing writes nothing yet: a refused order leaves the field as it was.
+double orderQuantity(const AccountModel& account, bool buy, bool* sized) {
+    const double typed = account.read(F::edtmmsl, 0);
+    *sized = typed == 0;
+    if (!*sized)
+        return typed;
+    if (buy)
+        return double(sizeQuantity(account.read(F::edtzdkm, 0), account.buyFraction()));
+    return double(sizeQuantity(account.read(F::edtcc, 0), account.sellFraction()));
+}
+
+} // namespace
+
+std::optional<TradedBar> tradedBarOf(const Tstock& stock) {
+    const int r = stock.currentRow - 1;
+    if (r < 0 || r >= stock.rows.size() || r >= stock.count)
+        return std::nullopt;
+    const Price& p = stock.rows[r];
+    return TradedBar{r, p.high, p.date.toString()};
+}
+
+DateTimeTexts DateTimeTexts::system() {
+    DateTimeTexts t;
+    t.locale = QLocale::system();
+    t.shortDate = t.locale.dateFormat(QLocale::ShortFormat);
+    t.longTime = withoutTimeZone(t.locale.timeFormat(QLocale::LongFormat));
+    t.longDate = t.locale.dateFormat(QLocale::LongFormat);
+    return t;
+}
+
+QString DateTimeTexts::stamp(const QDateTime& t) const {
+    return locale.toString(t.date(), shortDate) + u' ' + locale.toString(t.time(), longTime);
+}
+
+QString DateTimeTexts::reasonPrefix(const QDateTime& t) const {
+    return locale.toString(t.date(), longDate) + u' ' + t.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
+    if (!context.bar)
+        return refused(OrderText::noBar);
+    bool sized = false;
+    const double q = orderQuantity(account, true, &sized);
+    const double a = account.read(F::edtkyzj, 10000);
+    const double p = account.read(F::edtcc, 0);
+    const double c = account.read(F::edtyjl, 3);
+    const double o = account.read(F::edtqtfy, 5);
+    const double cost = account.read(F::edtcbj, 0);
+    const double x = account.read(F::edtdqj, 0);
+    const double fee = q * x * c / 1000 + o;
+    if (q <= 0)
+        return refused(OrderText::buyNoQuantity);
+    if (q * x + fee > a)
+        return refused(OrderText::buyNoMoney);
+
+    OrderOutcome out;
+    out.accepted = true;
+    out.before = account.snapshot();
+    out.stockCode = context.stockCode;
+    out.journalRows = context.journalRows;
+
+    // The cost price as read is already rounded to cents; V' and T' take the unrounded cash.
+    const double newCost = (p * cost + x * q) / (p + q);
+    const double newCash = a - x * q - fee;
+    const double newPosition = p + q;
+    const double value = x * newPosition;
+    const double assets = value + newCash;
+
+    if (sized)
+        account.setText(F::edtmmsl, formatGeneral(q));
+    // The cost price goes first, so its recompute still sees the old position.
+    account.setText(F::edtcbj, formatMoney(newCost));
+    account.setText(F::edtcc, formatMoney(newPosition));
+    account.setText(F::edtkyzj, formatMoney(newCash));
+    account.setText(F::edtzxsz, formatMoney(value));
+    account.setText(F::edtzzc, formatMoney(assets));
+    account.setText(F::Label20, QStringLiteral("buy Fees"));
+    account.setText(F::edtsxf, formatMoney(fee));
+
+    const int tradeCount = account.counters().TradeCount;
+    out.mark = {context.bar->x, context.bar->high,
+                QString::number(tradeCount) + u'\r' + QStringLiteral("Buy"), kBuyMark};
+
+    JournalRow& r = out.journal;
+    r = journalHead(account, context);
+    r.jyfx = QStringLiteral("buy");
+    r.mmsl = formatGeneral(q);
+    r.cjjg = formatGeneral(x);
+    r.yl = QStringLiteral("");
+    r.ylb = QStringLiteral("");
+    r.sxf = formatMoney(fee);
+    r.zjfse = formatMoney(-(q * x) - fee);
+    r.zjye = formatMoney(account.read(F::edtkyzj, 0));
+    r.jyly = context.clock.reasonPrefix(context.now) + context.reason;
+    r.guid = guidOf(context);
+    out.pictureGuid = guidOf(context);
+
+    account.setText(F::RzLEDDisplay1, QString::number(tradeCount));
+    out.message = QStringLiteral(" Buy") + formatGeneral(q) + u' ' + context.stockCode;
+    account.setText(F::edtjycs, QString::number(tradeCount));
+    account.setText(F::edtmmsl, QStringLiteral("0"));
+    account.counters().TradeInterval = 0;
+    return out;
+}
+
+OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) {
+    if (!context.bar)
+        return refused(OrderText::noBar);
+    bool sized = false;
+    const double q = orderQuantity(account, false, &sized);
+    const double a = account.read(F::edtkyzj, 10000);
+    const double p = account.read(F::edtcc, 0);
+    const double cost = account.read(F::edtcbj, 0);
+    const double c = account.read(F::edtyjl, 3);
+    const double t = account.read(F::edtyhsl, 1.5);
+    const double o = account.read(F::edtqtfy, 5);
+    const double x = account.read(F::edtdqj, 0);
+    const double fee = q * x * (c + t) / 1000 + o;
+    const double commission = q * x * c / 1000;
+    if (q <= 0)
+        return refused(OrderText::sellNoQuantity);
+    if (q > p)
+        return refused(OrderText::sellTooMany);
+
+    OrderOutcome out;
+    out.accepted = true;
+    out.before = account.snapshot();
+    out.stockCode = context.stockCode;
+    out.journalRows = context.journalRows;
+    // The ratio as shown before the sale goes into the row.
+    const QString ratioShown = account.text(F::edtylb);
+    const int tradeCount = account.counters().TradeCount;
+
+    out.mark = {context.bar->x, context.bar->high,
+                QString::number(tradeCount) + u'\r' + QStringLiteral("sell"), kSellMark};
+    if (sized)
+        account.setText(F::edtmmsl, formatGeneral(q));
+    account.setText(F::edtcc, formatGeneral(p - q));
+    account.setText(F::edtkyzj, formatMoney(x * q + a - fee));
+    account.setText(F::edtsxf, formatMoney(fee));
+    account.setText(F::Label20, QStringLiteral("sellFees"));
+
+    // The commission on the sold amount is taken once in the fee and once more on its own.
+    // The message shows it as "%8.2f", rounded as the row's yl is.
+    const double profit = (x - cost) * q - commission - fee;
+    out.message = QStringLiteral(" Success to sell ") + formatGeneral(q) + u' ' + context.stockCode +
+                  QStringLiteral(" The profits is  ") + formatMoney(profit).rightJustified(8, u' ') +
+                  QStringLiteral(" $");
+    // The win count as it stands before this sale's own update.
+    account.setText(F::edtylcs, QString::number(account.counters().WinCount));
+
+    JournalRow& r = out.journal;
+    r = journalHead(account, context);
+    r.jyfx = QStringLiteral("Sell");
+    r.mmsl = formatGeneral(q);
+    r.cjjg = formatGeneral(x);
+    r.yl = formatMoney(profit);
+    r.ylb = ratioShown;
+    r.sxf = formatMoney(fee);
+    r.zjfse = formatMoney(q * x - fee);
+    r.zjye = formatMoney(account.read(F::edtkyzj, 0));
+    r.jyly = context.reason;
+    r.guid = guidOf(context);
+    out.pictureGuid = guidOf(context);
+
+    account.setText(F::edtmmsl, QStringLiteral("0"));
+
+    if (account.text(F::edtcc) != QStringLiteral("0")) {
+        // A partial sale keeps the cost price of the shares left; the figures follow the smaller
+        // position.
+        account.recomputePriceAndCost();
+        return out;
+    }
+
+    out.cycleClosed = true;
+    out.equity = EquityRow{QString::asprintf("%.4d", context.equityRows + 1), account.text(F::edtkyzj),
+                           context.now.toString(QStringLiteral("yyyyMMddhhmmss")), guidOf(context),
+                           account.text(F::edtzhmc)};
+    AccountCounters& n = account.counters();
+    n.TradeInterval = 0;
+    n.TradeCount += 1;
+    // A win is judged by the floating profit shown before the sale: price above cost, fees aside.
+    if (account.read(F::edtfdyl, 0) > 0)
+        n.WinCount += 1;
+    account.setText(F::edtcszj, account.text(F::edtkyzj));
+    account.setText(F::edtfdyl, QString());
+    account.setText(F::edtylb, QString());
+    account.setText(F::edtcbj, QString());
+    return out;
+}

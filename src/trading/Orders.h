@@ -1,0 +1,100 @@
+#pragma once
+
+#include "AccountModel.h"
+#include "DM.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Tstock;
+
+// The bar an order fills at: the last bar shown, row currentRow - 1 of the series.
+struct TradedBar {
+    int x = 0;       // the bar's x on the chart: its row index
+    double high = 0; // the chart mark sits on the bar's high
+    QString date;    // date text as in the quote file
+};
+
+// The bar traded on in `stock`, or none while no bar is shown (currentRow 0, no rows).
+std::optional<TradedBar> tradedBarOf(const Tstock& stock);
+
+// The wall-clock texts of a journal row, in the formats of a locale.
+struct DateTimeTexts {
+    QLocale locale = QLocale::c();
+    QString shortDate = QStringLiteral("yyyy/M/d");
+    QString longTime = QStringLiteral("HH:mm:ss");
+    QString longDate = QStringLiteral("yyyy'年'M'月'd'日'");
+
+    // The system locale's short date, long time (without its time zone) and long date formats.
+    static DateTimeTexts system();
+
+    // czsj: short date, a blank, long time.
+    QString stamp(const QDateTime& t) const;
+    // The head of a buy's reason: long date, a blank, hh:mm:ss.
+    QString reasonPrefix(const QDateTime& t) const;
+};
+
+// What an order reads besides the account.
+struct OrderContext {
+    std::optional<TradedBar> bar; // none while no bar is shown: the order is refused
+    QString stockCode;            // text of edtgpdm
+    QString reason;               // text of Memo1
+    QDateTime now;
+    DateTimeTexts clock = DateTimeTexts::system();
+    std::function<QString()> newGuid; // ShortGuid when empty
+    int journalRows = 0;              // rows of the whole journal table (all accounts)
+    int equityRows = 0;               // rows of the whole equity table (all accounts)
+};
+
+// A point of the marks series: "<TradeCount>\r<Buy|sell>" at the bar's high.
+struct ChartMark {
+    int x = 0;
+    double y = 0;
+    QString label;
+    quint32 rgb = 0; // 0xRRGGBB: red for a buy, lime for a sale
+};
+
+struct OrderOutcome {
+    bool accepted = false;
+    QString message; // the refusal, or the success text to show once the rows are stored
+    ChartMark mark;
+    JournalRow journal;              // complete except tplj, which the picture's name fills
+    std::optional<EquityRow> equity; // a sale that closed the cycle
+    bool cycleClosed = false;
+    QString pictureGuid; // the picture's name when the log folder exists
+    QString stockCode;
+    int journalRows = 0;
+    AccountState before; // the account as it was before the order
+};
+
+// Texts the orders show.
+namespace OrderText {
+inline const QString noBar = QStringLiteral("No bar is shown yet, so there is no price to trade at.");
+inline const QString buyNoQuantity = QStringLiteral("please enter  number");
+inline const QString buyNoMoney = QStringLiteral("is not enough money?？");
+inline const QString sellNoQuantity = QStringLiteral("Please enter a number！");
+inline const QString sellTooMany = QStringLiteral("If make a mistake buying and selling quantity？");
+} // namespace OrderText
+
+// A purchase at the current price. Refused (accepted false, message the refusal, the account
+// untouched) without a bar, with a quantity not above 0 after sizing, or when quantity × price
+// plus the fee exceeds the cash. Otherwise the account's fields are written in this order, each
+// write running its handler: edtmmsl (only when sized), edtcbj, edtcc, edtkyzj, edtzxsz, edtzzc,
+// Label20, edtsxf, RzLEDDisplay1, edtjycs, edtmmsl; then TradeInterval is 0.
+// The fee is commission (per mille of the amount) plus the fixed other fee.
+OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context);
+
+// A sale at the current price. Refused without a bar, with a quantity not above 0 after sizing,
+// or above the shares held. Otherwise: edtmmsl (only when sized), edtcc, edtkyzj, edtsxf,
+// Label20, edtylcs, edtmmsl. A partial sale keeps the cost price and recomputes market value,
+// total assets, floating profit and ratio for the smaller position. A sale that leaves "0"
+// closes the cycle: TradeInterval 0, TradeCount + 1, WinCount + 1 when the floating profit shown
+// before the sale was above 0, then edtcszj, and edtfdyl, edtylb, edtcbj emptied.
+// The fee is commission and stamp tax (per mille) plus the fixed fee; the profit reported
+// subtracts the commission part once more, standing in for the purchase's commission that the
+// cost price leaves out.
+OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context);
