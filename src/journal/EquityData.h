@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The points of the equity curve: the user's snapshots (statement 11) in sTime order, one point
+// each, labelled by its serial sNo and valued by its cash sProperty (text that is no number
+// counts as 0).
+namespace journal {
+
+struct EquityPoints {
+    QStringList labels;         // sNo of each snapshot
+    std::vector<double> values; // sProperty of each snapshot
+};
+
+// Empty optional after a database error (shown by the data module).
+std::optional<EquityPoints> loadEquity(const QString& userName);
+
+// Where the account reset keeps the curve as it stood: AppDir() + "pic/" + now as
+// "yyyymmddhhnnss" + ".jpg".
+QString equityPicturePath(const QDateTime& now);
+
+} // namespace journal

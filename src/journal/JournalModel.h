@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DM.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QString>
+
+#include <array>
+
+// The journal grid's rows: the account's journal (statement 10) in xh order, 13 columns with
+// their titles. The other values of a row (account name, time written, reason, guid, picture
+// path) are no columns of the grid but are reached through row(). Read-only.
+//
+// Buys (jyfx exactly "buy") give a red Qt::ForegroundRole, every other row blue: a "BUY" or a
+// "Sell" is blue.
+class JournalModel final : public QAbstractTableModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JournalModel)
+
+public:
+    enum Column { Xh, Jycs, Jyrq, Jyfx, Gpdm, Mmsl, Cjjg, Zjfse, Zjye, Yl, Sxf, Ylb, Jyjg, ColumnCount };
+    // Relative widths of the columns, scaled by the grid to fill its width.
+    static constexpr std::array<int, ColumnCount> kRelativeWidths{30, 59, 78, 81, 55, 66, 60,
+                                                                  60, 60, 35, 55, 55, 57};
+
+    explicit JournalModel(QObject* parent = nullptr);
+    ~JournalModel() override;
+
+    // Reads the account's rows anew. On a database error (shown by the data module) the model is
+    // left closed and empty, and false is returned.
+    bool refresh(const QString& accountName);
+    // Empties the model and closes it: the grid stays empty until the next refresh.
+    void close();
+    // Open from a successful refresh until close(); a closed model ignores title clicks.
+    bool isOpen() const { return m_open; }
+
+    const QList<JournalRow>& rows() const { return m_rows; }
+    const JournalRow& row(int r) const { return m_rows.at(r); }
+    // The text of a cell, without a copy.
+    const QString& text(int r, int column) const;
+    // The table column behind a grid column ("xh", "jycs", ...).
+    static QString fieldName(int column);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QList<JournalRow> m_rows;
+    bool m_open = false;
+};
+
+// The grid's sort: a title click steps that column's marker none -> up -> down -> none and sorts
+// ascending, descending, then back to xh order. Markers are kept per column, but only the last
+// sort applies. Values compare as text, ignoring letter case as the database does ("10.5" comes
+// before "9.8"); equal values keep their xh order. Every row the source can still fetch is
+// fetched before a sort.
+class JournalSortProxy final : public QSortFilterProxyModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JournalSortProxy)
+
+public:
+    enum class Marker { None, Up, Down };
+    // headerData(section, Qt::Horizontal, MarkerRole): the column's Marker as an int.
+    static constexpr int MarkerRole = Qt::UserRole + 1;
+
+    explicit JournalSortProxy(QObject* parent = nullptr);
+    ~JournalSortProxy() override;
+
+    // Source must be a JournalModel (or null).
+    void setSourceModel(QAbstractItemModel* source) override;
+    JournalModel* journal() const { return m_journal; }
+
+    // The title click: advances the column's marker and sorts. Does nothing while the source is
+    // closed or for a column outside the grid.
+    void titleClicked(int column);
+    Marker marker(int column) const;
+    // Back to xh order; markers stay. Called before every re-read of the rows.
+    void clearSort();
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    JournalModel* m_journal = nullptr;
+    std::array<Marker, JournalModel::ColumnCount> m_markers{};
+};

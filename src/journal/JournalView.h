@@ -1,0 +1,94 @@
+#pragma once
+
+#include "JournalModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QLCDNumber;
+class QModelIndex;
+class QTableView;
+class QWidget;
+class TForm5;
+
+// The controls of the "transaction log" tab that the journal view drives. The main window fills
+// them from its form; tests make them standalone. All but tsLog are required.
+struct JournalControls {
+    QTableView* dbgrdh1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLCDNumber* RzLEDDisplay1 = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    QAbstractButton* btndc = nullptr;
+    QWidget* tsLog = nullptr; // when given, each showing of the tab refreshes the grid
+};
+
+// The "transaction log" tab: the grid of the account's journal rows in xh order (buys red, the
+// rest blue), sorted by a click on a column title, the trade number above it, the reason viewer
+// on a double-click and the export button below it.
+//
+// The main window makes one after its form and the reason viewer, and then calls:
+//  - RefreshJournal(account) at the end of every Buy or Sell click (executed or not);
+//  - showTradeCount(TradeCount) after the settings load and after each buy;
+//  - clearTradeCount() and closeJournal() at an account reset (the grid stays empty until the
+//    next refresh).
+// Showing tsLog refreshes the grid with accountName(); btndc exports with it.
+class JournalView final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(JournalView)
+
+public:
+    // The controls and `viewer` must outlive the view. `accountName` gives the text of the
+    // account-name box at the moment it is needed.
+    JournalView(const JournalControls& controls, TForm5* viewer, std::function<QString()> accountName,
+                QObject* parent = nullptr);
+    ~JournalView() override;
+
+    // Re-reads the account's rows (statement 10) in xh order; a title-click sort ends, the
+    // markers stay. A database error is shown and leaves the grid empty.
+    void RefreshJournal(const QString& accountName);
+
+    // Empties the grid; title clicks do nothing until the next refresh.
+    void closeJournal();
+
+    // The trade number above the grid ("%1d"), or nothing.
+    void showTradeCount(int tradeCount);
+    void clearTradeCount();
+    QString tradeCountText() const { return m_ledText; }
+
+    // The title click of a grid column (see JournalSortProxy), under the busy cursor.
+    void SortGridByColumn(int column);
+    // Opens the reason viewer for the row at `index` (a grid index) without blocking.
+    void dbgrdh1DblClick(const QModelIndex& index);
+    // Export: re-reads the grid in xh order, then writes tradeLog/<yyyymmddhhnnss>.txt.
+    void btndcClick();
+
+    JournalModel* model() const { return m_model; }
+    JournalSortProxy* proxy() const { return m_proxy; }
+    // The wall clock that names export files (tests fix it).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupGrid();
+    void setupHeaderStrip();
+    void fitColumns();
+    void columnResizedByUser(int column, int oldSize, int newSize);
+
+    JournalControls m_c;
+    TForm5* m_viewer;
+    std::function<QString()> m_accountName;
+    std::function<QDateTime()> m_clock;
+    JournalModel* m_model;
+    JournalSortProxy* m_proxy;
+    QString m_ledText;
+    std::array<double, JournalModel::ColumnCount> m_weights{};
+    bool m_fitting = false;
+};
