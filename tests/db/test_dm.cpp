@@ -77,6 +77,7 @@ private slots:
     void journalModelForTheGrid();
     void missingTableInsertIsPrefixed();
     void failedDeleteChangesNothing();
+    void orderRowsAndResetAreAllOrNothing();
     void notADatabase();
     void lockedFile();
 
@@ -292,6 +293,44 @@ void TestDM::failedDeleteChangesNothing() {
     // The first two deletes were rolled back with the third.
     QCOMPARE(dm().userNames(), QStringList{QStringLiteral("bob")});
     QCOMPARE(dm().journalRowCount(), 1);
+}
+
+void TestDM::orderRowsAndResetAreAllOrNothing() {
+    const EquityRow closing =
+        equityRow(QStringLiteral("0001"), QStringLiteral("ann"), QStringLiteral("20240101000000"));
+    QVERIFY(dm().connection().isValid());
+    {
+        OtherConnection other(path());
+        QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
+                                          " begin select raise(abort, 'refused'); end")));
+    }
+    QVERIFY(!dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), closing));
+    QVERIFY(!dm().resetAccount(QStringLiteral("ann"), closing));
+    QCOMPARE(m_rec->entries.size(), 2);
+    QCOMPARE(dm().journalRowCount(), 0);
+    // A buy's row goes alone.
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
+    QCOMPARE(dm().journalRowCount(), 1);
+
+    {
+        OtherConnection other(path());
+        QVERIFY(other.exec(QStringLiteral("drop trigger refuse")));
+    }
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00002"), QStringLiteral("bob")), closing));
+    QVERIFY(dm().appendEquityRow(
+        equityRow(QStringLiteral("0002"), QStringLiteral("ann"), QStringLiteral("20240102000000"))));
+    QCOMPARE(dm().equityRowCount(), 2);
+    // The reset's first row is numbered after the deletes.
+    const auto first = dm().resetAccount(
+        QStringLiteral("ANN"), equityRow({}, QStringLiteral("ann"), QStringLiteral("20240103000000")));
+    QVERIFY(first);
+    QCOMPARE(first->sNo, QStringLiteral("0001"));
+    QCOMPARE(dm().journalOf(QStringLiteral("ann"))->size(), 0);
+    QCOMPARE(dm().journalOf(QStringLiteral("bob"))->size(), 1);
+    const auto equity = dm().equityOf(QStringLiteral("ann"));
+    QCOMPARE(equity->size(), 1);
+    QCOMPARE(equity->first().sNo, QStringLiteral("0001"));
+    QCOMPARE(equity->first().sTime, QStringLiteral("20240103000000"));
 }
 
 void TestDM::notADatabase() {
