@@ -1,7 +1,5 @@
 #include "JournalModel.h"
 
-#include <QColor>
-
 namespace {
 
 struct ColumnInfo {
@@ -59,6 +57,13 @@ QString JournalModel::fieldName(int column) {
                                                : QString();
 }
 
+void JournalModel::setRowForegrounds(const QVariant& buy, const QVariant& other) {
+    m_buyForeground = buy;
+    m_otherForeground = other;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole});
+}
+
 int JournalModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -75,7 +80,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return text(index.row(), index.column());
     case Qt::ForegroundRole:
         // Exact comparison: only "buy" is a buy.
-        return m_rows.at(index.row()).jyfx == QLatin1String("buy") ? QColor(255, 0, 0) : QColor(0, 0, 255);
+        return m_rows.at(index.row()).jyfx == QLatin1String("buy") ? m_buyForeground : m_otherForeground;
     default:
         return {};
     }
@@ -153,6 +158,11 @@ bool JournalSortProxy::lessThan(const QModelIndex& left, const QModelIndex& righ
     if (!m_journal)
         return QSortFilterProxyModel::lessThan(left, right);
     // Straight at the texts: no variant per comparison, which counts at 10,000 rows.
-    return QString::compare(m_journal->text(left.row(), left.column()),
-                            m_journal->text(right.row(), right.column()), Qt::CaseInsensitive) < 0;
+    const int c = QString::compare(m_journal->text(left.row(), left.column()),
+                                   m_journal->text(right.row(), right.column()), Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    // Equal values in xh order both ways, whatever sort came before: only the last one applies.
+    // (A descending sort asks lessThan(right, left).)
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
 }

@@ -13,8 +13,9 @@
 // their titles. The other values of a row (account name, time written, reason, guid, picture
 // path) are no columns of the grid but are reached through row(). Read-only.
 //
-// Buys (jyfx exactly "buy") give a red Qt::ForegroundRole, every other row blue: a "BUY" or a
-// "Sell" is blue.
+// Row colour: Qt::ForegroundRole of a buy (jyfx exactly "buy") is the buy foreground, of every
+// other row (a "Sell", also a "BUY") the other one. The grid sets them to red and blue; this
+// library has no colour type of its own, so both are null until set.
 class JournalModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalModel)
@@ -42,6 +43,8 @@ public:
     const QString& text(int r, int column) const;
     // The table column behind a grid column ("xh", "jycs", ...).
     static QString fieldName(int column);
+    // What Qt::ForegroundRole gives for buys and for every other row (a QColor or QBrush).
+    void setRowForegrounds(const QVariant& buy, const QVariant& other);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,13 +55,14 @@ public:
 private:
     QList<JournalRow> m_rows;
     bool m_open = false;
+    QVariant m_buyForeground, m_otherForeground;
 };
 
 // The grid's sort: a title click steps that column's marker none -> up -> down -> none and sorts
 // ascending, descending, then back to xh order. Markers are kept per column, but only the last
 // sort applies. Values compare as text, ignoring letter case as the database does ("10.5" comes
-// before "9.8"); equal values keep their xh order. Every row the source can still fetch is
-// fetched before a sort.
+// before "9.8"); equal values stay in xh order, ascending or descending. Every row the source can still fetch
+// is fetched before a sort.
 class JournalSortProxy final : public QSortFilterProxyModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalSortProxy)

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -80,6 +81,7 @@ JournalView::JournalView(const JournalControls& controls, TForm5* viewer,
       m_clock([] { return QDateTime::currentDateTime(); }), m_model(new JournalModel(this)),
       m_proxy(new JournalSortProxy(this)) {
     Q_ASSERT(m_c.dbgrdh1 && m_c.RzStatusPane2 && m_c.RzLEDDisplay1 && m_c.RzStatusPane1 && m_c.btndc);
+    m_model->setRowForegrounds(QColor(255, 0, 0), QColor(0, 0, 255));
     m_proxy->setSourceModel(m_model);
     for (int i = 0; i < JournalModel::ColumnCount; ++i)
         m_weights[static_cast<size_t>(i)] = JournalModel::kRelativeWidths[static_cast<size_t>(i)];

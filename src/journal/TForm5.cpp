@@ -47,9 +47,8 @@ QString TForm5::missingPictureText() {
 }
 
 void TForm5::showReason(const QString& reason) {
-    m_ui->mmo1->clear();
-    m_ui->mmo1->appendPlainText(QString());
-    m_ui->mmo1->appendPlainText(QStringLiteral("reason：") + reason);
+    // An empty first line, then the reason.
+    m_ui->mmo1->setPlainText(QStringLiteral("\nreason：") + reason);
 }
 
 void TForm5::ShowTradePicture(const QString& tplj) {
