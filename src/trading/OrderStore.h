@@ -35,7 +35,8 @@ enum class OrderSide { Buy, Sell };
 
 // An order as the Buy or Sell button runs it, up to the settings save and the journal refresh
 // (which the caller runs next, whatever happened here):
-//  1. counts the rows of both tables for the serials (context's counts are replaced);
+//  1. counts the rows of both tables for the serials (context's counts are replaced); when the
+//     database fails here its error is shown and nothing changes (accepted false, no message);
 //  2. places the order on the account (PlaceBuyOrder / PlaceSellOrder); a refusal is shown with
 //     its message and nothing changes;
 //  3. puts the mark on the chart, then StoreOrder; on failure the mark is taken off.
