@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds the program and its tests twice (plain, then with the address and undefined-behaviour
-# sanitizers) and runs every test headless. Exits non-zero when anything fails.
+# Checks the format, builds the libraries without widgets and their tests alone (the proof that the
+# cores need no Qt Widgets), then builds the program and its tests twice (plain, then with the
+# address and undefined-behaviour sanitizers) and runs every test headless. Exits non-zero when
+# anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-for variant in plain asan; do
+for variant in cores plain asan; do
   dir=build-$variant
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAINER_TESTS=ON)
+  [ "$variant" = cores ] && flags+=(-DTRAINER_GUI=OFF)
   [ "$variant" = asan ] && flags+=(-DTRAINER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"

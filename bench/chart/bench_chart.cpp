@@ -7,10 +7,10 @@
 //    chart, for CHART_BENCH_TICKS ticks (default 1000, i.e. 100 s); counters total_s and
 //    expected_s, and the slowest tick-to-tick gap.
 #include "AppDir.h"
+#include "FormParts.h"
 #include "PlotWidget.h"
-#include "TrainerState.h"
+#include "ReplaySession.h"
 #include "TrainingView.h"
-#include "Tstock.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMainWindow>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -59,7 +60,8 @@ struct Scene {
     QTemporaryDir dir;
     QMainWindow window;
     Ui::TForm1 ui;
-    TrainerState state;
+    QRandomGenerator random{1};
+    ReplaySession session{random};
     std::unique_ptr<TrainingView> view;
 
     Scene(int fileRows, int startRow, int endRow) {
@@ -69,10 +71,9 @@ struct Scene {
         ui.setupUi(&window);
         ui.rgxz2Yes->setChecked(true);
         ui.edtgpdm->setText(QStringLiteral("BENCH"));
-        state.CurStock = std::make_unique<Tstock>();
-        state.CurStock->startRow = startRow;
-        state.CurStock->endRow = endRow;
-        view = std::make_unique<TrainingView>(ui, state, &window);
+        session.open();
+        session.setStretch(startRow, endRow);
+        view = std::make_unique<TrainingView>(trainingControls(ui), session, &window);
         window.resize(972, 573);
         window.show();
         QCoreApplication::processEvents();

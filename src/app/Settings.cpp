@@ -2,72 +2,141 @@
 
 #include "IniFile.h"
 
+#include <algorithm>
+#include <vector>
+
 const QString kSystemSection = QStringLiteral("系统设置");
 
 namespace {
-const char16_t* const kMaKeys[] = {u"MA1", u"MA2", u"MA3", u"MA4", u"MA5", u"MA6", u"MA7"};
-const char16_t* const kMacdKeys[] = {u"MACD1", u"MACD2", u"MACD3"};
+
+enum class Kind { Text, Integer, Boolean };
+enum class Section { User, System };
+
+// One key of config.ini: where it is read and written, how, and in which turn. A turn of -1
+// means the key is not read (or not written) through this entry. The defaults are those of a
+// default-constructed UserSettings.
+struct Key {
+    const char16_t* name;
+    Kind kind;
+    Section readSection;
+    Section writeSection;
+    int readTurn;
+    int writeTurn;
+    QString* (*text)(UserSettings&) = nullptr;
+    int* (*integer)(UserSettings&) = nullptr;
+    bool* (*boolean)(UserSettings&) = nullptr;
+};
+
+#define TEXT(field) [](UserSettings& s) { return &s.field; }, nullptr, nullptr
+#define INTEGER(field) nullptr, [](UserSettings& s) { return &s.field; }, nullptr
+#define BOOLEAN(field) nullptr, nullptr, [](UserSettings& s) { return &s.field; }
+
+constexpr Section U = Section::User;
+constexpr Section S = Section::System;
+
+// The stock code (read turn 3) is special: its default is drawn at random at every load, before
+// the key is read. The account name is read from the user's section but written to the shared
+// one, as the program has always done; "当前行" is read twice, as the start-line text and as the
+// last row.
+const Key kKeys[] = {
+    {u"账户名称", Kind::Text, U, S, 0, 1, TEXT(accountName)},
+    {u"可用资金", Kind::Text, U, U, 1, 0, TEXT(cash)},
+    {u"当前行", Kind::Text, U, U, 2, -1, TEXT(startLineText)},
+    {u"股票代码", Kind::Text, U, U, 3, 7, TEXT(stockCode)},
+    {u"持仓", Kind::Text, U, U, 4, 3, TEXT(position)},
+    {u"成本价", Kind::Text, U, U, 5, 4, TEXT(costPrice)},
+    {u"卖出仓位", Kind::Integer, U, U, 6, 28, INTEGER(sellFraction)},
+    {u"买入仓位", Kind::Integer, U, U, 7, 29, INTEGER(buyFraction)},
+    {u"是否显示日期", Kind::Integer, U, U, 8, 30, INTEGER(showDate)},
+    {u"MA1", Kind::Text, U, U, 9, 12, TEXT(ma[0])},
+    {u"MA2", Kind::Text, U, U, 10, 14, TEXT(ma[1])},
+    {u"MA3", Kind::Text, U, U, 11, 15, TEXT(ma[2])},
+    {u"MA4", Kind::Text, U, U, 12, 16, TEXT(ma[3])},
+    {u"MA5", Kind::Text, U, U, 13, 17, TEXT(ma[4])},
+    {u"MA6", Kind::Text, U, U, 14, 18, TEXT(ma[5])},
+    {u"MA7", Kind::Text, U, U, 15, 19, TEXT(ma[6])},
+    {u"MACD1", Kind::Text, U, U, 16, 20, TEXT(macd[0])},
+    {u"MACD2", Kind::Text, U, U, 17, 21, TEXT(macd[1])},
+    {u"MACD3", Kind::Text, U, U, 18, 22, TEXT(macd[2])},
+    {u"佣金率", Kind::Text, U, U, 19, 23, TEXT(commission)},
+    {u"印花税率", Kind::Text, U, U, 20, 24, TEXT(stampTax)},
+    {u"其他费用", Kind::Text, U, U, 21, 25, TEXT(otherFees)},
+    {u"皮肤", Kind::Integer, U, U, 22, 11, INTEGER(skin)},
+    {u"划线工具", Kind::Boolean, U, U, 23, 31, BOOLEAN(drawingTools)},
+    {u"初始资金", Kind::Text, U, U, 24, 27, TEXT(initialCapital)},
+    {u"日期格式", Kind::Text, S, S, 25, 2, TEXT(dateFormat)},
+    {u"交易日", Kind::Integer, U, U, 26, 8, INTEGER(tradeInterval)},
+    {u"交易次数", Kind::Integer, U, U, 27, 9, INTEGER(tradeCount)},
+    {u"盈利次数", Kind::Integer, U, U, 28, 10, INTEGER(winCount)},
+    {u"训练周期", Kind::Integer, U, U, 29, 13, INTEGER(trainingCycles)},
+    {u"开始行", Kind::Integer, U, U, 30, 6, INTEGER(startRow)},
+    {u"当前行", Kind::Integer, U, U, 31, 5, INTEGER(endRow)},
+};
+
+#undef TEXT
+#undef INTEGER
+#undef BOOLEAN
+
+const Key& stockCodeKey() {
+    return kKeys[3];
+}
+
+// The entries in the given turn order, skipping those without a turn.
+std::vector<const Key*> inTurn(int Key::*turn) {
+    std::vector<const Key*> keys;
+    for (const Key& k : kKeys)
+        if (k.*turn >= 0)
+            keys.push_back(&k);
+    std::sort(keys.begin(), keys.end(), [turn](const Key* a, const Key* b) { return a->*turn < b->*turn; });
+    return keys;
+}
+
+QString sectionName(Section s, const QString& user) {
+    return s == Section::System ? kSystemSection : user;
+}
+
 } // namespace
 
 UserSettings readUserSettings(const IniFile& ini, const QString& user,
                               const std::function<QString()>& pickCode) {
     UserSettings d; // the defaults
     UserSettings s;
-    s.accountName = ini.readString(user, QStringLiteral("账户名称"), d.accountName);
-    s.cash = ini.readString(user, QStringLiteral("可用资金"), d.cash);
-    s.startLineText = ini.readString(user, QStringLiteral("当前行"), d.startLineText);
-    const QString randomCode = pickCode ? pickCode() : QString();
-    s.stockCode = ini.readString(user, QStringLiteral("股票代码"), randomCode);
-    s.position = ini.readString(user, QStringLiteral("持仓"), d.position);
-    s.costPrice = ini.readString(user, QStringLiteral("成本价"), d.costPrice);
-    s.sellFraction = ini.readInteger(user, QStringLiteral("卖出仓位"), d.sellFraction);
-    s.buyFraction = ini.readInteger(user, QStringLiteral("买入仓位"), d.buyFraction);
-    s.showDate = ini.readInteger(user, QStringLiteral("是否显示日期"), d.showDate);
-    for (size_t i = 0; i < s.ma.size(); ++i)
-        s.ma[i] = ini.readString(user, QString::fromUtf16(kMaKeys[i]), d.ma[i]);
-    for (size_t i = 0; i < s.macd.size(); ++i)
-        s.macd[i] = ini.readString(user, QString::fromUtf16(kMacdKeys[i]), d.macd[i]);
-    s.commission = ini.readString(user, QStringLiteral("佣金率"), d.commission);
-    s.stampTax = ini.readString(user, QStringLiteral("印花税率"), d.stampTax);
-    s.otherFees = ini.readString(user, QStringLiteral("其他费用"), d.otherFees);
-    s.skin = ini.readInteger(user, QStringLiteral("皮肤"), d.skin);
-    s.drawingTools = ini.readBool(user, QStringLiteral("划线工具"), d.drawingTools);
-    s.initialCapital = ini.readString(user, QStringLiteral("初始资金"), d.initialCapital);
-    s.dateFormat = ini.readString(kSystemSection, QStringLiteral("日期格式"), d.dateFormat);
-    s.tradeInterval = ini.readInteger(user, QStringLiteral("交易日"), d.tradeInterval);
-    s.tradeCount = ini.readInteger(user, QStringLiteral("交易次数"), d.tradeCount);
-    s.winCount = ini.readInteger(user, QStringLiteral("盈利次数"), d.winCount);
-    s.trainingCycles = ini.readInteger(user, QStringLiteral("训练周期"), d.trainingCycles);
-    s.startRow = ini.readInteger(user, QStringLiteral("开始行"), d.startRow);
-    s.endRow = ini.readInteger(user, QStringLiteral("当前行"), d.endRow);
+    for (const Key* k : inTurn(&Key::readTurn)) {
+        const QString section = sectionName(k->readSection, user);
+        const QString name = QString::fromUtf16(k->name);
+        switch (k->kind) {
+        case Kind::Text: {
+            // The stock code's default is drawn at every load, even when the key exists.
+            const QString def = k == &stockCodeKey() ? (pickCode ? pickCode() : QString()) : *k->text(d);
+            *k->text(s) = ini.readString(section, name, def);
+            break;
+        }
+        case Kind::Integer:
+            *k->integer(s) = ini.readInteger(section, name, *k->integer(d));
+            break;
+        case Kind::Boolean:
+            *k->boolean(s) = ini.readBool(section, name, *k->boolean(d));
+            break;
+        }
+    }
     return s;
 }
 
-void writeUserSettings(IniFile& ini, const QString& user, const UserSettings& s) {
-    ini.writeString(user, QStringLiteral("可用资金"), s.cash);
-    ini.writeString(kSystemSection, QStringLiteral("账户名称"), s.accountName);
-    ini.writeString(kSystemSection, QStringLiteral("日期格式"), s.dateFormat);
-    ini.writeString(user, QStringLiteral("持仓"), s.position);
-    ini.writeString(user, QStringLiteral("成本价"), s.costPrice);
-    ini.writeInteger(user, QStringLiteral("当前行"), s.endRow);
-    ini.writeInteger(user, QStringLiteral("开始行"), s.startRow);
-    ini.writeString(user, QStringLiteral("股票代码"), s.stockCode);
-    ini.writeInteger(user, QStringLiteral("交易日"), s.tradeInterval);
-    ini.writeInteger(user, QStringLiteral("交易次数"), s.tradeCount);
-    ini.writeInteger(user, QStringLiteral("盈利次数"), s.winCount);
-    ini.writeInteger(user, QStringLiteral("皮肤"), s.skin);
-    ini.writeString(user, QStringLiteral("MA1"), s.ma[0]);
-    ini.writeInteger(user, QStringLiteral("训练周期"), s.trainingCycles);
-    for (size_t i = 1; i < s.ma.size(); ++i)
-        ini.writeString(user, QString::fromUtf16(kMaKeys[i]), s.ma[i]);
-    for (size_t i = 0; i < s.macd.size(); ++i)
-        ini.writeString(user, QString::fromUtf16(kMacdKeys[i]), s.macd[i]);
-    ini.writeString(user, QStringLiteral("佣金率"), s.commission);
-    ini.writeString(user, QStringLiteral("印花税率"), s.stampTax);
-    ini.writeString(user, QStringLiteral("其他费用"), s.otherFees);
-    ini.writeString(user, QStringLiteral("初始资金"), s.initialCapital);
-    ini.writeInteger(user, QStringLiteral("卖出仓位"), s.sellFraction);
-    ini.writeInteger(user, QStringLiteral("买入仓位"), s.buyFraction);
-    ini.writeInteger(user, QStringLiteral("是否显示日期"), s.showDate);
-    ini.writeBool(user, QStringLiteral("划线工具"), s.drawingTools);
+void writeUserSettings(IniFile& ini, const QString& user, const UserSettings& settings) {
+    UserSettings s = settings; // the accessors hand out fields of a non-const record
+    for (const Key* k : inTurn(&Key::writeTurn)) {
+        const QString section = sectionName(k->writeSection, user);
+        const QString name = QString::fromUtf16(k->name);
+        switch (k->kind) {
+        case Kind::Text:
+            ini.writeString(section, name, *k->text(s));
+            break;
+        case Kind::Integer:
+            ini.writeInteger(section, name, *k->integer(s));
+            break;
+        case Kind::Boolean:
+            ini.writeBool(section, name, *k->boolean(s));
+            break;
+        }
+    }
 }

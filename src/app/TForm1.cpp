@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
 #include "AppDir.h"
+#include "CurrentUser.h"
 #include "Dialogs.h"
+#include "FormParts.h"
 #include "IniFile.h"
 #include "MenuCommands.h"
 #include "NumberText.h"
@@ -35,7 +37,9 @@ void setSpin(QSpinBox* box, const QString& text, const QString& def) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()),
+      m_random(QRandomGenerator::securelySeeded()) {
     m_ui->setupUi(this);
     QApplication::setApplicationDisplayName(windowTitle());
     // No caption buttons: the program ends through the menu's "Exit".
@@ -43,7 +47,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_ui(std::make_unique<Ui:
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    m_training = std::make_unique<TrainingView>(*m_ui, m_state, this);
+    m_training = std::make_unique<TrainingView>(trainingControls(*m_ui), m_session, this);
+    connect(m_training.get(), &TrainingView::currentPriceChanged, m_ui->edtdqj, &QLineEdit::setText);
+    connect(m_training.get(), &TrainingView::tradeAllowed, this, [this](bool buy, bool sell) {
+        m_ui->btnBuy->setEnabled(buy);
+        m_ui->btnSell->setEnabled(sell);
+    });
+    connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++m_state.TradeInterval; });
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
 }
@@ -114,14 +124,12 @@ void TForm1::ensureFolders() {
 
 void TForm1::LoadSettings() {
     Ui::TForm1& ui = *m_ui;
-    m_state.UserName = m_userNameSource ? m_userNameSource() : m_state.UserName;
-    if (!m_state.UserName.isEmpty()) {
-        m_state.CurStock = std::make_unique<Tstock>();
-        m_state.CurStock->currentRow = 0;
-        m_state.CurStock->startRow = 0;
+    const QString& user = UserName();
+    if (!user.isEmpty()) {
+        m_session.open();
 
         const IniFile ini(AppDir() + QStringLiteral("config.ini"));
-        const UserSettings s = readUserSettings(ini, m_state.UserName, [] { return PickRandomCode(); });
+        const UserSettings s = readUserSettings(ini, user, [] { return PickRandomCode(); });
         ui.edtzhmc->setText(s.accountName);
         ui.edtkyzj->setText(s.cash);
         ui.edtcszj->setText(s.cash);
@@ -151,8 +159,7 @@ void TForm1::LoadSettings() {
         m_state.TradeCount = s.tradeCount;
         m_state.WinCount = s.winCount;
         m_state.TrainingCycles = s.trainingCycles;
-        m_state.CurStock->startRow = s.startRow;
-        m_state.CurStock->endRow = s.endRow;
+        m_session.setStretch(s.startRow, s.endRow);
 
         ui.RzLEDDisplay1->display(QString::asprintf("%1d", m_state.TradeCount));
         ui.edtjycs->setText(QString::number(m_state.TradeCount));
@@ -163,7 +170,7 @@ void TForm1::LoadSettings() {
 }
 
 bool TForm1::SaveSettings() {
-    if (m_state.UserName.isEmpty() || !m_state.CurStock)
+    if (UserName().isEmpty() || !m_session.isOpen())
         return true; // nobody logged in: nothing of a user to keep
     Ui::TForm1& ui = *m_ui;
     UserSettings s;
@@ -172,8 +179,8 @@ bool TForm1::SaveSettings() {
     s.dateFormat = ui.edtRqgs->text();
     s.position = ui.edtcc->text();
     s.costPrice = ui.edtcbj->text();
-    s.endRow = m_state.CurStock->currentRow - 1;
-    s.startRow = m_state.CurStock->startRow;
+    s.endRow = m_session.savedEndRow();
+    s.startRow = m_session.startRow();
     s.stockCode = ui.edtgpdm->text();
     s.tradeInterval = m_state.TradeInterval;
     s.tradeCount = m_state.TradeCount;
@@ -196,7 +203,7 @@ bool TForm1::SaveSettings() {
     s.drawingTools = !ui.bpnl1->isHidden();
 
     IniFile ini(AppDir() + QStringLiteral("config.ini"));
-    writeUserSettings(ini, m_state.UserName, s);
+    writeUserSettings(ini, UserName(), s);
     QString error;
     if (!ini.save(&error)) {
         ShowError(QStringLiteral("Cannot write %1: %2").arg(ini.path(), error));
@@ -210,7 +217,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return; // restored from the taskbar, not made visible by the program
     LoadSettings();
-    if (m_state.CurStock) {
+    if (m_session.isOpen()) {
         m_training->RestoreTraining();
         m_training->FitWindow();
     }
@@ -233,7 +240,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         m_closing = true;
     }
     event->accept();
-    m_state.CurStock.reset();
+    m_session.close();
     if (m_openPage)
         m_openPage(MakerPagePath());
     // The login window is hidden by now; closing the main window ends the program.

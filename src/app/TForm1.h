@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ReplaySession.h"
 #include "TrainerState.h"
+
+#include <QRandomGenerator>
 
 #include <QMainWindow>
 #include <functional>
@@ -23,17 +26,17 @@ public:
 
     Ui::TForm1& ui() { return *m_ui; }
     TrainerState& state() { return m_state; }
+    ReplaySession& session() { return m_session; }
+    QRandomGenerator& random() { return m_random; } // tests seed it
     TrainingView* training() { return m_training.get(); }
-
-    // Where the settings load takes the user name from (the login window's name box).
-    void setUserNameSource(std::function<QString()> source) { m_userNameSource = std::move(source); }
     // The windows that menu commands open; owned elsewhere.
     void setDataSourceWindow(QWidget* w) { m_dataSource = w; }
     void setAccountWindow(QWidget* w) { m_accountWindow = w; }
     // Opens the farewell page when the main window closes; tests replace it.
     void setPageOpener(std::function<void(const QString&)> open) { m_openPage = std::move(open); }
 
-    // Reads config.ini into the controls and the state (published as xtcsh).
+    // Reads the logged-in user's section of config.ini (UserName(), CurrentUser.h) into the
+    // controls, the counters and the replay session (published as xtcsh).
     void LoadSettings();
     // Writes the controls and the state to config.ini at once; false (after telling the user)
     // when the file could not be written, which leaves the old file as it was.
@@ -57,8 +60,9 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
     TrainerState m_state;
+    QRandomGenerator m_random; // random starts; seeded from the system
+    ReplaySession m_session{m_random};
     std::unique_ptr<TrainingView> m_training;
-    std::function<QString()> m_userNameSource;
     std::function<void(const QString&)> m_openPage;
     QWidget* m_dataSource = nullptr;
     QWidget* m_accountWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "AppDir.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "MenuCommands.h"
 #include "MessageBoxes.h"
 #include "SingleInstance.h"
 #include "TForm1.h"
@@ -34,8 +35,9 @@ int main(int argc, char** argv) {
     TFrmAdd accountWindow;
     boxes.setParentWindow(&mainWindow);
 
-    login.setAccountWindow(&accountWindow);
-    mainWindow.setUserNameSource([&login] { return login.enteredUserName(); });
+    QObject::connect(&login, &TFrmLogin::accountWindowRequested, &accountWindow,
+                     [&accountWindow] { ShowAccountWindow(accountWindow); });
+    QObject::connect(&login, &TFrmLogin::makerPageRequested, &login, [] { OpenMakerPage(); });
     mainWindow.setDataSourceWindow(&dataSource);
     mainWindow.setAccountWindow(&accountWindow);
     QObject::connect(&login, &TFrmLogin::mainWindowRequested, &mainWindow,

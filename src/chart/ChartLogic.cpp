@@ -14,7 +14,7 @@ namespace {
 
 const QChar CR(u'\r');
 
-struct ReadoutSpec {
+struct ReadoutLayout {
     std::array<const char16_t*, 5> labels; // open, high, low, close, change
     int changePanel;
     const char16_t* changePrefix;
@@ -23,14 +23,15 @@ struct ReadoutSpec {
     const char16_t* hiddenDate; // nullptr: the date is always shown
 };
 
-const ReadoutSpec& spec(Readout r) {
-    static const ReadoutSpec a{{u"Open", u"high", u"Low", u"Close", u"gains"},      5, u"gains:", 6, u"date:",
-                               u"Random training mode, don't show the current date"};
-    static const ReadoutSpec b{
+const ReadoutLayout& layoutOf(Readout r) {
+    static const ReadoutLayout a{
+        {u"Open", u"high", u"Low", u"Close", u"gains"},      5, u"gains:", 6, u"date:",
+        u"Random training mode, don't show the current date"};
+    static const ReadoutLayout b{
         {u"Open", u"High", u"low", u"close", u"gains"}, 6, u"gains:", 5, u"date:", u"random Mode"};
-    static const ReadoutSpec c{
+    static const ReadoutLayout c{
         {u"开盘", u"最高", u"最低", u"收盘", u"涨幅"}, 6, u"涨幅:", 5, u"日期:", nullptr};
-    static const ReadoutSpec d{
+    static const ReadoutLayout d{
         {u"开盘", u"最高", u"最低", u"收盘", u"涨幅"}, -1, u"", 5, u"日期:", u"随机训练模式，不显示当前日期"};
     switch (r) {
     case Readout::A:
@@ -52,7 +53,7 @@ QString changeText(double change) {
 } // namespace
 
 QuoteReadout quoteReadout(const Price& row, Readout readout, bool showDates) {
-    const ReadoutSpec& s = spec(readout);
+    const ReadoutLayout& s = layoutOf(readout);
     const QString values[5] = {formatGeneral(row.open), formatGeneral(row.high), formatGeneral(row.low),
                                formatGeneral(row.close), changeText(row.change)};
     QString text;

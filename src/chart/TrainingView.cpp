@@ -3,15 +3,16 @@
 #include "Dialogs.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
-#include "QuoteFile.h"
-#include "TrainerState.h"
+#include "ReplaySession.h"
 #include "Tstock.h"
-#include "ui_TForm1.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
-#include <QRandomGenerator>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -22,8 +23,6 @@ using namespace chartlogic;
 
 namespace {
 
-constexpr int kHistoryBars = 60; // bars drawn before a random start's first step
-
 const QColor kRed(255, 0, 0);
 const QColor kFallingVolume(31, 241, 241);
 
@@ -33,9 +32,9 @@ QLineEdit* editorOf(QSpinBox* box) {
 
 } // namespace
 
-TrainingView::TrainingView(Ui::TForm1& ui, TrainerState& state, QWidget* window)
-    : QObject(window), m_ui(ui), m_state(state), m_window(window),
-      m_chart(ChartLayout::build(plotWidgetFor(ui.Chart1))), m_autorun(new QTimer(this)),
+TrainingView::TrainingView(const TrainingControls& controls, ReplaySession& session, QWidget* window)
+    : QObject(window), m_ui(controls), m_session(session), m_window(window),
+      m_chart(ChartLayout::build(plotWidgetFor(controls.Chart1))), m_autorun(new QTimer(this)),
       m_captionTimer(new QTimer(this)) {
     m_autorun->setObjectName(QStringLiteral("tmrautorun"));
     m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
@@ -48,13 +47,11 @@ TrainingView::TrainingView(Ui::TForm1& ui, TrainerState& state, QWidget* window)
     m_chart.chart->axisScroll()->setInverted(true);
 
     // The edits may already hold periods other than the chart's initial ones.
-    QSpinBox* maEdits[7] = {m_ui.edtma1, m_ui.edtma2, m_ui.edtma3, m_ui.edtma4,
-                            m_ui.edtma5, m_ui.edtma6, m_ui.edtma7};
     for (int k = 1; k <= 7; ++k)
-        edtmaChange(k, maEdits[k - 1]->text());
-    macdChange(1, m_ui.macd1->text());
-    macdChange(2, m_ui.macd2->text());
-    macdChange(3, m_ui.macd3->text());
+        edtmaChange(k, m_ui.edtma[k - 1]->text());
+    for (int w = 1; w <= 3; ++w)
+        macdChange(w, m_ui.macd[w - 1]->text());
+    m_session.setCode(m_ui.edtgpdm->text());
 
     connectControls();
 }
@@ -69,22 +66,22 @@ void TrainingView::connectControls() {
     connect(m_captionTimer, &QTimer::timeout, this, &TrainingView::TmrsortTimer);
     connect(m_ui.bsSkinButton1, &QPushButton::clicked, this, &TrainingView::bsSkinButton1Click);
 
-    QSpinBox* maEdits[7] = {m_ui.edtma1, m_ui.edtma2, m_ui.edtma3, m_ui.edtma4,
-                            m_ui.edtma5, m_ui.edtma6, m_ui.edtma7};
+    // The code box names the stock the session loads.
+    connect(m_ui.edtgpdm, &QLineEdit::textChanged, this,
+            [this](const QString& code) { m_session.setCode(code); });
     // The spin boxes' own signal stays silent while the text is not a number (an emptied
     // field); their editors report every text as typed.
     // setValue() changes the editor with its signals blocked, so both are heard; a text heard
     // twice sets the same period twice.
     for (int k = 1; k <= 7; ++k) {
         auto handler = [this, k](const QString& text) { edtmaChange(k, text); };
-        connect(editorOf(maEdits[k - 1]), &QLineEdit::textChanged, this, handler);
-        connect(maEdits[k - 1], &QSpinBox::textChanged, this, handler);
+        connect(editorOf(m_ui.edtma[k - 1]), &QLineEdit::textChanged, this, handler);
+        connect(m_ui.edtma[k - 1], &QSpinBox::textChanged, this, handler);
     }
-    QSpinBox* macdEdits[3] = {m_ui.macd1, m_ui.macd2, m_ui.macd3};
     for (int w = 1; w <= 3; ++w) {
         auto handler = [this, w](const QString& text) { macdChange(w, text); };
-        connect(editorOf(macdEdits[w - 1]), &QLineEdit::textChanged, this, handler);
-        connect(macdEdits[w - 1], &QSpinBox::textChanged, this, handler);
+        connect(editorOf(m_ui.macd[w - 1]), &QLineEdit::textChanged, this, handler);
+        connect(m_ui.macd[w - 1], &QSpinBox::textChanged, this, handler);
     }
     connect(m_ui.Button5, &QPushButton::clicked, this, &TrainingView::Button5Click);
     connect(m_ui.Button6, &QPushButton::clicked, this, &TrainingView::Button6Click);
@@ -103,42 +100,19 @@ void TrainingView::connectControls() {
     connect(chart, &plot::PlotWidget::scrolled, this, &TrainingView::RefitView);
     connect(chart, &plot::PlotWidget::afterPaint, this, &TrainingView::RefitView);
 
-    connect(m_ui.NDay, &QAction::triggered, this, &TrainingView::NDayClick);
-    connect(m_ui.NWeek, &QAction::triggered, this, &TrainingView::NWeekClick);
-    connect(m_ui.NMonth, &QAction::triggered, this, &TrainingView::NMonthClick);
-    connect(m_ui.NSeason, &QAction::triggered, this, &TrainingView::NSeasonClick);
-    connect(m_ui.NYear, &QAction::triggered, this, &TrainingView::NYearClick);
-    connect(m_ui.N5Min, &QAction::triggered, this, &TrainingView::N5MinClick);
-    connect(m_ui.N15Min, &QAction::triggered, this, &TrainingView::N15MinClick);
-    connect(m_ui.N30min, &QAction::triggered, this, &TrainingView::N30minClick);
-    connect(m_ui.N60min, &QAction::triggered, this, &TrainingView::N60minClick);
-    connect(m_ui.N240min, &QAction::triggered, this, &TrainingView::N240minClick);
+    const Period periods[10] = {Period::Day,  Period::Week,  Period::Month, Period::Season, Period::Year,
+                                Period::Min5, Period::Min15, Period::Min30, Period::Min60,  Period::Min240};
+    for (size_t i = 0; i < m_ui.periods.size(); ++i)
+        connect(m_ui.periods[i], &QAction::triggered, this, [this, p = periods[i]] { choosePeriod(p); });
     // No control of the window opens the period menu: it is the chart's context menu.
     chart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(chart, &QWidget::customContextMenuRequested, this, &TrainingView::showPeriodMenu);
 }
 
 QLabel* TrainingView::statusPanel(int index) const {
-    switch (index) {
-    case 0:
-        return m_ui.StatusBar1Panel0;
-    case 1:
-        return m_ui.StatusBar1Panel1;
-    case 2:
-        return m_ui.StatusBar1Panel2;
-    case 3:
-        return m_ui.StatusBar1Panel3;
-    case 4:
-        return m_ui.StatusBar1Panel4;
-    case 5:
-        return m_ui.StatusBar1Panel5;
-    case 6:
-        return m_ui.StatusBar1Panel6;
-    case 7:
-        return m_ui.StatusBar1Panel7;
-    default:
-        return nullptr;
-    }
+    return index >= 0 && index < static_cast<int>(m_ui.panels.size())
+               ? m_ui.panels[static_cast<size_t>(index)]
+               : nullptr;
 }
 
 bool TrainingView::showDates() const {
@@ -146,7 +120,7 @@ bool TrainingView::showDates() const {
 }
 
 void TrainingView::setPrice(double close) {
-    m_ui.edtdqj->setText(formatGeneral(close));
+    emit currentPriceChanged(formatGeneral(close));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,104 +139,74 @@ void TrainingView::ClearSeries() {
 void TrainingView::RestoreTraining() {
     applyCandleWidth(6);
     m_chart.chart->setPointsPerPage(WindowSize());
-
-    Tstock* s = m_state.CurStock.get();
-    if (!s)
+    if (!m_session.isOpen())
         return;
-    s->fileName = QuoteFilePath(m_ui.edtgpdm->text());
-    s->groupSize = 1;
-    s->LoadFile();
-    s->CalcChange();
-
     // The chart is empty at start-up; clearing keeps a second show of the window from drawing
     // the stretch twice.
+    const std::optional<ReplaySession::Rows> rows = m_session.restore();
     ClearSeries();
-    // A saved stretch outside the file (say the file was replaced by a shorter one) is clamped
-    // to the rows that exist, so the user finds the chart as close to where they stopped as the
-    // file allows. A file without rows draws nothing and the next step starts afresh.
-    const std::optional<Stretch> stretch = clampStretch(s->startRow, s->endRow, s->count);
-    if (!stretch) {
-        s->currentRow = 0;
-        return;
-    }
-    s->startRow = stretch->start;
-    s->endRow = stretch->end;
-
-    setPrice(s->rows[s->endRow].close);
-    for (int i = s->startRow; i <= s->endRow; ++i)
-        DrawBar(s->rows[i], i);
+    if (!rows)
+        return; // a file without rows draws nothing and the next step starts afresh
+    const Tstock& s = m_session.series();
+    setPrice(s.rows[rows->last].close);
+    for (int i = rows->first; i <= rows->last; ++i)
+        DrawBar(s.rows[i], i);
     // Every restored row is read out in turn and only the last one stays on screen: read out
     // that one alone.
-    ShowQuote(s->rows[s->endRow], Readout::C);
-    s->currentRow = s->endRow + 1;
+    ShowQuote(s.rows[rows->last], Readout::C);
     m_chart.Series1->refresh();
 }
 
 void TrainingView::RandomStart() {
-    Tstock* s = m_state.CurStock.get();
-    if (!s)
+    if (!m_session.isOpen())
         return;
-    s->fileName = QuoteFilePath(m_ui.edtgpdm->text());
-    s->groupSize = 1;
-    s->LoadFile();
-    s->CalcChange();
-    if (s->count <= kHistoryBars) {
+    const ReplaySession::RandomStart start = m_session.randomStart();
+    switch (start.result) {
+    case ReplaySession::StartResult::FileError:
+        return; // the load has shown the file's error
+    case ReplaySession::StartResult::TooShort:
         ShowMessage(QStringLiteral("The current data are too short, unable to make short-term movements！"));
-        s->currentRow = 1;
         return;
+    case ReplaySession::StartResult::Started:
+        break;
     }
     ClearSeries();
-    const int a = static_cast<int>(QRandomGenerator::global()->bounded(kHistoryBars, s->count));
-    s->currentRow = a - kHistoryBars;
-    s->startRow = s->currentRow;
-    for (int i = 0; i < kHistoryBars; ++i)
-        AddBar();
-    s->endRow = s->currentRow - 1;
+    for (int r = start.rows.first; r <= start.rows.last; ++r)
+        AddBar(r);
+    m_chart.Series1->refresh();
+    RefitView();
 }
 
 void TrainingView::NextBar() {
-    Tstock* s = m_state.CurStock.get();
-    if (!s)
+    const ReplaySession::Step step = m_session.next();
+    const Tstock& s = m_session.series();
+    switch (step.kind) {
+    case ReplaySession::StepKind::Nothing:
         return;
-    switch (replayStep(*s)) {
-    case Step::Fresh:
-        // A fresh series (the settings were re-read), one without rows, or a cursor below 0:
-        // reload and start again from the first row.
+    case ReplaySession::StepKind::Reloaded:
         ClearSeries();
-        s->fileName = QuoteFilePath(m_ui.edtgpdm->text());
-        s->groupSize = 1;
-        s->LoadFile();
-        s->CalcChange();
-        s->currentRow = 0;
-        if (s->count >= 1) {
-            DrawBar(s->rows[0], 0);
-            s->currentRow = 1;
-        }
+        if (step.row >= 0)
+            DrawBar(s.rows[step.row], step.row);
         break;
-    case Step::End:
-        setPrice(s->rows[s->count - 1].close);
+    case ReplaySession::StepKind::EndReached:
+        setPrice(s.rows[step.row].close);
         m_autorun->stop();
         ShowMessage(QStringLiteral("Last rows！"));
         break;
-    case Step::Base: {
-        const int a = s->currentRow;
-        const Price& row = s->rows[a];
-        DrawBar(row, a);
-        s->endRow = a;
+    case ReplaySession::StepKind::BarAppended: {
+        const Price& row = s.rows[step.row];
+        DrawBar(row, step.row);
         ShowQuote(row, Readout::B);
-        MarkPriceLimit(row, a, QStringLiteral("limited"), QStringLiteral("drop down"));
+        MarkPriceLimit(row, step.row, QStringLiteral("limited"), QStringLiteral("drop down"));
         setPrice(row.close);
-        s->currentRow = a + 1;
         break;
     }
-    case Step::Grouped:
-        s->currentRow = s->currentRow + 1;
-        s->endRow = s->currentRow;
-        ShowPeriod(s->groupSize);
-        setPrice(s->rows[s->currentRow].close);
+    case ReplaySession::StepKind::Regrouped:
+        ShowPeriod(s.groupSize);
+        setPrice(s.rows[step.row].close);
         break;
     }
-    ++m_state.TradeInterval;
+    emit replayStepped();
     m_chart.Series1->refresh();
 }
 
@@ -313,44 +257,39 @@ void TrainingView::MarkPriceLimit(const Price& row, double x, const QString& upT
     switch (limitMove(row.change)) {
     case LimitMove::Up:
         m_chart.Series9->add(x, row.high, upText, kRed);
-        m_ui.btnBuy->setEnabled(false);
+        emit tradeAllowed(false, true);
         break;
     case LimitMove::Down:
         m_chart.Series9->add(x, row.high, downText, kRed);
-        m_ui.btnSell->setEnabled(false);
+        emit tradeAllowed(true, false);
         break;
     case LimitMove::None:
-        m_ui.btnBuy->setEnabled(true);
-        m_ui.btnSell->setEnabled(true);
+        emit tradeAllowed(true, true);
         break;
     }
 }
 
-void TrainingView::AddBar() {
-    Tstock* s = m_state.CurStock.get();
-    if (!s || s->currentRow < 0 || s->currentRow >= s->count)
+void TrainingView::AddBar(int r) {
+    const Tstock& s = m_session.series();
+    if (r < 0 || r >= s.count)
         return;
-    const int r = s->currentRow;
-    const Price& row = s->rows[r];
+    const Price& row = s.rows[r];
     DrawBar(row, r);
     // Readout A writes the change to panel 5 and the date to panel 6.
     ShowQuote(row, Readout::A);
     MarkPriceLimit(row, r, QStringLiteral("harden"), QStringLiteral("Drop stop"));
     setPrice(row.close);
-    m_chart.Series1->refresh();
-    RefitView();
-    s->currentRow = r + 1;
 }
 
 void TrainingView::bsSkinButton1Click() {
-    const Tstock* s = m_state.CurStock.get();
-    if (!s)
+    if (!m_session.isOpen())
         return;
-    const int r = s->currentRow - 1;
+    const Tstock& s = m_session.series();
+    const int r = s.currentRow - 1;
     // Before any bar is drawn there is no bar to tag.
-    if (r < 0 || r >= s->count)
+    if (r < 0 || r >= s.count)
         return;
-    m_chart.Series9->add(r, s->rows[r].high, m_ui.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
+    m_chart.Series9->add(r, s.rows[r].high, m_ui.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
 }
 
 void TrainingView::PlaceCodeBox() {
@@ -377,13 +316,11 @@ void TrainingView::edtmaChange(int k, const QString& text) {
 }
 
 void TrainingView::Button5Click() {
-    QSpinBox* edits[7] = {m_ui.edtma1, m_ui.edtma2, m_ui.edtma3, m_ui.edtma4,
-                          m_ui.edtma5, m_ui.edtma6, m_ui.edtma7};
     const int periods[7] = {5, 10, 20, 60, 120, 240, 480};
     // Each text runs its change handler, also when the box held that number already.
     for (int i = 0; i < 7; ++i) {
-        edits[i]->setValue(periods[i]);
-        edtmaChange(i + 1, edits[i]->text());
+        m_ui.edtma[i]->setValue(periods[i]);
+        edtmaChange(i + 1, m_ui.edtma[i]->text());
     }
 }
 
@@ -404,29 +341,27 @@ void TrainingView::macdChange(int which, const QString& text) {
     default:
         return;
     }
-    m->setTitle(
-        macdTitle(editorOf(m_ui.macd1)->text(), editorOf(m_ui.macd2)->text(), editorOf(m_ui.macd3)->text()));
+    m->setTitle(macdTitle(editorOf(m_ui.macd[0])->text(), editorOf(m_ui.macd[1])->text(),
+                          editorOf(m_ui.macd[2])->text()));
 }
 
 void TrainingView::Button6Click() {
-    QSpinBox* edits[3] = {m_ui.macd1, m_ui.macd2, m_ui.macd3};
     const int periods[3] = {26, 12, 9};
     for (int i = 0; i < 3; ++i) {
-        edits[i]->setValue(periods[i]);
-        macdChange(i + 1, edits[i]->text());
+        m_ui.macd[i]->setValue(periods[i]);
+        macdChange(i + 1, m_ui.macd[i]->text());
     }
 }
 
 void TrainingView::UpdateVolumeAverages() {
-    const Tstock* s = m_state.CurStock.get();
-    if (!s)
+    if (!m_session.isOpen())
         return;
     const plot::BarSeries* vol = m_chart.Series2;
     const int last = vol->lastVisible();
     const int sizes[3] = {5, 10, 20};
     for (size_t i = 0; i < 3; ++i) {
         if (const auto avg = volumeAverage(vol->values(), last, sizes[i]))
-            m_chart.volma[i]->add(s->currentRow, *avg);
+            m_chart.volma[i]->add(m_session.currentRow(), *avg);
     }
 }
 
@@ -474,7 +409,7 @@ void TrainingView::FitWindow() {
     chart->setPointsPerPage(n);
     m_chart.Series2->setBarWidth(candleWidth());
     chart->bottomAxis()->setAutomatic(true);
-    if (m_state.CurStock) {
+    if (m_session.isOpen()) {
         const plot::CandleSeries* candles = m_chart.Series1;
         if (candles->visibleCount() < n || candles->count() == 0) {
             m_chart.priceAxis->setAutomatic(true);
@@ -570,26 +505,14 @@ void TrainingView::scrollBars(int delta) {
 // Period views
 
 bool TrainingView::ShowPeriod(int groupSize) {
-    Tstock* cur = m_state.CurStock.get();
-    if (!cur || cur->count < 1) {
+    const std::optional<Tstock> tmp = m_session.grouped(groupSize);
+    if (!tmp) {
         ShowMessage(QStringLiteral("尚未载入！"));
         return false;
     }
-    auto tmp = std::make_unique<Tstock>();
-    tmp->fileName = cur->fileName;
-    tmp->groupSize = groupSize;
-    cur->groupSize = groupSize;
-    tmp->startRow = cur->startRow;
-    tmp->endRow = cur->endRow;
-    tmp->LoadRange();
-    tmp->CalcChange();
-    tmp->currentRow = 0;
-
     ClearSeries();
-    for (int r = 0; r < tmp->count; ++r) {
+    for (int r = 0; r < tmp->count; ++r)
         DrawBar(tmp->rows[r], r);
-        tmp->currentRow = r + 1;
-    }
     // Each grouped row is read out in turn; only the last one stays on screen.
     if (tmp->count > 0)
         ShowQuote(tmp->rows[tmp->count - 1], Readout::D);
@@ -625,7 +548,7 @@ void TrainingView::choosePeriod(Period period) {
         m_chart.ChartTool2->setText(info.prefix + m_chart.ChartTool2->text());
         break;
     }
-    m_ui.StatusBar1Panel4->setText(info.panelText);
+    m_ui.panels[4]->setText(info.panelText);
 }
 
 void TrainingView::showPeriodMenu(const QPoint& pos) {

@@ -5,29 +5,59 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 
+class QAction;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStatusBar;
 class QTimer;
 class QWidget;
+class ReplaySession;
 struct Price;
-struct TrainerState;
-namespace Ui {
-class TForm1;
-}
 
-// The "Training" tab of the main window: bar replay, the chart's bars and readouts, the
-// indicators, the visible window and the period views. The main window constructs one and
-// calls RestoreTraining() then FitWindow() from its show handler, PlaceCodeBox() from its
-// resize handler and after LoadSettings; everything else is wired to the form's controls here.
-//
-// All of it runs on the user-interface thread; the two timers are ordinary event-loop ticks.
+// The controls of the main window that the training view owns; the main window fills them from
+// its form. Every pointer must be set and outlive the view.
+struct TrainingControls {
+    QWidget* Chart1 = nullptr; // the chart placeholder (a plot::PlotWidget once promoted)
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 8> panels{}; // StatusBar1Panel0 .. StatusBar1Panel7
+    QLineEdit* edtgpdm = nullptr;    // stock code box below the chart
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnPlay = nullptr;
+    QLineEdit* edt1 = nullptr;            // replay speed, tenths of a second
+    QPushButton* bsSkinButton1 = nullptr; // "Add Tags"
+    QPlainTextEdit* Memo1 = nullptr;      // the tag text
+    std::array<QSpinBox*, 7> edtma{};
+    std::array<QSpinBox*, 3> macd{};
+    QPushButton* Button5 = nullptr; // moving averages "reNew"
+    QPushButton* Button6 = nullptr; // MACD "renew"
+    QAction* ncjl = nullptr;        // volume pane
+    QAction* MACD4 = nullptr;       // MACD pane
+    QAction* N24 = nullptr;         // enlarge
+    QAction* N25 = nullptr;         // shrink
+    QAction* N26 = nullptr;         // renew
+    QPushButton* btn19 = nullptr;   // enlarge
+    QPushButton* btn20 = nullptr;   // shrink
+    QPushButton* btn18 = nullptr;   // renew
+    // NDay, NWeek, NMonth, NSeason, NYear, N5Min, N15Min, N30min, N60min, N240min
+    std::array<QAction*, 10> periods{};
+    QMenu* pmzqqh = nullptr;         // the period menu, the chart's context menu
+    QRadioButton* rgxz2No = nullptr; // random training mode: dates hidden
+};
+
 class TrainingView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrainingView)
 
 public:
-    // `ui` and `state` must outlive the view; `window` (the main window) parents the timers.
-    TrainingView(Ui::TForm1& ui, TrainerState& state, QWidget* window);
+    // `controls` and `session` must outlive the view; `window` (the main window) parents the timers.
+    TrainingView(const TrainingControls& controls, ReplaySession& session, QWidget* window);
     ~TrainingView() override;
 
     ChartLayout& layout() { return m_chart; }
@@ -49,7 +79,7 @@ public:
     void DrawBar(const Price& row, double x);
     void ShowQuote(const Price& row, chartlogic::Readout readout);
     void MarkPriceLimit(const Price& row, double x, const QString& upText, const QString& downText);
-    void AddBar();
+    void AddBar(int row);      // a bar of the random start: drawn, read out (A) and limit-marked
     void bsSkinButton1Click(); // "Add Tags"
     void PlaceCodeBox();
     bool showDates() const; // the date display on "Yes"
@@ -91,9 +121,17 @@ public:
 
     QLabel* statusPanel(int index) const;
 
+    ReplaySession& session() { return m_session; }
+
 signals:
     // The period menu is about to open over the chart: the drawing mode goes back to none.
     void periodMenuOpening();
+    // The close of the bar traded on, as general number text, for the current-price field.
+    void currentPriceChanged(const QString& text);
+    // The limit rule: a bar that closed more than 9.9 % up locks buying, one down locks selling.
+    void tradeAllowed(bool buy, bool sell);
+    // Every press of Next (or autoplay tick), also one that only reports the end of the data.
+    void replayStepped();
 
 private:
     void connectControls();
@@ -103,8 +141,8 @@ private:
     void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
     void showPeriodMenu(const QPoint& pos);
 
-    Ui::TForm1& m_ui;
-    TrainerState& m_state;
+    TrainingControls m_ui;
+    ReplaySession& m_session;
     QWidget* m_window;
     ChartLayout m_chart;
     QTimer* m_autorun;

@@ -10,7 +10,7 @@ class TFrmAdd;
 
 // The account window: adds accounts, changes a password, and lets "admin" delete an account with
 // its journal and equity rows. Made once at start-up, shown without blocking its opener
-// (ShowAccountWindow in MenuCommands.h).
+// (ShowAccountWindow in the program's menu commands).
 class TFrmAdd final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFrmAdd)

@@ -7,7 +7,6 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "IniFile.h"
-#include "MenuCommands.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "Shell.h"
@@ -107,9 +106,10 @@ void TFrmLogin::btnLoginClick() {
     if (!accepted)
         return; // the database error has been shown
     if (*accepted) {
+        // The one logged-in user is set first, so the main window's settings load reads it.
+        setUserName(name);
         emit mainWindowRequested();
         hide();
-        setUserName(name);
         emit loggedIn(name);
         return;
     }
@@ -128,12 +128,11 @@ void TFrmLogin::btnCloseClick() {
 }
 
 void TFrmLogin::btnAddUserClick() {
-    if (m_accountWindow)
-        ShowAccountWindow(*m_accountWindow);
+    emit accountWindowRequested();
 }
 
 void TFrmLogin::Label2Click() {
-    OpenMakerPage();
+    emit makerPageRequested();
 }
 
 bool TFrmLogin::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -12,12 +11,13 @@ class TFrmLogin;
 // The login window: the first window of the program; its "Exit" ends the program.
 //
 // Hand-over on a successful login, in this order:
-//   1. emits mainWindowRequested(): connect it (directly) to the main window's show(), whose show
-//      handler loads the settings of enteredUserName();
-//   2. hides itself;
-//   3. sets UserName() (CurrentUser.h) to the name as typed;
+//   1. sets UserName() (CurrentUser.h) to the name as typed;
+//   2. emits mainWindowRequested(): connect it (directly) to the main window's show(), whose show
+//      handler loads the settings of UserName();
+//   3. hides itself;
 //   4. emits loggedIn(userName): put the name into the main window's account-name box.
-// "AddUser" shows the window given to setAccountWindow() without blocking.
+// "AddUser" asks for the account window (accountWindowRequested), the version label for the
+// maker's page (makerPageRequested); the program connects them to its menu commands.
 class TFrmLogin final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFrmLogin)
@@ -28,8 +28,7 @@ public:
     explicit TFrmLogin(QWidget* parent = nullptr);
     ~TFrmLogin() override;
 
-    void setAccountWindow(QWidget* accountWindow) { m_accountWindow = accountWindow; }
-    // The name box's text (what the settings load of the main window takes as the user).
+    // The name box's text.
     QString enteredUserName() const;
 
     // Event handlers, public so that the main window and tests can run them.
@@ -42,6 +41,8 @@ public:
 signals:
     void mainWindowRequested();
     void loggedIn(const QString& userName);
+    void accountWindowRequested();
+    void makerPageRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,5 +53,4 @@ private:
     void fillUserList();
 
     std::unique_ptr<Ui::TFrmLogin> m_ui;
-    QPointer<QWidget> m_accountWindow;
 };

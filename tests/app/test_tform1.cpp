@@ -1,4 +1,5 @@
 #include "AppDir.h"
+#include "CurrentUser.h"
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "TForm1.h"
@@ -29,6 +30,7 @@ private:
 };
 
 void TestTForm1::init() {
+    setUserName(QString());
     m_dir = std::make_unique<QTemporaryDir>();
     setAppDir(m_dir->path());
     QDir(m_dir->path()).mkpath("Stock");
@@ -40,7 +42,7 @@ void TestTForm1::init() {
 void TestTForm1::firstLoginShowsDefaults() {
     RecordingDialogs rec;
     TForm1 w;
-    w.setUserNameSource([] { return QStringLiteral("newbie"); });
+    setUserName(QStringLiteral("newbie"));
     w.LoadSettings();
     Ui::TForm1& ui = w.ui();
     QCOMPARE(ui.edtkyzj->text(), QString("10000"));
@@ -57,9 +59,9 @@ void TestTForm1::firstLoginShowsDefaults() {
     QVERIFY(ui.N39->isChecked());
     QCOMPARE(ui.edtjycs->text(), QString("1"));
     QCOMPARE(ui.edtylcs->text(), QString("0"));
-    QCOMPARE(w.state().CurStock->startRow, 3);
-    QCOMPARE(w.state().CurStock->endRow, 3);
-    QCOMPARE(w.state().CurStock->currentRow, 0);
+    QCOMPARE(w.session().startRow(), 3);
+    QCOMPARE(w.session().endRow(), 3);
+    QCOMPARE(w.session().currentRow(), 0);
     QCOMPARE(w.skin(), 1);
     for (const char* folder : {"log", "pic", "Stock"})
         QVERIFY(QDir(m_dir->filePath(folder)).exists());
@@ -72,17 +74,18 @@ void TestTForm1::saveThenLoadTwoUsers() {
     QString user = "alice";
     {
         TForm1 w;
-        w.setUserNameSource([&] { return user; });
+        setUserName(user);
         w.LoadSettings();
         w.ui().edtkyzj->setText("8000.50");
         w.ui().edtcc->setText("300");
         w.ui().edtma1->setValue(7);
-        w.state().CurStock->currentRow = 250;
-        w.state().CurStock->startRow = 100;
+        w.session().setCurrentRow(250);
+        w.session().setStretch(100, w.session().endRow());
         w.state().TradeCount = 5;
         QVERIFY(w.SaveSettings());
 
         user = "bob";
+        setUserName(user);
         w.LoadSettings();
         QCOMPARE(w.ui().edtkyzj->text(), QString("10000")); // bob starts afresh
         QVERIFY(w.SaveSettings());
@@ -93,15 +96,15 @@ void TestTForm1::saveThenLoadTwoUsers() {
     QCOMPARE(ini.readString("bob", "当前行", ""), QString("-1")); // nothing replayed yet
 
     user = "alice";
+    setUserName(user);
     TForm1 w;
-    w.setUserNameSource([&] { return user; });
     w.LoadSettings();
     QCOMPARE(w.ui().edtkyzj->text(), QString("8000.50"));
     QCOMPARE(w.ui().edtcc->text(), QString("300"));
     QCOMPARE(w.ui().edtma1->value(), 7);
     QCOMPARE(w.ui().edtksh->text(), QString("249"));
-    QCOMPARE(w.state().CurStock->endRow, 249);
-    QCOMPARE(w.state().CurStock->startRow, 100);
+    QCOMPARE(w.session().endRow(), 249);
+    QCOMPARE(w.session().startRow(), 100);
     QCOMPARE(w.state().TradeCount, 5);
 }
 
@@ -132,7 +135,7 @@ void TestTForm1::closeBranches() {
     TForm1 w;
     int pagesOpened = 0;
     w.setPageOpener([&](const QString&) { ++pagesOpened; });
-    w.setUserNameSource([] { return QStringLiteral("u"); });
+    setUserName(QStringLiteral("u"));
     w.LoadSettings();
     w.ui().edtcc->setText(position);
     QCloseEvent event;
@@ -141,7 +144,7 @@ void TestTForm1::closeBranches() {
     QCOMPARE(event.isAccepted(), closed);
     QCOMPARE(QFile::exists(configPath()), saved);
     QCOMPARE(pagesOpened, closed ? 1 : 0);
-    QCOMPARE(w.state().CurStock == nullptr, closed);
+    QCOMPARE(!w.session().isOpen(), closed);
     if (saved)
         QCOMPARE(IniFile(configPath()).readString("u", "持仓", ""), position);
 }
@@ -150,7 +153,7 @@ void TestTForm1::missingDataListLeavesCodeEmpty() {
     QFile::remove(m_dir->filePath("datalist.txt"));
     RecordingDialogs rec;
     TForm1 w;
-    w.setUserNameSource([] { return QStringLiteral("newbie"); });
+    setUserName(QStringLiteral("newbie"));
     w.LoadSettings();
     QCOMPARE(w.ui().edtgpdm->text(), QString());
     QCOMPARE(rec.texts(), QStringList{"File " + m_dir->filePath("datalist.txt") + "Not exists!"});
@@ -164,7 +167,7 @@ void TestTForm1::randomButton() {
     quotes.close();
     RecordingDialogs rec;
     TForm1 w;
-    w.setUserNameSource([] { return QStringLiteral("u"); });
+    setUserName(QStringLiteral("u"));
     w.LoadSettings();
 
     w.ui().edtcc->setText("100"); // shares held: refused
@@ -179,7 +182,7 @@ void TestTForm1::randomButton() {
     w.BtnsjhgClick();
     QCOMPARE(rec.texts(), QStringList());
     QCOMPARE(w.ui().edtgpdm->text(), QString("600000"));
-    const Tstock& s = *w.state().CurStock;
+    const Tstock& s = w.session().series();
     QCOMPARE(s.count, 200);
     QCOMPARE(s.currentRow - s.startRow, 60); // sixty bars from a random start
 
@@ -201,28 +204,30 @@ void TestTForm1::restartContinuesWhereItStopped() {
     int start = 0, current = 0;
     {
         TForm1 w;
-        w.setUserNameSource([] { return QStringLiteral("u"); });
+        setUserName(QStringLiteral("u"));
         w.setPageOpener([](const QString&) {});
         w.show(); // loads the settings and restores the (new user's) training state
-        // A random start near the end would run into the end of the data: draw again.
-        do
-            w.BtnsjhgClick();
-        while (w.state().CurStock->currentRow > w.state().CurStock->count - 10);
+        // A seeded draw: the random start lands at row 236 of 300, far from the end.
+        w.random().seed(7);
+        w.BtnsjhgClick();
+        QCOMPARE(w.session().currentRow(), 236);
         for (int i = 0; i < 5; ++i)
             w.ui().btnNext->click();
-        start = w.state().CurStock->startRow;
-        current = w.state().CurStock->currentRow;
+        start = w.session().startRow();
+        current = w.session().currentRow();
+        QCOMPARE(start, 176);
+        QCOMPARE(current, 241);
         QVERIFY(w.close()); // "quit？ " answered Yes: saved
     }
     TForm1 again;
-    again.setUserNameSource([] { return QStringLiteral("u"); });
+    setUserName(QStringLiteral("u"));
     again.show();
-    const Tstock& s = *again.state().CurStock;
+    const Tstock& s = again.session().series();
     QCOMPARE(s.startRow, start);
     QCOMPARE(s.currentRow, current);
     QCOMPARE(again.ui().edtdqj->text().toDouble(), s.rows[current - 1].close);
     again.ui().btnNext->click();
-    QCOMPARE(again.state().CurStock->currentRow, current + 1);
+    QCOMPARE(again.session().currentRow(), current + 1);
     QVERIFY(rec.texts().contains(QStringLiteral("quit？ ")));
     again.hide();
 }

@@ -1,7 +1,8 @@
 #include "AppDir.h"
 #include "Dialogs.h"
+#include "FormParts.h"
 #include "PlotWidget.h"
-#include "TrainerState.h"
+#include "ReplaySession.h"
 #include "TrainingView.h"
 #include "Tstock.h"
 #include "ui_TForm1.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -40,12 +42,15 @@ static void writeQuotes(const QString& path, int rows) {
     }
 }
 
-// The main window's form with a training view on a temporary program folder.
+// The main window's form with a training view on a temporary program folder; the window's part
+// of the wiring (current price, trade buttons, step counter) is done as the main window does it.
 struct Fixture {
     QTemporaryDir dir;
     QMainWindow window;
     Ui::TForm1 ui;
-    TrainerState state;
+    QRandomGenerator random{20041122};
+    ReplaySession session{random};
+    int TradeInterval = 0;
     std::unique_ptr<TrainingView> view;
 
     explicit Fixture(int rows = 200) {
@@ -56,12 +61,18 @@ struct Fixture {
         window.resize(972, 573);
         ui.edtgpdm->setText(QStringLiteral("TEST"));
         ui.rgxz2Yes->setChecked(true); // what the settings load puts there for a new user
-        state.CurStock = std::make_unique<Tstock>();
-        view = std::make_unique<TrainingView>(ui, state, &window);
+        session.open();
+        view = std::make_unique<TrainingView>(trainingControls(ui), session, &window);
+        QObject::connect(view.get(), &TrainingView::currentPriceChanged, ui.edtdqj, &QLineEdit::setText);
+        QObject::connect(view.get(), &TrainingView::tradeAllowed, &window, [this](bool buy, bool sell) {
+            ui.btnBuy->setEnabled(buy);
+            ui.btnSell->setEnabled(sell);
+        });
+        QObject::connect(view.get(), &TrainingView::replayStepped, &window, [this] { ++TradeInterval; });
         window.show();
         QCoreApplication::processEvents();
     }
-    Tstock& s() { return *state.CurStock; }
+    const Tstock& s() const { return session.series(); }
     ChartLayout& c() { return view->layout(); }
     // A drawing of the chart: the visible bars are those of the last drawing.
     void paint() { view->chart()->renderToImage(); }
@@ -99,7 +110,7 @@ void TestTrainingView::randomStartDrawsSixtyBars() {
     RecordingDialogs rec;
     f.view->RandomStart();
     const int a = f.s().currentRow;
-    QVERIFY(a >= 60 && a <= 199);
+    QCOMPARE(a, 75); // the fixture's seeded draw from 60..199
     QCOMPARE(f.s().startRow, a - 60);
     QCOMPARE(f.s().endRow, a - 1);
     QCOMPARE(f.c().Series1->count(), 60);
@@ -123,7 +134,7 @@ void TestTrainingView::randomStartOn61Rows() {
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("Last rows！")});
     QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
     QCOMPARE(f.c().Series1->count(), 60);
-    QCOMPARE(f.state.TradeInterval, 1); // the press that reports the end counts too
+    QCOMPARE(f.TradeInterval, 1); // the press that reports the end counts too
 }
 
 void TestTrainingView::randomStartOnTooShortData() {
@@ -143,17 +154,15 @@ void TestTrainingView::randomStartOnTooShortData() {
 void TestTrainingView::replayStepReadsOut() {
     Fixture f;
     RecordingDialogs rec;
-    // A random start may land near the last row, where Next reports the end of the data instead.
-    do
-        f.view->RandomStart();
-    while (f.s().currentRow >= f.s().count - 2);
+    f.view->RandomStart();
     const int a = f.s().currentRow;
+    QCOMPARE(a, 75); // the seeded draw, far from the last row
     f.view->btnNextClick();
     QCOMPARE(f.s().currentRow, a + 1);
     QCOMPARE(f.s().endRow, a);
     QCOMPARE(f.c().Series1->count(), 61);
     QCOMPARE(f.c().Series1->x(60), double(a));
-    QCOMPARE(f.state.TradeInterval, 1);
+    QCOMPARE(f.TradeInterval, 1);
     // Readout B swaps the panels of the random start.
     QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("gains:")));
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("date:") + f.s().rows[a].date.toString());
@@ -219,8 +228,7 @@ void TestTrainingView::restore() {
     RecordingDialogs rec;
     QFETCH(int, start);
     QFETCH(int, end);
-    f.s().startRow = start;
-    f.s().endRow = end;
+    f.session.setStretch(start, end);
     f.ui.rgxz2No->setChecked(true); // the restore shows dates whatever the choice
     f.view->RestoreTraining();
     f.view->FitWindow();
@@ -254,13 +262,13 @@ void TestTrainingView::freshStep() {
     QFETCH(int, bars);
     Fixture f(rows);
     RecordingDialogs rec;
-    f.s().currentRow = cursor;
+    f.session.setCurrentRow(cursor);
     f.view->btnNextClick();
     QCOMPARE(f.c().Series1->count(), bars);
     QCOMPARE(f.s().currentRow, bars);
     if (bars)
         QCOMPARE(f.c().Series1->x(0), 0.0);
-    QCOMPARE(f.state.TradeInterval, 1);
+    QCOMPARE(f.TradeInterval, 1);
     // A second press on an empty file tries again and still reads nothing.
     f.view->btnNextClick();
     QCOMPARE(f.c().Series1->count(), bars ? 2 : 0);
@@ -271,9 +279,9 @@ void TestTrainingView::tags() {
     RecordingDialogs rec;
     f.view->bsSkinButton1Click(); // no bar drawn: nothing to tag
     QCOMPARE(f.c().Series9->count(), 0);
-    f.state.CurStock.reset();
+    f.session.close();
     f.view->bsSkinButton1Click();
-    f.state.CurStock = std::make_unique<Tstock>();
+    f.session.open();
 
     f.view->RandomStart();
     const int r = f.s().currentRow - 1;
@@ -348,8 +356,7 @@ void TestTrainingView::macdEdits() {
 void TestTrainingView::volumeAverages() {
     Fixture f(100);
     RecordingDialogs rec;
-    f.s().startRow = 0;
-    f.s().endRow = 13;
+    f.session.setStretch(0, 13);
     f.view->RestoreTraining();
     f.view->FitWindow();
     f.paint();              // 14 bars visible
@@ -370,8 +377,7 @@ void TestTrainingView::volumeAverages() {
 void TestTrainingView::fitWindowFollowsNewest() {
     Fixture f(400);
     RecordingDialogs rec;
-    f.s().startRow = 0;
-    f.s().endRow = 299;
+    f.session.setStretch(0, 299);
     f.view->RestoreTraining();
     const int n = f.view->WindowSize();
     QVERIFY(n > 10 && n < 300);
@@ -470,8 +476,7 @@ void TestTrainingView::periods() {
     QVERIFY(f.view->statusPanel(4)->text().isEmpty());
     rec.clear();
 
-    f.s().startRow = 100;
-    f.s().endRow = 149;
+    f.session.setStretch(100, 149);
     f.view->RestoreTraining();
     f.ui.NWeek->trigger();
     QCOMPARE(f.c().Series1->count(), 8); // 7 weeks of 7 lines and one of 1
@@ -497,8 +502,7 @@ void TestTrainingView::periods() {
 void TestTrainingView::groupedReplayGrows() {
     Fixture f(300);
     RecordingDialogs rec;
-    f.s().startRow = 0;
-    f.s().endRow = 43; // two full months
+    f.session.setStretch(0, 43); // two full months
     f.view->RestoreTraining();
     f.ui.NMonth->trigger();
     QCOMPARE(f.c().Series1->count(), 2);
@@ -512,7 +516,7 @@ void TestTrainingView::groupedReplayGrows() {
     QCOMPARE(f.c().Series1->count(), 3); // lines 44..65 make the third month
     f.view->btnNextClick();
     QCOMPARE(f.c().Series1->count(), 4);
-    QCOMPARE(f.state.TradeInterval, 22);
+    QCOMPARE(f.TradeInterval, 22);
 }
 
 void TestTrainingView::autoplay() {

@@ -257,8 +257,9 @@ void TestUserWindows::successfulLoginHandsOverInOrder() {
     else
         QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
 
-    QCOMPARE(steps, (QStringList{QStringLiteral("main shown; login visible=1; UserName=; box=") + typed,
-                                 QStringLiteral("logged in %1; login visible=0; UserName=%1").arg(typed)}));
+    QCOMPARE(steps,
+             (QStringList{QStringLiteral("main shown; login visible=1; UserName=%1; box=%1").arg(typed),
+                          QStringLiteral("logged in %1; login visible=0; UserName=%1").arg(typed)}));
     QCOMPARE(UserName(), typed);
     QVERIFY(m_rec->entries.isEmpty());
 }

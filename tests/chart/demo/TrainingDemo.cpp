@@ -2,14 +2,15 @@
 // start and a number of Next steps, grabbed to a PNG.
 //   chart_demo <program folder with Stock/> <code> <steps> <out.png> [Month|60M]
 #include "AppDir.h"
+#include "FormParts.h"
 #include "PlotWidget.h"
-#include "TrainerState.h"
+#include "ReplaySession.h"
 #include "TrainingView.h"
-#include "Tstock.h"
 #include "ui_TForm1.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QRandomGenerator>
 #include <QTimer>
 
 int main(int argc, char** argv) {
@@ -22,9 +23,10 @@ int main(int argc, char** argv) {
     ui.setupUi(&window);
     ui.rgxz2Yes->setChecked(true);
     ui.edtgpdm->setText(QString::fromLocal8Bit(argv[2]));
-    TrainerState state;
-    state.CurStock = std::make_unique<Tstock>();
-    TrainingView view(ui, state, &window);
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    ReplaySession session(random);
+    session.open();
+    TrainingView view(trainingControls(ui), session, &window);
     window.resize(972, 573);
     window.show();
     app.processEvents();

@@ -1,0 +1,34 @@
+#include "FormParts.h"
+
+#include "ui_TForm1.h"
+
+TrainingControls trainingControls(Ui::TForm1& ui) {
+    TrainingControls c;
+    c.Chart1 = ui.Chart1;
+    c.StatusBar1 = ui.StatusBar1;
+    c.panels = {ui.StatusBar1Panel0, ui.StatusBar1Panel1, ui.StatusBar1Panel2, ui.StatusBar1Panel3,
+                ui.StatusBar1Panel4, ui.StatusBar1Panel5, ui.StatusBar1Panel6, ui.StatusBar1Panel7};
+    c.edtgpdm = ui.edtgpdm;
+    c.btnNext = ui.btnNext;
+    c.btnPlay = ui.btnPlay;
+    c.edt1 = ui.edt1;
+    c.bsSkinButton1 = ui.bsSkinButton1;
+    c.Memo1 = ui.Memo1;
+    c.edtma = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
+    c.macd = {ui.macd1, ui.macd2, ui.macd3};
+    c.Button5 = ui.Button5;
+    c.Button6 = ui.Button6;
+    c.ncjl = ui.ncjl;
+    c.MACD4 = ui.MACD4;
+    c.N24 = ui.N24;
+    c.N25 = ui.N25;
+    c.N26 = ui.N26;
+    c.btn19 = ui.btn19;
+    c.btn20 = ui.btn20;
+    c.btn18 = ui.btn18;
+    c.periods = {ui.NDay,  ui.NWeek,  ui.NMonth, ui.NSeason, ui.NYear,
+                 ui.N5Min, ui.N15Min, ui.N30min, ui.N60min,  ui.N240min};
+    c.pmzqqh = ui.pmzqqh;
+    c.rgxz2No = ui.rgxz2No;
+    return c;
+}

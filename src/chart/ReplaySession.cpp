@@ -1,0 +1,133 @@
+#include "ReplaySession.h"
+
+#include "ChartLogic.h"
+#include "QuoteFile.h"
+
+#include <QRandomGenerator>
+
+ReplaySession::ReplaySession(QRandomGenerator& random) : m_random(random) {}
+
+void ReplaySession::open() {
+    m_stock = Tstock();
+    m_open = true;
+}
+
+void ReplaySession::close() {
+    m_stock = Tstock();
+    m_open = false;
+}
+
+void ReplaySession::setStretch(int startRow, int endRow) {
+    m_stock.startRow = startRow;
+    m_stock.endRow = endRow;
+}
+
+bool ReplaySession::load() {
+    m_stock.fileName = QuoteFilePath(m_code);
+    m_stock.groupSize = 1;
+    const bool ok = m_stock.LoadFile();
+    m_stock.CalcChange();
+    return ok;
+}
+
+std::optional<ReplaySession::Rows> ReplaySession::restore() {
+    if (!m_open)
+        return std::nullopt;
+    load();
+    // A saved stretch outside the file (say the file was replaced by a shorter one) is clamped to
+    // the rows that exist, so the user finds the chart as close to where they stopped as the file
+    // allows.
+    const std::optional<chartlogic::Stretch> stretch =
+        chartlogic::clampStretch(m_stock.startRow, m_stock.endRow, m_stock.count);
+    if (!stretch) {
+        m_stock.currentRow = 0;
+        return std::nullopt;
+    }
+    m_stock.startRow = stretch->start;
+    m_stock.endRow = stretch->end;
+    m_stock.currentRow = stretch->end + 1;
+    return Rows{stretch->start, stretch->end};
+}
+
+ReplaySession::RandomStart ReplaySession::randomStart() {
+    if (!m_open)
+        return {StartResult::FileError, {}};
+    // A file that cannot be read was reported by the load; nothing else is said or moved.
+    if (!load())
+        return {StartResult::FileError, {}};
+    if (m_stock.count <= kHistoryBars) {
+        m_stock.currentRow = 1;
+        return {StartResult::TooShort, {}};
+    }
+    const int a = static_cast<int>(m_random.bounded(kHistoryBars, m_stock.count));
+    m_stock.startRow = a - kHistoryBars;
+    m_stock.endRow = a - 1;
+    m_stock.currentRow = a;
+    return {StartResult::Started, {a - kHistoryBars, a - 1}};
+}
+
+ReplaySession::Step ReplaySession::next() {
+    if (!m_open)
+        return {StepKind::Nothing, -1};
+    switch (chartlogic::replayStep(m_stock)) {
+    case chartlogic::Step::Fresh:
+        // A fresh series (the settings were re-read), one without rows, or a cursor below 0:
+        // reload and start again from the first row.
+        load();
+        if (m_stock.count >= 1) {
+            m_stock.currentRow = 1;
+            return {StepKind::Reloaded, 0};
+        }
+        m_stock.currentRow = 0;
+        return {StepKind::Reloaded, -1};
+    case chartlogic::Step::End:
+        return {StepKind::EndReached, m_stock.count - 1};
+    case chartlogic::Step::Base: {
+        const int a = m_stock.currentRow;
+        m_stock.endRow = a;
+        m_stock.currentRow = a + 1;
+        return {StepKind::BarAppended, a};
+    }
+    case chartlogic::Step::Grouped:
+        m_stock.currentRow = m_stock.currentRow + 1;
+        m_stock.endRow = m_stock.currentRow;
+        return {StepKind::Regrouped, m_stock.currentRow};
+    }
+    return {StepKind::EndReached, m_stock.count - 1};
+}
+
+bool ReplaySession::jumpTo(int row) {
+    if (row >= m_stock.count)
+        return false;
+    m_stock.currentRow = row;
+    m_stock.startRow = row;
+    m_stock.endRow = row;
+    return true;
+}
+
+bool ReplaySession::findDate(double date) {
+    if (m_stock.count <= 0)
+        return false;
+    m_stock.FindDate(0, m_stock.count - 1, date);
+    if (!m_stock.found)
+        return false;
+    m_stock.currentRow = m_stock.foundRow;
+    m_stock.startRow = m_stock.foundRow / 2;
+    m_stock.endRow = m_stock.foundRow;
+    return true;
+}
+
+std::optional<Tstock> ReplaySession::grouped(int groupSize) {
+    if (!m_open || m_stock.count < 1)
+        return std::nullopt;
+    Tstock tmp;
+    tmp.fileName = m_stock.fileName;
+    tmp.groupSize = groupSize;
+    m_stock.groupSize = groupSize;
+    tmp.startRow = m_stock.startRow;
+    tmp.endRow = m_stock.endRow;
+    tmp.LoadRange();
+    tmp.CalcChange();
+    tmp.currentRow = tmp.count;
+    return tmp;
+}

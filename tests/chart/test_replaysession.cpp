@@ -1,0 +1,177 @@
+#include "AppDir.h"
+#include "Dialogs.h"
+#include "ReplaySession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The replay without widgets: a seeded random start, the steps' reports, jumps and regrouping.
+class TestReplaySession final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void randomStartIsExactWithASeed();
+    void randomStartReports_data();
+    void randomStartReports();
+    void stepsReportWhatChanged();
+    void jumpsAndDates();
+    void restoreAndGroups();
+
+private:
+    // Lines of 20000101 + i, closes 10 + i / 100 and volumes 1000 + i.
+    void writeQuotes(const QString& code, int rows);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestReplaySession::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    setAppDir(m_dir->path() + QLatin1Char('/'));
+    QDir(m_dir->path()).mkpath(QStringLiteral("Stock"));
+}
+
+void TestReplaySession::writeQuotes(const QString& code, int rows) {
+    QFile f(m_dir->filePath(QStringLiteral("Stock/%1.TXT").arg(code)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < rows; ++i)
+        f.write(QStringLiteral("%1,10,11,9,%2,%3,1.00\r\n")
+                    .arg(20000101 + i)
+                    .arg(10 + i / 100.0)
+                    .arg(1000 + i)
+                    .toLatin1());
+}
+
+void TestReplaySession::randomStartIsExactWithASeed() {
+    writeQuotes(QStringLiteral("A"), 200);
+    QRandomGenerator random(20041122);
+    ReplaySession s(random);
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    const ReplaySession::RandomStart r = s.randomStart();
+    QCOMPARE(r.result, ReplaySession::StartResult::Started);
+    // The generator's first draw from 60..199 is 75: rows 15..74 are shown, 75 comes next.
+    QCOMPARE(r.rows.first, 15);
+    QCOMPARE(r.rows.last, 74);
+    QCOMPARE(s.startRow(), 15);
+    QCOMPARE(s.endRow(), 74);
+    QCOMPARE(s.currentRow(), 75);
+    QCOMPARE(s.savedEndRow(), 74);
+    // The next draw of the same generator goes on from there.
+    QCOMPARE(s.randomStart().rows.last, 190);
+}
+
+void TestReplaySession::randomStartReports_data() {
+    QTest::addColumn<int>("rows");     // -1: the file is a folder, so it exists but cannot be read
+    QTest::addColumn<int>("result");   // StartResult
+    QTest::addColumn<int>("cursor");   // currentRow afterwards (was 42)
+    QTest::addColumn<int>("messages"); // boxes the load showed
+    QTest::newRow("61 rows: the start is row 60")
+        << 61 << int(ReplaySession::StartResult::Started) << 60 << 0;
+    QTest::newRow("60 rows are too short") << 60 << int(ReplaySession::StartResult::TooShort) << 1 << 0;
+    QTest::newRow("unreadable: the file error alone")
+        << -1 << int(ReplaySession::StartResult::FileError) << 42 << 1;
+}
+
+void TestReplaySession::randomStartReports() {
+    QFETCH(int, rows);
+    if (rows < 0)
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock/A.TXT")));
+    else
+        writeQuotes(QStringLiteral("A"), rows);
+    RecordingDialogs rec;
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    s.setCurrentRow(42);
+    QTEST(int(s.randomStart().result), "result");
+    QTEST(s.currentRow(), "cursor");
+    QTEST(int(rec.entries.size()), "messages");
+}
+
+void TestReplaySession::stepsReportWhatChanged() {
+    writeQuotes(QStringLiteral("A"), 5);
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    using K = ReplaySession::StepKind;
+    QCOMPARE(s.next().kind, K::Nothing); // before the settings load there is no series
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    const ReplaySession::Step first = s.next(); // a fresh series reloads and shows row 0
+    QCOMPARE(first.kind, K::Reloaded);
+    QCOMPARE(first.row, 0);
+    QCOMPARE(s.currentRow(), 1);
+    for (int row = 1; row <= 3; ++row) {
+        const ReplaySession::Step step = s.next();
+        QCOMPARE(step.kind, K::BarAppended);
+        QCOMPARE(step.row, row);
+        QCOMPARE(s.endRow(), row);
+    }
+    // The last row is never appended: the cursor stands on it and the end is reported.
+    const ReplaySession::Step end = s.next();
+    QCOMPARE(end.kind, K::EndReached);
+    QCOMPARE(end.row, 4);
+    QCOMPARE(s.currentRow(), 4);
+
+    s.setCurrentRow(-3);
+    QCOMPARE(s.next().kind, K::Reloaded);
+    QCOMPARE(s.currentRow(), 1);
+}
+
+void TestReplaySession::jumpsAndDates() {
+    writeQuotes(QStringLiteral("A"), 100);
+    RecordingDialogs rec;
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    s.setStretch(0, 9);
+    QVERIFY(s.restore());
+
+    QVERIFY(!s.jumpTo(100)); // the start line equal to the row count is too big
+    QCOMPARE(s.currentRow(), 10);
+    QVERIFY(s.jumpTo(0));
+    QCOMPARE(s.currentRow(), 0);
+    QVERIFY(s.jumpTo(99));
+    QCOMPARE(s.startRow(), 99);
+    QCOMPARE(s.endRow(), 99);
+
+    QVERIFY(!s.findDate(19990101));
+    QCOMPARE(s.currentRow(), 99);
+    QVERIFY(s.findDate(20000101 + 40)); // the 41st row
+    QCOMPARE(s.currentRow(), 41);
+    QCOMPARE(s.startRow(), 20);
+    QCOMPARE(s.endRow(), 41);
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestReplaySession::restoreAndGroups() {
+    writeQuotes(QStringLiteral("A"), 50);
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    QVERIFY(!s.grouped(7)); // nothing loaded yet
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    s.setStretch(30, 80); // the file was replaced by a shorter one
+    const std::optional<ReplaySession::Rows> rows = s.restore();
+    QVERIFY(rows);
+    QCOMPARE(rows->first, 30);
+    QCOMPARE(rows->last, 49);
+    QCOMPARE(s.currentRow(), 50);
+
+    s.setStretch(0, 20);
+    const std::optional<Tstock> weeks = s.grouped(7);
+    QVERIFY(weeks);
+    QCOMPARE(weeks->count, 3); // lines 0..20 in weeks of seven
+    QCOMPARE(s.groupSize(), 7);
+    QCOMPARE(weeks->rows[2].volume, 1014.0 + 1015 + 1016 + 1017 + 1018 + 1019 + 1020);
+
+    s.close();
+    QVERIFY(!s.isOpen());
+    QVERIFY(!s.restore());
+}
+
+QTEST_MAIN(TestReplaySession)
+#include "test_replaysession.moc"
