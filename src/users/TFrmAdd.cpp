@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "PasswordDigest.h"
 #include "ShortGuid.h"
+#include "TFrmLogin.h"
 #include "TTUser.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,8 @@
 
 TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmAdd>()) {
     m_ui->setupUi(this);
+    for (QLineEdit* box : {m_ui->edtPass, m_ui->EdtPass2, m_ui->Edit2, m_ui->Edit3})
+        ShowStarsInPasswordBox(box);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

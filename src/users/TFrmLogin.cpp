@@ -12,7 +12,10 @@
 #include "Shell.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -25,7 +28,29 @@ const QString kRememberKey = QStringLiteral("记住密码");
 QString configPath() {
     return AppDir() + QStringLiteral("config.ini");
 }
+
+// The application's style with "*" as the password mask.
+class StarMaskStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 } // namespace
+
+void ShowStarsInPasswordBox(QLineEdit* box) {
+    // One style for every box, owned by the application so that it outlives the windows.
+    static QPointer<StarMaskStyle> style;
+    if (!style) {
+        style = new StarMaskStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyle(style);
+}
 
 TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmLogin>()) {
     m_ui->setupUi(this);
@@ -37,6 +62,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
     m_ui->Label2->setText(QGuiApplication::applicationDisplayName() + u'\n' + QStringLiteral("Version：") +
                           FileVersionText());
     m_ui->Label2->installEventFilter(this);
+    ShowStarsInPasswordBox(m_ui->edtPass);
 
     connect(m_ui->btnLogin, &QPushButton::clicked, this, &TFrmLogin::btnLoginClick);
     connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &TFrmLogin::btnLoginClick);
@@ -58,15 +84,17 @@ QString TFrmLogin::enteredUserName() const {
     return m_ui->EditName->currentText();
 }
 
-void TFrmLogin::applyRememberRule() {
+bool TFrmLogin::applyRememberRule() {
     const bool remember = m_ui->ckName->isChecked();
     IniFile ini(configPath());
     ini.writeString(kSection, kNameKey, m_ui->EditName->currentText());
     ini.writeString(kSection, kPasswordKey, remember ? ScrambleText(m_ui->edtPass->text()) : QString());
     ini.writeBool(kSection, kRememberKey, remember);
     QString error;
-    if (!ini.save(&error))
-        ShowError(QStringLiteral("config.ini: ") + error);
+    if (ini.save(&error))
+        return true;
+    ShowError(QStringLiteral("config.ini: ") + error);
+    return false;
 }
 
 void TFrmLogin::ckNameClick() {
@@ -99,7 +127,8 @@ void TFrmLogin::showEvent(QShowEvent* event) {
 }
 
 void TFrmLogin::btnLoginClick() {
-    applyRememberRule();
+    if (!applyRememberRule())
+        return; // the file error has been shown; the boxes stay as typed
     const QString name = m_ui->EditName->currentText();
     const std::optional<bool> accepted =
         DM::instance().credentialsMatch(name, PasswordDigest(m_ui->edtPass->text()));

@@ -4,9 +4,15 @@
 
 #include <memory>
 
+class QLineEdit;
+
 namespace Ui {
 class TFrmLogin;
 }
+
+// Makes a password box show "*" for each character whatever the platform style's own mask is;
+// the account window's password boxes use it too.
+void ShowStarsInPasswordBox(QLineEdit* box);
 
 // The login window: the first window of the program; its "Exit" ends the program.
 //
@@ -49,7 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyRememberRule();
+    // Writes the three keys; false (the error shown) when config.ini cannot be written.
+    bool applyRememberRule();
     void fillUserList();
 
     std::unique_ptr<Ui::TFrmLogin> m_ui;

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,10 @@ private slots:
     void successfulLoginHandsOverInOrder();
     void userListSortedKeepsTypedName();
     void databaseErrorAtLogin();
+    void loginWhenConfigCannotBeWritten_data();
+    void loginWhenConfigCannotBeWritten();
+    void passwordBoxesShowStars_data();
+    void passwordBoxesShowStars();
 
     void addAccount_data();
     void addAccount();
@@ -306,6 +311,79 @@ void TestUserWindows::databaseErrorAtLogin() {
     }
     QCOMPARE(requested.size(), 0);
     QCOMPARE(login.enteredUserName(), QStringLiteral("bob")); // the boxes stay as they were
+}
+
+void TestUserWindows::loginWhenConfigCannotBeWritten_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("writable, right password") << true << "pw" << true << QStringList();
+    QTest::newRow("writable, wrong password")
+        << true << "no" << false << QStringList{QStringLiteral("用户名或密码错误，重试！")};
+    QTest::newRow("not writable, right password") << false << "pw" << false << QStringList();
+    QTest::newRow("not writable, wrong password") << false << "no" << false << QStringList();
+}
+
+void TestUserWindows::loginWhenConfigCannotBeWritten() {
+    QFETCH(bool, writable);
+    QFETCH(QString, password);
+    QFETCH(bool, handedOver);
+    QFETCH(QStringList, messages);
+    addUser(QStringLiteral("bob"), QStringLiteral("pw"));
+    TFrmLogin login;
+    login.show();
+    // A folder where the file should be: it reads as missing and cannot be written.
+    if (!writable) {
+        QVERIFY(QFile::remove(m_dir->path() + QStringLiteral("/config.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config.ini")));
+    }
+    control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
+    control<QLineEdit>(login, "edtPass")->setText(password);
+    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+    m_rec->clear();
+
+    QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+
+    QCOMPARE(requested.size(), handedOver ? 1 : 0);
+    QCOMPARE(UserName(), handedOver ? QStringLiteral("bob") : QString());
+    if (writable) {
+        QCOMPARE(m_rec->texts(), messages);
+        return;
+    }
+    // The error alone ends the attempt; what was typed stays for another try.
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    QVERIFY2(m_rec->entries.first().text.startsWith(QStringLiteral("config.ini: ")),
+             qPrintable(m_rec->entries.first().text));
+    QVERIFY(login.isVisible());
+    QCOMPARE(login.enteredUserName(), QStringLiteral("bob"));
+    QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), password);
+}
+
+void TestUserWindows::passwordBoxesShowStars_data() {
+    QTest::addColumn<bool>("accountWindow");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("login edtPass") << false << "edtPass";
+    QTest::newRow("account edtPass") << true << "edtPass";
+    QTest::newRow("account EdtPass2") << true << "EdtPass2";
+    QTest::newRow("account Edit2 (old)") << true << "Edit2";
+    QTest::newRow("account Edit3 (new)") << true << "Edit3";
+}
+
+void TestUserWindows::passwordBoxesShowStars() {
+    QFETCH(bool, accountWindow);
+    QFETCH(QString, box);
+    TFrmLogin login;
+    TFrmAdd add;
+    QWidget& window = accountWindow ? static_cast<QWidget&>(add) : login;
+    auto* edit = control<QLineEdit>(window, qPrintable(box));
+    edit->setText(QStringLiteral("a密 1"));
+    QCOMPARE(edit->text(), QStringLiteral("a密 1"));
+    QCOMPARE(edit->displayText(), QStringLiteral("****"));
+    // The box next to it that is not a password keeps its own look.
+    QCOMPARE(control<QComboBox>(window, accountWindow ? "Edit1" : "EditName")->style(),
+             QApplication::style());
 }
 
 void TestUserWindows::addAccount_data() {
