@@ -16,55 +16,7 @@ void Axis::changed() {
         m_plot->invalidate();
 }
 
-// Setters repaint only on a real change: owners set ranges from the after-paint signal, and an
-// unconditional repaint there would never end.
-void Axis::setBand(double startPercent, double endPercent) {
-    if (m_bandStart == startPercent && m_bandEnd == endPercent)
-        return;
-    m_bandStart = startPercent;
-    m_bandEnd = endPercent;
-    changed();
-}
-
-void Axis::setAutomatic(bool on) {
-    if (m_automatic == on)
-        return;
-    m_automatic = on;
-    changed();
-}
-
-void Axis::setRange(double min, double max) {
-    if (min > max)
-        std::swap(min, max);
-    if (!m_automatic && m_min == min && m_max == max)
-        return;
-    m_automatic = false;
-    m_min = min;
-    m_max = max;
-    changed();
-}
-
-void Axis::scrollBy(double delta) {
-    if (m_automatic)
-        setRange(m_shownMin + delta, m_shownMax + delta);
-    else
-        setRange(m_min + delta, m_max + delta);
-}
-
-void Axis::setLogarithmic(bool on) {
-    if (m_log == on)
-        return;
-    m_log = on;
-    changed();
-}
-
-void Axis::setLogBase(double base) {
-    if (!(base > 1.0) || base == m_logBase)
-        return;
-    m_logBase = base;
-    changed();
-}
-
+// Setters repaint only on a real change (see AxisScale).
 void Axis::setLabelsVisible(bool on) {
     if (m_labels == on)
         return;

@@ -3,11 +3,13 @@
 #include "JpegCodec.h"
 #include "PlotRender.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace plot {
 
@@ -51,14 +53,19 @@ std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPer
 
 PlotWidget::PlotWidget(QWidget* parent)
     : QWidget(parent), m_bottom(new Axis(this, Axis::Kind::Bottom)), m_left(new Axis(this, Axis::Kind::Left)),
-      m_cursor(new CursorTool(this)), m_axisScroll(new AxisScrollTool()), m_drawTool(new DrawTool(this)),
-      m_pageTool(new PageNumberTool(this)), m_last(std::make_unique<RenderContext>()) {
+      m_cursor(new CursorTool(this)), m_axisScroll(new AxisScrollTool(this)), m_drawTool(new DrawTool(this)),
+      m_pageTool(new PageNumberTool(this)), m_pan(new PanTool(this)),
+      m_last(std::make_unique<RenderContext>()) {
+    m_tools = {m_pageTool.get(), m_drawTool.get(), m_axisScroll.get(), m_pan.get(), m_cursor.get()};
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_legendFont.setBold(true);
 }
 
-PlotWidget::~PlotWidget() = default;
+PlotWidget::~PlotWidget() {
+    // Series go first, while the axes and the observer they point to still exist.
+    m_series.clear();
+}
 
 Axis* PlotWidget::addCustomAxis(double bandStartPercent, double bandEndPercent) {
     m_custom.emplace_back(new Axis(this, Axis::Kind::Custom));
@@ -73,21 +80,22 @@ Axis* PlotWidget::customAxis(int index) {
 
 template <class T> T* PlotWidget::adopt(std::unique_ptr<T> s) {
     T* raw = s.get();
+    raw->data().setObserver(this);
     m_series.push_back(std::move(s));
     invalidate();
     return raw;
 }
 
 CandleSeries* PlotWidget::addCandleSeries(Axis* axis) {
-    return adopt(std::unique_ptr<CandleSeries>(new CandleSeries(this, axis ? axis : leftAxis())));
+    return adopt(std::unique_ptr<CandleSeries>(new CandleSeries(axis ? axis : leftAxis())));
 }
 
 BarSeries* PlotWidget::addBarSeries(Axis* axis) {
-    return adopt(std::unique_ptr<BarSeries>(new BarSeries(this, axis ? axis : leftAxis())));
+    return adopt(std::unique_ptr<BarSeries>(new BarSeries(axis ? axis : leftAxis())));
 }
 
 LineSeries* PlotWidget::addLineSeries(Axis* axis) {
-    return adopt(std::unique_ptr<LineSeries>(new LineSeries(this, axis ? axis : leftAxis())));
+    return adopt(std::unique_ptr<LineSeries>(new LineSeries(axis ? axis : leftAxis())));
 }
 
 LineSeries* PlotWidget::addSmaSeries(Series* source, int period, Axis* axis) {
@@ -97,16 +105,16 @@ LineSeries* PlotWidget::addSmaSeries(Series* source, int period, Axis* axis) {
 }
 
 MacdSeries* PlotWidget::addMacdSeries(Series* source, Axis* axis) {
-    return adopt(std::unique_ptr<MacdSeries>(new MacdSeries(this, axis ? axis : leftAxis(), source)));
+    return adopt(std::unique_ptr<MacdSeries>(new MacdSeries(axis ? axis : leftAxis(), source)));
 }
 
 MarkSeries* PlotWidget::addMarkSeries(Axis* axis) {
-    return adopt(std::unique_ptr<MarkSeries>(new MarkSeries(this, axis ? axis : leftAxis())));
+    return adopt(std::unique_ptr<MarkSeries>(new MarkSeries(axis ? axis : leftAxis())));
 }
 
 Annotation* PlotWidget::addAnnotation() {
     m_annotations.emplace_back(new Annotation(this));
-    invalidate();
+    update();
     return m_annotations.back().get();
 }
 
@@ -126,13 +134,6 @@ void PlotWidget::clearAxisLabel() {
 
 // ---- paging ----
 
-const Series* PlotWidget::pagingSeries() const {
-    for (const auto& s : m_series)
-        if (s->count() > 0)
-            return s.get();
-    return m_series.empty() ? nullptr : m_series.front().get();
-}
-
 void PlotWidget::setPointsPerPage(int n) {
     n = std::max(0, n);
     if (m_pageSize == n)
@@ -143,10 +144,7 @@ void PlotWidget::setPointsPerPage(int n) {
 }
 
 int PlotWidget::pageCount() const {
-    const Series* ps = pagingSeries();
-    if (m_pageSize <= 0 || !ps || ps->count() == 0)
-        return 1;
-    return (ps->count() + m_pageSize - 1) / m_pageSize;
+    return plot::pageCount(Paging{m_pageSize, m_page}, pagingSeries(viewSeries()));
 }
 
 void PlotWidget::setCurrentPage(int page) {
@@ -220,9 +218,22 @@ void PlotWidget::setMargins(int left, int top, int right, int bottom) {
     invalidate();
 }
 
+void PlotWidget::setPanningEnabled(bool on) {
+    m_pan->setEnabled(on);
+}
+
+bool PlotWidget::panningEnabled() const {
+    return m_pan->isActive();
+}
+
 void PlotWidget::invalidate() {
     m_dirty = true;
+    m_labelText.clear();
     update();
+}
+
+void PlotWidget::seriesChanged(const SeriesData&) {
+    invalidate();
 }
 
 // ---- geometry and ranges ----
@@ -240,124 +251,52 @@ PlotGeometry PlotWidget::geometryForSize(QSize size) const {
     return g;
 }
 
-std::vector<Axis*> PlotWidget::verticalAxes() const {
-    std::vector<Axis*> out{m_left.get()};
+std::vector<AxisScale*> PlotWidget::verticalAxes() const {
+    std::vector<AxisScale*> out{m_left.get()};
     for (const auto& a : m_custom)
         out.push_back(a.get());
     return out;
 }
 
+std::vector<ViewSeries> PlotWidget::viewSeries() const {
+    std::vector<ViewSeries> out;
+    out.reserve(m_series.size());
+    for (const auto& s : m_series)
+        out.push_back({&s->data(), s->m_axis, s->isActive()});
+    return out;
+}
+
 void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const {
-    ctx.size = g.chartRect.size();
-    ctx.geometry = g;
+    const std::vector<AxisScale*> verticals = verticalAxes();
+    const std::vector<ViewSeries> series = viewSeries();
     ctx.background = m_background;
-
-    double xmin = 0.0, xmax = 1.0;
-    if (m_bottom->isAutomatic()) {
-        const Series* ps = pagingSeries();
-        if (m_pageSize > 0 && ps && ps->count() > 0) {
-            const int first = std::min(m_page * m_pageSize, ps->count() - 1);
-            const double x0 = ps->x(first);
-            xmin = x0 - 0.5;
-            xmax = x0 + m_pageSize - 0.5;
-        } else {
-            double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
-            for (const auto& s : m_series) {
-                if (s->count() == 0)
-                    continue;
-                if (s->isSortedByX()) {
-                    lo = std::min(lo, s->x(0));
-                    hi = std::max(hi, s->x(s->count() - 1));
-                } else {
-                    const auto [mn, mx] = std::minmax_element(s->xValues().begin(), s->xValues().end());
-                    lo = std::min(lo, *mn);
-                    hi = std::max(hi, *mx);
-                }
-            }
-            if (lo <= hi) {
-                xmin = lo - 0.5;
-                xmax = hi + 0.5;
-            }
-        }
-    } else {
-        xmin = m_bottom->minimum();
-        xmax = m_bottom->maximum();
-    }
-    ctx.x = AxisMap{xmin,
-                    xmax,
-                    static_cast<double>(g.plotRect.left()),
-                    static_cast<double>(g.plotRect.left() + g.plotRect.width()),
-                    false,
-                    10.0};
-
-    ctx.visible.clear();
-    ctx.visible.reserve(m_series.size());
-    for (const auto& s : m_series) {
-        ctx.visible.push_back(s->indexRange(xmin, xmax));
-        if (record) {
-            s->m_firstVisible = ctx.visible.back().first;
-            s->m_lastVisible = ctx.visible.back().second;
-        }
-    }
-    if (record) {
-        m_bottom->m_shownMin = xmin;
-        m_bottom->m_shownMax = xmax;
-    }
-
-    ctx.verticals.clear();
-    for (Axis* a : verticalAxes()) {
-        const QRect band = g.bandRect(a->bandStart(), a->bandEnd());
-        double lo = a->minimum(), hi = a->maximum();
-        if (a->isAutomatic()) {
-            bool any = false;
-            for (size_t i = 0; i < m_series.size(); ++i) {
-                const Series* s = m_series[i].get();
-                if (s->m_axis != a || !s->isActive())
-                    continue;
-                double slo, shi;
-                if (!s->yExtent(ctx.visible[i].first, ctx.visible[i].second, slo, shi))
-                    continue;
-                lo = any ? std::min(lo, slo) : slo;
-                hi = any ? std::max(hi, shi) : shi;
-                any = true;
-            }
-            if (!any) {
-                lo = 0.0;
-                hi = 1.0;
-            } else if (lo == hi) {
-                const double d = lo == 0.0 ? 1.0 : std::abs(lo) * 0.05;
-                lo -= d;
-                hi += d;
-            }
-        }
-        if (record) {
-            a->m_shownMin = lo;
-            a->m_shownMax = hi;
-        }
-        AxisMap m{lo,
-                  hi,
-                  static_cast<double>(band.top() + band.height()),
-                  static_cast<double>(band.top()),
-                  a->isLogarithmic(),
-                  a->logBase()};
-        ctx.verticals.push_back({a, m, band});
-    }
+    computeView(ctx, g, *m_bottom, verticals, series, Paging{m_pageSize, m_page});
+    if (record)
+        recordView(ctx, *m_bottom, verticals, series);
 }
 
 PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const {
-    if (!m_last->verticals.empty() && m_last->size == geometryForSize(size()).chartRect.size())
+    if (!m_last->verticals.empty() && m_last->size == size())
         return m_last->pane(verticalAxis);
     RenderContext ctx;
     computeRanges(geometryForSize(size()), ctx, false);
     return ctx.pane(verticalAxis);
 }
 
+void PlotWidget::scrollHorizontally(double min, double max) {
+    const double oldMin = m_bottom->shownMinimum();
+    m_bottom->setRange(min, max);
+    m_bottom->recordShown(min, max);
+    if (m_bottom->shownMinimum() != oldMin)
+        emit scrolled();
+}
+
 // ---- painting ----
 
 void PlotWidget::paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const {
     const QRect plotRect = ctx.geometry.plotRect;
-    for (const RenderContext::Vertical& v : ctx.verticals) {
-        const Axis* a = v.axis;
+    for (const VerticalView& v : ctx.verticals) {
+        const Axis* a = static_cast<const Axis*>(v.axis); // every vertical is one of ours
         if (v.band.height() <= 0 || !a->isVisible())
             continue;
         const std::vector<double> values = ticks(v.map, v.band.height(), 28.0, false);
@@ -439,10 +378,11 @@ void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const {
     }
 }
 
-void PlotWidget::render(QPainter& p, QSize size) {
+void PlotWidget::renderChart(QPainter& p, QSize size) {
     const PlotGeometry g = geometryForSize(size);
     RenderContext& ctx = *m_last;
     computeRanges(g, ctx, true);
+    ctx.size = size;
     // Straight lines and boxes only: antialiasing would blur them and costs time.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -470,21 +410,43 @@ void PlotWidget::render(QPainter& p, QSize size) {
         const Series* s = m_series[i].get();
         if (!s->isActive())
             continue;
-        const RenderContext::Vertical* v = ctx.find(s->m_axis);
+        const VerticalView* v = ctx.find(s->m_axis);
         if (!v || v->band.height() <= 0)
             continue;
         p.setClipRect(QRect(g.plotRect.left(), v->band.top(), g.plotRect.width(), v->band.height()));
         s->paint(p, ctx, ctx.visible[i].first, ctx.visible[i].second);
     }
-    p.setClipRect(g.plotRect);
-    m_drawTool->paint(p, ctx);
     p.setClipping(false);
+    for (const Tool* t : m_tools)
+        t->paint(p, ctx);
 
     paintAxes(p, ctx, false);
     paintLegend(p, ctx);
+}
+
+void PlotWidget::paintAnnotations(QPainter& p, QSize size) const {
     for (const auto& a : m_annotations)
-        a->paint(p, ctx);
-    m_pageTool->paint(p, ctx);
+        a->paint(p, size);
+}
+
+void PlotWidget::paintAxisLabel(QPainter& p) const {
+    if (m_labelText.isEmpty() || !m_labelAxis)
+        return;
+    const QFontMetrics fm(m_labelAxis->labelFont());
+    const QRect plotRect = m_last->geometry.plotRect;
+    const int h = fm.height() + 2;
+    const QRect box(m_last->geometry.chartRect.left(), m_labelY - h / 2,
+                    plotRect.left() - m_last->geometry.chartRect.left() - 1, h);
+    p.fillRect(box, m_background);
+    p.setPen(m_labelAxis->labelColor());
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.setFont(m_labelAxis->labelFont());
+    p.drawText(box, Qt::AlignCenter, m_labelText);
+}
+
+void PlotWidget::render(QPainter& p, QSize size) {
+    renderChart(p, size);
+    paintAnnotations(p, size);
 }
 
 QImage PlotWidget::renderToImage() {
@@ -499,46 +461,33 @@ bool PlotWidget::saveJpeg(const QString& path, QString* error) {
 }
 
 void PlotWidget::refreshSource(const Series* source) {
-    for (const auto& s : m_series) {
-        if (s->source() == source && s.get() != source) {
-            s->recompute();
-            refreshSource(s.get());
-        }
-    }
+    if (source)
+        const_cast<SeriesData&>(source->data()).refresh();
     invalidate();
 }
 
 void PlotWidget::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    bool painted = false;
+    bool drawn = false;
     if (m_dirty || m_cache.size() != pixels) {
         if (m_cache.size() != pixels)
             m_cache = QImage(pixels, QImage::Format_RGB32);
         m_cache.setDevicePixelRatio(dpr);
         QPainter cp(&m_cache);
-        render(cp, size());
+        renderChart(cp, size());
         m_dirty = false;
-        painted = true;
+        drawn = true;
+        ++m_renderCount;
     }
     QPainter p(this);
     p.drawImage(0, 0, m_cache);
-    m_cursor->paint(p, *m_last);
-    m_drawTool->paintRubberBand(p, *m_last);
-    if (!m_labelText.isEmpty() && m_labelAxis) {
-        const QFontMetrics fm(m_labelAxis->labelFont());
-        const QRect plotRect = m_last->geometry.plotRect;
-        const int h = fm.height() + 2;
-        const QRect box(m_last->geometry.chartRect.left(), m_labelY - h / 2,
-                        plotRect.left() - m_last->geometry.chartRect.left() - 1, h);
-        p.fillRect(box, m_background);
-        p.setPen(m_labelAxis->labelColor());
-        p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.setFont(m_labelAxis->labelFont());
-        p.drawText(box, Qt::AlignCenter, m_labelText);
-    }
+    paintAnnotations(p, size());
+    for (const Tool* t : m_tools)
+        t->paintOverlay(p, *m_last);
+    paintAxisLabel(p);
     p.end();
-    if (painted)
+    if (drawn)
         emit afterPaint();
 }
 
@@ -548,72 +497,32 @@ void PlotWidget::resizeEvent(QResizeEvent* event) {
     emit resized();
 }
 
+// ---- mouse and keys ----
+
 void PlotWidget::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(event);
-    m_press = Press::None;
+    m_grab = nullptr;
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint pos = event->position().toPoint();
-    const PlotGeometry g = geometryForSize(size());
-    if (const int step = m_pageTool->buttonAt(pos, g.chartRect)) {
-        setCurrentPage(m_page + step);
-        m_press = Press::Tool;
-        return;
-    }
-    if (m_drawTool->press(pos)) {
-        m_press = Press::Tool;
-        return;
-    }
-    const QRect axisStrip(g.plotRect.left(), g.plotRect.bottom() + 1, g.plotRect.width(),
-                          g.chartRect.bottom() - g.plotRect.bottom());
-    if (m_axisScroll->isActive() && axisStrip.contains(pos))
-        m_press = Press::AxisScroll;
-    else if (m_panning && g.plotRect.contains(pos))
-        m_press = Press::Pan;
-    else
-        return;
-    m_pressPos = pos;
-    m_pressMin = m_bottom->shownMinimum();
-    m_pressMax = m_bottom->shownMaximum();
-}
-
-void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    const PlotGeometry g = geometryForSize(size());
-    if (m_press == Press::Tool) {
-        m_drawTool->move(pos);
-    } else if (m_press == Press::Pan || m_press == Press::AxisScroll) {
-        const double perPixel = (m_pressMax - m_pressMin) / std::max(1, g.plotRect.width());
-        double delta = -(pos.x() - m_pressPos.x()) * perPixel;
-        if (m_press == Press::AxisScroll && m_axisScroll->isInverted())
-            delta = -delta;
-        const double oldMin = m_bottom->shownMinimum();
-        m_bottom->setRange(m_pressMin + delta, m_pressMax + delta);
-        m_bottom->m_shownMin = m_pressMin + delta;
-        m_bottom->m_shownMax = m_pressMax + delta;
-        if (m_bottom->shownMinimum() != oldMin)
-            emit scrolled();
-    }
-    if (m_cursor->isActive()) {
-        if (g.plotRect.contains(pos)) {
-            m_cursor->m_pos = pos;
-            m_labelText.clear();
-            const PaneMap pm = paneMap(m_cursor->verticalAxis());
-            emit cursorChanged(pos, pm.x.toValue(pos.x()), pm.y.toValue(pos.y()));
-            update();
-        } else if (m_cursor->m_pos.x() >= 0) {
-            m_cursor->m_pos = QPoint(-1, -1);
-            m_labelText.clear();
-            update();
+    for (Tool* t : m_tools) {
+        if (t->isActive() && t->press(*event)) {
+            m_grab = t;
+            return;
         }
     }
 }
 
+void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
+    for (Tool* t : m_tools)
+        if (t->isActive() || t == m_grab)
+            t->move(*event);
+}
+
 void PlotWidget::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseUp(event);
-    if (m_press == Press::Tool)
-        m_drawTool->release(event->position().toPoint());
-    m_press = Press::None;
+    Tool* grab = std::exchange(m_grab, nullptr);
+    if (grab)
+        grab->release(*event);
 }
 
 void PlotWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -621,13 +530,20 @@ void PlotWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+void PlotWidget::keyPressEvent(QKeyEvent* event) {
+    for (Tool* t : m_tools) {
+        if (t->isActive() && t->key(*event)) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void PlotWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (m_cursor->m_pos.x() >= 0) {
-        m_cursor->m_pos = QPoint(-1, -1);
-        m_labelText.clear();
-        update();
-    }
+    for (Tool* t : m_tools)
+        t->leave();
 }
 
 } // namespace plot

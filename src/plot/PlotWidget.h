@@ -4,12 +4,14 @@
 #include "CoordinateMap.h"
 #include "Series.h"
 #include "Tools.h"
+#include "Viewport.h"
 
 #include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace plot {
@@ -18,14 +20,18 @@ namespace plot {
 // height, series drawn against them, tools on top. Knows nothing about stocks.
 //
 // Mouse order: a press or release is first emitted as mouseDown/mouseUp (so the owner can arm
-// or disarm the drawing tool), then handed to the drawing tool, then to the page-number
-// buttons and the axis scroll tool, and only a press nobody took starts panning (left button,
-// horizontal only). A double-click emits doubleClicked.
+// or disarm the drawing tool), and only then handed to the tools, always in this order: the
+// page-number buttons, the drawing tool, the axis scroll tool, panning, the cursor. A
+// left-button press goes down that list until a tool takes it (panning takes any press on the
+// plot, horizontal only); that tool alone gets the release. Every mouse movement reaches every
+// active tool. A double-click emits doubleClicked and then counts as a press.
 //
 // Painting draws only the points whose x lies in the horizontal range (binary search on x),
-// so its cost does not depend on the length of the series. The chart itself is kept in an
-// image and only the cursor and the rubber band are painted on top of it at mouse moves.
-class PlotWidget final : public QWidget {
+// so its cost does not depend on the length of the series. The chart is drawn into a picture
+// that is kept until data, size, ranges or looks change; the annotation boxes, the cursor, its
+// axis label and the rubber band are painted on top of it at every frame, so moving the
+// mouse never draws the chart again.
+class PlotWidget final : public QWidget, private SeriesObserver {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlotWidget)
 
@@ -57,11 +63,13 @@ public:
     // Tools.
     Annotation* addAnnotation();
     CursorTool* cursor() { return m_cursor.get(); }
+    const CursorTool* cursor() const { return m_cursor.get(); }
     AxisScrollTool* axisScroll() { return m_axisScroll.get(); }
     DrawTool* drawTool() { return m_drawTool.get(); }
+    const DrawTool* drawTool() const { return m_drawTool.get(); }
     PageNumberTool* pageNumber() { return m_pageTool.get(); }
-    // Paints `text` as a label on `axis` (vertical) at pixel row `pixelY`, until the cursor
-    // moves again or clearAxisLabel().
+    // Paints `text` as a label on `axis` (vertical) at pixel row `pixelY`, on top of the
+    // picture, until the cursor moves again, the chart is drawn again or clearAxisLabel().
     void drawAxisLabel(Axis* axis, int pixelY, const QString& text);
     void clearAxisLabel();
 
@@ -91,8 +99,8 @@ public:
     void setTitleAlignment(Qt::Alignment a); // Qt::AlignLeft, AlignHCenter or AlignRight
     // Pixels between the chart edge and the plot: left holds the vertical axes' labels.
     void setMargins(int left, int top, int right, int bottom);
-    void setPanningEnabled(bool on) { m_panning = on; }
-    bool panningEnabled() const { return m_panning; }
+    void setPanningEnabled(bool on);
+    bool panningEnabled() const;
 
     // Geometry and maps as of the last paint (or the current size when never painted).
     PlotGeometry geometryForSize(QSize size) const;
@@ -109,8 +117,12 @@ public:
 
     // Recomputes the function series fed by `source` (Series::refresh calls it).
     void refreshSource(const Series* source);
-    // Marks the chart as changed; it is repainted at the next event-loop turn.
+    // Marks the chart as changed; the picture is drawn again at the next event-loop turn (and
+    // the axis label goes, as it would with any new drawing).
     void invalidate();
+    // How many times the chart picture was drawn for the screen. Frames that only paint the
+    // overlays (cursor, boxes, rubber band) on the kept picture do not count.
+    quint64 renderCount() const { return m_renderCount; }
 
 signals:
     void mouseDown(QMouseEvent* event); // before any tool sees the press
@@ -130,19 +142,31 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    friend class DrawTool;
+    friend class Annotation;
     friend class CursorTool;
+    friend class DrawTool;
     friend class PageNumberTool;
+    friend class ScrollingTool;
     template <class T> T* adopt(std::unique_ptr<T> s);
+    void seriesChanged(const SeriesData& series) override;
     // Fills the maps for geometry g; with `record` also the visible ranges and shown axis ranges.
     void computeRanges(const PlotGeometry& g, RenderContext& ctx, bool record) const;
+    // The chart picture (everything but the overlays).
+    void renderChart(QPainter& p, QSize size);
+    void paintAnnotations(QPainter& p, QSize size) const;
+    void paintAxisLabel(QPainter& p) const;
     void paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const;
     void paintLegend(QPainter& p, const RenderContext& ctx) const;
-    std::vector<Axis*> verticalAxes() const;
-    const Series* pagingSeries() const;
+    std::vector<AxisScale*> verticalAxes() const;
+    std::vector<ViewSeries> viewSeries() const;
+    // The tools' view of the last drawing.
+    const RenderContext& lastRender() const { return *m_last; }
+    // Moves the horizontal range to [min, max] as panning does and says so (scrolled).
+    void scrollHorizontally(double min, double max);
 
     std::unique_ptr<Axis> m_bottom, m_left;
     std::vector<std::unique_ptr<Axis>> m_custom;
@@ -152,6 +176,10 @@ private:
     std::unique_ptr<AxisScrollTool> m_axisScroll;
     std::unique_ptr<DrawTool> m_drawTool;
     std::unique_ptr<PageNumberTool> m_pageTool;
+    std::unique_ptr<PanTool> m_pan;
+    // The mouse goes to the tools in this order.
+    std::vector<Tool*> m_tools;
+    Tool* m_grab = nullptr;                // the tool that took the press being held
     std::unique_ptr<RenderContext> m_last; // maps of the last paint
 
     int m_pageSize = 0;
@@ -169,14 +197,10 @@ private:
     QColor m_titleColor{Qt::white};
     Qt::Alignment m_titleAlign = Qt::AlignHCenter;
     int m_marginLeft = 60, m_marginTop = 4, m_marginRight = 8, m_marginBottom = 22;
-    bool m_panning = true;
 
     QImage m_cache;
     bool m_dirty = true;
-    enum class Press { None, Pan, AxisScroll, Tool };
-    Press m_press = Press::None;
-    QPoint m_pressPos;
-    double m_pressMin = 0.0, m_pressMax = 0.0;
+    quint64 m_renderCount = 0;
     Axis* m_labelAxis = nullptr;
     int m_labelY = 0;
     QString m_labelText;

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "Shapes.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
+#include <array>
 #include <vector>
 
+class QKeyEvent;
+class QMouseEvent;
 class QPainter;
 
 namespace plot {
@@ -16,8 +23,40 @@ class Axis;
 class PlotWidget;
 struct RenderContext;
 
+// What every tool of the chart is to the widget. The widget owns its tools and hands them the
+// mouse in a fixed order (see PlotWidget), always after its owner has seen a press or a
+// release through PlotWidget::mouseDown and mouseUp.
+class Tool {
+public:
+    virtual ~Tool();
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+
+    virtual bool isActive() const = 0;
+    // A left-button press that no earlier tool took. True takes it: this tool alone gets its
+    // release, and no later tool sees the press.
+    virtual bool press(const QMouseEvent& event);
+    // Every movement of the mouse over the chart, with or without a button held.
+    virtual void move(const QMouseEvent& event);
+    // The release of a press this tool took.
+    virtual void release(const QMouseEvent& event);
+    // A key pressed while the chart has the focus; true takes it.
+    virtual bool key(const QKeyEvent& event);
+    // The mouse left the chart.
+    virtual void leave();
+    // Paints into the chart picture, which is drawn again only when the chart changes.
+    virtual void paint(QPainter& p, const RenderContext& ctx) const;
+    // Paints on top of the picture at every frame: what follows the mouse.
+    virtual void paintOverlay(QPainter& p, const RenderContext& ctx) const;
+
+protected:
+    explicit Tool(PlotWidget* plot) : m_plot(plot) {}
+    PlotWidget* m_plot;
+};
+
 // A text box placed in percent of the chart's width and height (to its left and top edge).
-// Lines are broken by a carriage return (or a line feed).
+// Lines are broken by a carriage return (or a line feed). Boxes are painted on top of the
+// chart picture, so changing their text does not draw the chart again.
 class Annotation {
 public:
     void setText(const QString& text);
@@ -33,11 +72,14 @@ public:
     void setRounded(bool on);
     void setVisible(bool on);
     bool isVisible() const { return m_visible; }
+    // The box as painted in a picture of `size`.
+    QRect boxRect(QSize size) const;
 
 private:
     friend class PlotWidget;
     explicit Annotation(PlotWidget* plot) : m_plot(plot) {}
-    void paint(QPainter& p, const RenderContext& ctx) const;
+    void paint(QPainter& p, QSize size) const;
+    void changed();
 
     PlotWidget* m_plot;
     QString m_text;
@@ -50,32 +92,38 @@ private:
     bool m_visible = true;
 };
 
-// Follows the mouse over the chart. Every movement emits PlotWidget::cursorChanged with the
-// pixel position and the values at it (y on the cursor's vertical axis).
-class CursorTool {
+// Follows the mouse over the plot. Every movement emits PlotWidget::cursorChanged with the
+// pixel position and the values at it (y on the cursor's vertical axis). Painted on top of the
+// chart picture: moving it never draws the chart again.
+class CursorTool final : public Tool {
 public:
     enum class Style { Scope, Horizontal, Vertical, Both };
 
     void setActive(bool on);
-    bool isActive() const { return m_active; }
+    bool isActive() const override { return m_active; }
     void setStyle(Style s);
     Style style() const { return m_style; }
     // Lines span the whole chart rectangle (true) or only the band of the cursor's axis.
     void setFullChart(bool on);
     bool isFullChart() const { return m_fullChart; }
     void setPen(const QPen& pen);
+    QPen pen() const { return m_pen; }
     // The vertical axis whose value the cursor reports and whose band limits the lines.
     void setVerticalAxis(Axis* axis);
     Axis* verticalAxis() const { return m_axis; }
-    // Last mouse position over the plot; invalid when the mouse is elsewhere.
+    // Last mouse position over the plot; (-1, -1) when the mouse is elsewhere.
     QPoint position() const { return m_pos; }
+    // Where the lines (or the scope) are painted for a cursor at `pos`, in that picture.
+    QRect paintedRect(const RenderContext& ctx, QPoint pos) const;
 
 private:
     friend class PlotWidget;
-    explicit CursorTool(PlotWidget* plot) : m_plot(plot) {}
-    void paint(QPainter& p, const RenderContext& ctx) const;
+    explicit CursorTool(PlotWidget* plot) : Tool(plot) {}
+    void move(const QMouseEvent& event) override;
+    void leave() override;
+    void paintOverlay(QPainter& p, const RenderContext& ctx) const override;
+    void moveTo(QPoint pos);
 
-    PlotWidget* m_plot;
     Axis* m_axis = nullptr;
     bool m_active = true;
     Style m_style = Style::Both;
@@ -84,50 +132,87 @@ private:
     QPoint m_pos{-1, -1};
 };
 
+// Drags the horizontal range with the mouse: the common part of panning and the axis scroll.
+class ScrollingTool : public Tool {
+protected:
+    using Tool::Tool;
+    // Starts a drag at pixel column x.
+    void begin(int x);
+    void move(const QMouseEvent& event) override;
+    void release(const QMouseEvent& event) override;
+    // Inverted: the range moves against the mouse.
+    virtual bool inverted() const { return false; }
+
+    bool m_dragging = false;
+
+private:
+    int m_pressX = 0;
+    double m_pressMin = 0.0, m_pressMax = 0.0;
+};
+
 // Dragging on the bottom axis (the strip below the plot) scrolls the horizontal range.
 // Not inverted, the range follows the mouse like panning; inverted, it moves the other way.
-class AxisScrollTool {
+class AxisScrollTool final : public ScrollingTool {
 public:
     void setActive(bool on) { m_active = on; }
-    bool isActive() const { return m_active; }
+    bool isActive() const override { return m_active; }
     void setInverted(bool on) { m_inverted = on; }
     bool isInverted() const { return m_inverted; }
 
 private:
     friend class PlotWidget;
-    AxisScrollTool() = default;
+    explicit AxisScrollTool(PlotWidget* plot) : ScrollingTool(plot) {}
+    bool press(const QMouseEvent& event) override;
+    bool inverted() const override { return m_inverted; }
+
     bool m_active = false;
     bool m_inverted = false;
 };
 
-// Lines, rectangles, ellipses and Fibonacci lines drawn with the mouse on one pane. Points are
-// kept in data values (x, y on the tool's axis), so shapes follow scrolling and zooming.
-class DrawTool {
+// Panning: a press on the plot that every other tool left drags the horizontal range with the
+// mouse (horizontally only). The last tool in the order; PlotWidget::setPanningEnabled.
+class PanTool final : public ScrollingTool {
 public:
-    enum class ShapeStyle { Line, Fibonacci, Rectangle, Ellipse };
-    struct Shape {
-        QPointF start; // (x, y) in data values
-        QPointF end;
-        ShapeStyle style = ShapeStyle::Line;
-    };
+    void setEnabled(bool on) { m_enabled = on; }
+    bool isActive() const override { return m_enabled; }
+
+private:
+    friend class PlotWidget;
+    explicit PanTool(PlotWidget* plot) : ScrollingTool(plot) {}
+    bool press(const QMouseEvent& event) override;
+
+    bool m_enabled = true;
+};
+
+// Lines, rectangles, ellipses and Fibonacci lines drawn with the mouse on one pane. Points are
+// kept in data values (x, y on the tool's axis), so shapes follow scrolling, zooming and a
+// logarithmic axis. The mouse handling is ShapeEditor's; this paints and connects it to the
+// chart. The rubber band of a shape being drawn is painted on top of the chart picture.
+class DrawTool final : public Tool {
+public:
+    using ShapeStyle = plot::ShapeStyle;
+    using Shape = plot::Shape;
 
     // Active: shapes drawn and the mouse handled; inactive: shapes hidden, the mouse ignored.
     void setActive(bool on);
-    bool isActive() const { return m_active; }
+    bool isActive() const override { return m_active; }
     // While enabled, a press that hits no shape starts a new shape of newShapeStyle().
-    void setDrawingEnabled(bool on) { m_enabled = on; }
-    bool isDrawingEnabled() const { return m_enabled; }
-    void setNewShapeStyle(ShapeStyle s) { m_newStyle = s; }
-    ShapeStyle newShapeStyle() const { return m_newStyle; }
-    // One pen for every shape (the dotted Fibonacci levels stay lime).
+    void setDrawingEnabled(bool on) { m_editor.setDrawingEnabled(on); }
+    bool isDrawingEnabled() const { return m_editor.isDrawingEnabled(); }
+    void setNewShapeStyle(ShapeStyle s) { m_editor.setNewShapeStyle(s); }
+    ShapeStyle newShapeStyle() const { return m_editor.newShapeStyle(); }
+    // One pen for every shape, so a new colour recolours every shape at once (the dotted
+    // Fibonacci levels stay lime). Always drawn solid.
     void setPen(const QPen& pen);
     QPen pen() const { return m_pen; }
+    // The font of the Fibonacci labels.
+    void setLabelFont(const QFont& font);
     void setVerticalAxis(Axis* axis);
     Axis* verticalAxis() const { return m_axis; }
 
-    const std::vector<Shape>& shapes() const { return m_shapes; }
+    const std::vector<Shape>& shapes() const { return m_editor.shapes(); }
     void addShape(const Shape& s);
-    int selectedIndex() const { return m_selected; } // -1: none
+    int selectedIndex() const { return m_editor.selectedIndex(); } // -1: none
     void setSelectedIndex(int index);
     void deleteSelected(); // nothing selected: nothing happens
     void clear();
@@ -137,39 +222,39 @@ public:
     // and ellipses: anywhere inside the rectangle of their two points.
     int hitTest(QPoint pixel) const;
     // True between a press the tool took and its release.
-    bool isDragging() const { return m_drag != Drag::None; }
+    bool isDragging() const { return m_editor.drag() != ShapeEditor::Drag::None; }
 
 private:
     friend class PlotWidget;
-    explicit DrawTool(PlotWidget* plot) : m_plot(plot) {}
-    bool press(QPoint pixel); // true: the press is the tool's
-    void move(QPoint pixel);
-    void release(QPoint pixel);
-    void paint(QPainter& p, const RenderContext& ctx) const;
-    void paintRubberBand(QPainter& p, const RenderContext& ctx) const;
+    explicit DrawTool(PlotWidget* plot);
+    bool press(const QMouseEvent& event) override;
+    void move(const QMouseEvent& event) override;
+    void release(const QMouseEvent& event) override;
+    // Esc drops a drag in progress.
+    bool key(const QKeyEvent& event) override;
+    void paint(QPainter& p, const RenderContext& ctx) const override;
+    void paintOverlay(QPainter& p, const RenderContext& ctx) const override;
+    // Repaints as much as the editor's last step changed: the picture when shapes or the
+    // selection changed, the overlay when only the rubber band moved.
+    void afterEdit(unsigned revisionBefore);
+    const std::array<QStaticText, 10>& labels() const;
 
-    enum class Drag { None, NewShape, WholeShape, StartEnd, EndEnd };
-
-    PlotWidget* m_plot;
+    ShapeEditor m_editor;
     Axis* m_axis = nullptr;
-    std::vector<Shape> m_shapes;
     bool m_active = true;
-    bool m_enabled = false;
-    ShapeStyle m_newStyle = ShapeStyle::Line;
     QPen m_pen{QColor(Qt::red), 1};
-    int m_selected = -1;
-    Drag m_drag = Drag::None;
-    QPoint m_pressPixel;
-    QPoint m_lastPixel;
-    Shape m_pressShape; // the grabbed shape as it was at the press
+    QFont m_labelFont;
+    mutable std::array<QStaticText, 10> m_labels; // Fibonacci labels laid out once per font
+    mutable bool m_labelsReady = false;
 };
 
 // Shows "page %d ,total %d" (current page from 1, page count) with two small step buttons;
 // clicking them turns pages.
-class PageNumberTool {
+class PageNumberTool final : public Tool {
 public:
     void setVisible(bool on);
     bool isVisible() const { return m_visible; }
+    bool isActive() const override { return m_visible; }
     void setFormat(const QString& format); // two %d: current page, page count
     QString text() const;                  // as painted now
     void setTextColor(const QColor& c);
@@ -177,13 +262,13 @@ public:
 
 private:
     friend class PlotWidget;
-    explicit PageNumberTool(PlotWidget* plot) : m_plot(plot) {}
-    void paint(QPainter& p, const RenderContext& ctx) const;
+    explicit PageNumberTool(PlotWidget* plot) : Tool(plot) {}
+    bool press(const QMouseEvent& event) override;
+    void paint(QPainter& p, const RenderContext& ctx) const override;
     // -1 previous, +1 next, 0 neither.
     int buttonAt(QPoint pixel, const QRect& chartRect) const;
     QRect area(const QRect& chartRect) const;
 
-    PlotWidget* m_plot;
     bool m_visible = false;
     QString m_format = QStringLiteral("page %d ,total %d");
     QColor m_color{Qt::white};

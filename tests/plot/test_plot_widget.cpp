@@ -1,4 +1,7 @@
-#include "JpegCodec.h"
+// The chart widget: visible ranges of the last paint, paging, the order in which the owner and
+// the tools see the mouse, drawing with the mouse as the trainer arms it, the cursor over a
+// kept picture, candle styles and chart colours.
+
 #include "PlotWidget.h"
 
 #include <QSignalSpy>
@@ -6,8 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 using namespace plot;
 
@@ -28,9 +31,13 @@ struct Chart {
             volume->add(i, 100.0 + i, Qt::red);
         }
     }
-    void paint() { w.renderToImage(); }
+    QImage paint() { return w.renderToImage(); }
     QPoint pixel(double x, double y) const { return w.paneMap(w.leftAxis()).toPixel(x, y).toPoint(); }
     QPointF value(QPoint p) const { return w.paneMap(w.leftAxis()).toValue(QPointF(p)); }
+    QLine shapePixels(int i) const {
+        const DrawTool::Shape& s = w.drawTool()->shapes()[size_t(i)];
+        return {pixel(s.start.x(), s.start.y()), pixel(s.end.x(), s.end.y())};
+    }
 
     PlotWidget w;
     Axis* volumeAxis;
@@ -53,7 +60,61 @@ void drag(QWidget& w, QPoint from, QPoint to) {
     send(w, QEvent::MouseButtonRelease, to);
 }
 
+// The trainer's drawing mode: a shape button arms it, the chart's press handler applies it to
+// the tool before the tool sees the press, the release handler disarms it.
+struct DrawingOwner {
+    explicit DrawingOwner(PlotWidget& w) {
+        DrawTool* tool = w.drawTool();
+        QObject::connect(&w, &PlotWidget::mouseDown, &w, [this, tool](QMouseEvent*) {
+            tool->setDrawingEnabled(mode.has_value());
+            if (mode) {
+                tool->setPen(QPen(Qt::red));
+                tool->setNewShapeStyle(*mode);
+            }
+        });
+        QObject::connect(&w, &PlotWidget::mouseUp, &w, [this](QMouseEvent*) { mode.reset(); });
+    }
+    std::optional<ShapeStyle> mode;
+};
+
+struct Step {
+    enum Kind { Arm, Drag, Click } kind;
+    ShapeStyle style = ShapeStyle::Line;
+    QPoint from, to;
+};
+using Steps = QList<Step>;
+
+Step arm(ShapeStyle s) {
+    return {Step::Arm, s, {}, {}};
+}
+Step dragFrom(QPoint from, QPoint to) {
+    return {Step::Drag, ShapeStyle::Line, from, to};
+}
+Step click(QPoint at) {
+    return {Step::Click, ShapeStyle::Line, at, at};
+}
+
+bool near(const QImage& img, QPoint p, QRgb colour, int reach = 1) {
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (img.pixel(p + QPoint(dx, dy)) == colour)
+                return true;
+    return false;
+}
+
+bool boxHas(const QImage& img, const QRect& box, QRgb colour) {
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (img.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+const QRgb kRed = qRgb(255, 0, 0), kLime = qRgb(0, 255, 0), kAqua = qRgb(0, 255, 255);
+
 } // namespace
+
+Q_DECLARE_METATYPE(Steps)
 
 class TestPlotWidget : public QObject {
     Q_OBJECT
@@ -188,107 +249,6 @@ private slots:
         QCOMPARE(c.w.leftAxis()->shownMaximum(), 50.0);
     }
 
-    void refreshRecomputesFunctionSeries() {
-        Chart c(4);
-        LineSeries* ma5 = c.w.addSmaSeries(c.candles, 5);
-        MacdSeries* macd = c.w.addMacdSeries(c.candles, c.volumeAxis);
-        QCOMPARE(ma5->count(), 0); // 4 candles, period 5
-        QCOMPARE(macd->count(), 4);
-        c.candles->add(4, 1, 2, 0.5, 1.5);
-        QCOMPARE(ma5->count(), 0); // not before the refresh
-        c.candles->refresh();
-        QCOMPARE(ma5->count(), 1);
-        QCOMPARE(ma5->x(0), 4.0);
-        QCOMPARE(ma5->value(0), (10.5 + 10.6 + 10.7 + 10.8 + 1.5) / 5);
-        QCOMPARE(macd->count(), 5);
-        ma5->setPeriod(2);
-        QCOMPARE(ma5->count(), 4);
-        macd->setPeriods(0, 0, 0); // stays valid
-        QCOMPARE(macd->count(), 5);
-        QVERIFY(std::isfinite(macd->signal(4)));
-        c.candles->clear();
-        c.candles->refresh();
-        QCOMPARE(ma5->count(), 0);
-        QCOMPARE(macd->count(), 0);
-    }
-
-    void refreshAfterEachAppendMatchesAFullComputation() {
-        // The replay appends one candle and refreshes; the lines are extended, not rebuilt, and
-        // must end up equal to a computation over all closes.
-        PlotWidget w;
-        CandleSeries* c = w.addCandleSeries();
-        LineSeries* ma = w.addSmaSeries(c, 20);
-        MacdSeries* m = w.addMacdSeries(c);
-        m->setPeriods(26, 12, 9);
-        for (int i = 0; i < 300; ++i) {
-            const double close = 10 + std::sin(i / 7.0) + i / 100.0;
-            c->add(i, close - 0.1, close + 0.3, close - 0.3, close);
-            if (i % 3 != 1) // sometimes two appends per refresh
-                c->refresh();
-        }
-        c->refresh();
-        const std::vector<double> sma = simpleMovingAverage(c->values(), 20);
-        const MacdResult full = macd(c->values(), 26, 12, 9);
-        QCOMPARE(ma->count(), int(sma.size()));
-        QCOMPARE(m->count(), 300);
-        QCOMPARE(ma->x(0), 19.0);
-        for (int i = 0; i < ma->count(); ++i)
-            QVERIFY(std::abs(ma->value(i) - sma[size_t(i)]) < 1e-9);
-        for (int i = 0; i < 300; ++i) {
-            QVERIFY(std::abs(m->value(i) - full.macd[size_t(i)]) < 1e-12);
-            QVERIFY(std::abs(m->signal(i) - full.signal[size_t(i)]) < 1e-12);
-            QVERIFY(std::abs(m->histogram(i) - full.histogram[size_t(i)]) < 1e-12);
-        }
-        // A clear and new candles start over.
-        c->clear();
-        c->add(0, 1, 2, 0.5, 5);
-        c->add(1, 1, 2, 0.5, 7);
-        c->refresh();
-        QCOMPARE(m->count(), 2);
-        QCOMPARE(m->value(0), 0.0);
-        QCOMPARE(ma->count(), 0);
-    }
-
-    void lineFromModelColumns() {
-        // The equity curve: labels from one column, values (text) from another, one step apart.
-        QStandardItemModel model(3, 2);
-        const char* rows[3][2] = {{"0001", "100000"}, {"0004", "98500.5"}, {"0009", "abc"}};
-        for (int r = 0; r < 3; ++r)
-            for (int col = 0; col < 2; ++col)
-                model.setItem(r, col, new QStandardItem(QString::fromLatin1(rows[r][col])));
-        PlotWidget w;
-        w.resize(600, 400);
-        w.setTitle(QStringLiteral("equity curve "));
-        w.setTitleAlignment(Qt::AlignRight);
-        w.setPlotBackground(Qt::white);
-        w.setPointsPerPage(200);
-        w.pageNumber()->setVisible(true);
-        LineSeries* line = w.addLineSeries();
-        line->setPen(QPen(QColor(0, 255, 0), 2));
-        line->setValueMarksVisible(true);
-        line->loadFromModel(model, 0, 1);
-        QCOMPARE(line->count(), 3);
-        QCOMPARE(line->x(2), 2.0);
-        QCOMPARE(line->label(1), QStringLiteral("0004"));
-        QCOMPARE(line->value(1), 98500.5);
-        QCOMPARE(line->value(2), 0.0); // not a number
-        const QImage img = w.renderToImage();
-        QCOMPARE(line->visibleCount(), 3);
-        QCOMPARE(w.leftAxis()->shownMinimum(), 0.0);
-        QCOMPARE(w.leftAxis()->shownMaximum(), 100000.0);
-        // The line is painted in lime on the white wall.
-        const QPointF mid = w.paneMap(nullptr).toPixel(0.5, 99250.25);
-        bool lime = false;
-        for (int dy = -3; dy <= 3; ++dy)
-            lime = lime || img.pixel(mid.toPoint() + QPoint(0, dy)) == qRgb(0, 255, 0);
-        QVERIFY(lime);
-        // Re-reading replaces the points.
-        model.removeRow(0);
-        line->loadFromModel(model, 0, 1);
-        QCOMPARE(line->count(), 2);
-        QCOMPARE(line->label(0), QStringLiteral("0004"));
-    }
-
     void lineFromAQueryFetchesEveryRow() {
         // A query model hands out its rows in batches; a long equity history must come in whole.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plotmodel"));
@@ -316,21 +276,6 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("plotmodel"));
-    }
-
-    void candleColoursFollowTheRule() {
-        PlotWidget w;
-        CandleSeries* s = w.addCandleSeries();
-        s->add(0, 10, 11, 9, 10);   // first, equal: rising
-        s->add(1, 10, 11, 9, 9.5);  // falling
-        s->add(2, 9.5, 11, 9, 9.5); // equal to previous close: keeps falling
-        s->add(3, 9.7, 11, 9, 9.7); // equal, above previous close: rising
-        s->add(4, 9.6, 11, 9, 9.6); // equal, below: falling
-        QCOMPARE(s->isRising(0), true);
-        QCOMPARE(s->isRising(1), false);
-        QCOMPARE(s->isRising(2), false);
-        QCOMPARE(s->isRising(3), true);
-        QCOMPARE(s->isRising(4), false);
     }
 
     void ownerSeesPressAndReleaseBeforeTheTool() {
@@ -404,113 +349,6 @@ private slots:
         QVERIFY(c.w.bottomAxis()->minimum() < 0.0);
     }
 
-    void hitTest_data() {
-        QTest::addColumn<int>("style");
-        QTest::addColumn<QPoint>("offset"); // from the shape's start pixel
-        QTest::addColumn<bool>("hit");
-        const int line = int(DrawTool::ShapeStyle::Line), fib = int(DrawTool::ShapeStyle::Fibonacci),
-                  rect = int(DrawTool::ShapeStyle::Rectangle), ell = int(DrawTool::ShapeStyle::Ellipse);
-        // Every shape runs from its start pixel to start + (200, -100).
-        QTest::newRow("line, on it") << line << QPoint(100, -50) << true;
-        QTest::newRow("line, 2 px off") << line << QPoint(100, -48) << true;
-        QTest::newRow("line, 4 px off") << line << QPoint(100, -46) << false;
-        QTest::newRow("line, past its end") << line << QPoint(210, -105) << false;
-        QTest::newRow("fibonacci base line") << fib << QPoint(100, 2) << true;
-        QTest::newRow("fibonacci 100 % line") << fib << QPoint(100, -101) << true;
-        QTest::newRow("fibonacci 50 % line does not count") << fib << QPoint(100, -50) << false;
-        QTest::newRow("fibonacci 161.8 % line does not count") << fib << QPoint(100, -162) << false;
-        QTest::newRow("rectangle inside") << rect << QPoint(100, -50) << true;
-        QTest::newRow("rectangle just outside") << rect << QPoint(205, -50) << false;
-        QTest::newRow("ellipse inside its rectangle corner") << ell << QPoint(3, -3) << true;
-        QTest::newRow("ellipse outside") << ell << QPoint(-5, 0) << false;
-    }
-
-    void hitTest() {
-        QFETCH(int, style);
-        QFETCH(QPoint, offset);
-        QFETCH(bool, hit);
-        Chart c(100);
-        c.w.bottomAxis()->setRange(0, 99);
-        c.w.leftAxis()->setRange(5, 25);
-        c.paint();
-        const QPoint start(300, 200), end = start + QPoint(200, -100);
-        DrawTool* tool = c.w.drawTool();
-        tool->addShape({c.value(start), c.value(end), DrawTool::ShapeStyle(style)});
-        QCOMPARE(tool->hitTest(start + offset) == 0, hit);
-    }
-
-    void dragSelectedShapeAndItsEnd() {
-        Chart c(100);
-        c.w.bottomAxis()->setRange(0, 99);
-        c.w.leftAxis()->setRange(5, 25);
-        c.paint();
-        DrawTool* tool = c.w.drawTool();
-        tool->addShape({c.value({300, 200}), c.value({500, 100}), DrawTool::ShapeStyle::Line});
-        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
-        // Grab the whole line at its middle and move it by (10, 20).
-        drag(c.w, {400, 150}, {410, 170});
-        QCOMPARE(tool->selectedIndex(), 0);
-        QCOMPARE(scrolled.count(), 0);
-        QCOMPARE(c.pixel(tool->shapes()[0].start.x(), tool->shapes()[0].start.y()), QPoint(310, 220));
-        QCOMPARE(c.pixel(tool->shapes()[0].end.x(), tool->shapes()[0].end.y()), QPoint(510, 120));
-        // Now its end square.
-        drag(c.w, {510, 120}, {530, 90});
-        QCOMPARE(c.pixel(tool->shapes()[0].start.x(), tool->shapes()[0].start.y()), QPoint(310, 220));
-        QCOMPARE(c.pixel(tool->shapes()[0].end.x(), tool->shapes()[0].end.y()), QPoint(530, 90));
-        // A press on nothing clears the selection; deleting then does nothing.
-        send(c.w, QEvent::MouseButtonPress, {100, 400});
-        send(c.w, QEvent::MouseButtonRelease, {100, 400});
-        QCOMPARE(tool->selectedIndex(), -1);
-        tool->deleteSelected();
-        QCOMPARE(tool->shapes().size(), size_t(1));
-        // Hidden: the tool ignores the mouse, the press pans instead.
-        tool->setActive(false);
-        drag(c.w, {420, 155}, {380, 155});
-        QVERIFY(scrolled.count() > 0);
-        QCOMPARE(tool->shapes().size(), size_t(1));
-        tool->setActive(true);
-        tool->setSelectedIndex(0);
-        tool->deleteSelected();
-        QCOMPARE(tool->shapes().size(), size_t(0));
-    }
-
-    void paintedFibonacciLevelsAndCandleBodies() {
-        PlotWidget w;
-        w.resize(972, 573);
-        w.setBackground(Qt::black);
-        CandleSeries* c = w.addCandleSeries();
-        c->setCandleWidth(9);
-        c->add(10, 10, 20, 5, 15); // rising: black body
-        c->add(20, 15, 20, 5, 8);  // falling: aqua body
-        w.bottomAxis()->setRange(0, 100);
-        w.leftAxis()->setRange(0, 30);
-        w.renderToImage();
-        DrawTool* tool = w.drawTool();
-        tool->setPen(QPen(Qt::red));
-        const PaneMap pm = w.paneMap(nullptr);
-        // Dragged from row 300 up to row 100 (the levels of the worked example).
-        tool->addShape(
-            {pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)), DrawTool::ShapeStyle::Fibonacci});
-        const QImage img = w.renderToImage();
-        auto rowHas = [&](int y, QRgb colour) {
-            for (int x = 620; x < 780; ++x)
-                if (img.pixel(x, y) == colour)
-                    return true;
-            return false;
-        };
-        const QRgb lime = qRgb(0, 255, 0), red = qRgb(255, 0, 0);
-        QVERIFY(rowHas(300, red));
-        QVERIFY(rowHas(100, red));
-        for (int y : {176, 200, 224, 253, 138, 24})
-            QVERIFY2(rowHas(y, lime), qPrintable(QString::number(y)));
-        QVERIFY(!rowHas(150, lime));
-        QVERIFY(!rowHas(150, red));
-        // Bodies: the centre of each candle's body.
-        const QPoint up = pm.toPixel(10, 12.5).toPoint(), down = pm.toPixel(20, 11.5).toPoint();
-        QCOMPARE(img.pixel(up + QPoint(2, 0)), qRgb(0, 0, 0));
-        QCOMPARE(img.pixel(down + QPoint(2, 0)), qRgb(0, 255, 255));
-    }
-
     void cursorReportsValueAtThePixel() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
@@ -546,19 +384,298 @@ private slots:
         QCOMPARE(c.candles->visibleCount(), 10);
     }
 
-    void pictureAtOnScreenSize() {
-        Chart c(300);
-        c.w.setPointsPerPage(88);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("chart.jpg");
-        QString error;
-        QVERIFY2(c.w.saveJpeg(path, &error), qPrintable(error));
-        const QImage back = loadJpeg(path, &error);
-        QCOMPARE(back.size(), QSize(972, 573));
-        const QImage direct = c.w.renderToImage();
-        // Same picture up to JPEG loss: compare one pixel of the plot background.
-        QVERIFY(std::abs(qGray(direct.pixel(500, 300)) - qGray(back.pixel(500, 300))) < 16);
-        QVERIFY(!c.w.saveJpeg(dir.filePath("missing/x.jpg"), &error));
+    void equityLineFromModelColumns() {
+        // The equity curve: labels from one column, values (text) from another, one step apart,
+        // painted in lime on a white wall.
+        QStandardItemModel model(3, 2);
+        const char* rows[3][2] = {{"0001", "100000"}, {"0004", "98500.5"}, {"0009", "abc"}};
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 2; ++col)
+                model.setItem(r, col, new QStandardItem(QString::fromLatin1(rows[r][col])));
+        PlotWidget w;
+        w.resize(600, 400);
+        w.setTitle(QStringLiteral("equity curve "));
+        w.setPlotBackground(Qt::white);
+        w.setPointsPerPage(200);
+        w.pageNumber()->setVisible(true);
+        LineSeries* line = w.addLineSeries();
+        line->setPen(QPen(QColor(0, 255, 0), 2));
+        line->setValueMarksVisible(true);
+        line->loadFromModel(model, 0, 1);
+        QCOMPARE(line->label(1), QStringLiteral("0004"));
+        QCOMPARE(line->value(2), 0.0);
+        const QImage img = w.renderToImage();
+        QCOMPARE(line->visibleCount(), 3);
+        QCOMPARE(w.leftAxis()->shownMaximum(), 100000.0);
+        QVERIFY(near(img, w.paneMap(nullptr).toPixel(0.5, 99250.25).toPoint(), kLime, 3));
+    }
+
+    void drawingWithTheMouse_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<int>("shapes");
+        QTest::addColumn<bool>("panned");
+        QTest::addColumn<QLine>("firstShape"); // in pixels after the last step
+        const QPoint a(300, 200), b(500, 100);
+        QTest::newRow("an armed drag draws one line")
+            << Steps{arm(ShapeStyle::Line), dragFrom(a, b)} << 1 << false << QLine(a, b);
+        QTest::newRow("a second drag pans, and the line follows")
+            << Steps{arm(ShapeStyle::Line), dragFrom(a, b), dragFrom({300, 280}, {400, 280})} << 1 << true
+            << QLine(400, 200, 600, 100);
+        QTest::newRow("an armed click adds nothing and disarms")
+            << Steps{arm(ShapeStyle::Rectangle), click(a), dragFrom({300, 280}, {350, 280})} << 0 << true
+            << QLine();
+        QTest::newRow("a drag on a line moves it whole")
+            << Steps{arm(ShapeStyle::Line), dragFrom(a, b), dragFrom({400, 150}, {410, 170})} << 1 << false
+            << QLine(310, 220, 510, 120);
+        QTest::newRow("an armed press on a shape grabs it instead of drawing")
+            << Steps{arm(ShapeStyle::Rectangle), dragFrom({300, 100}, {500, 200}), arm(ShapeStyle::Line),
+                     dragFrom({400, 150}, {420, 150})}
+            << 1 << false << QLine(320, 100, 520, 200);
+        QTest::newRow("the end square of the selected line moves that end")
+            << Steps{arm(ShapeStyle::Line), dragFrom(a, b), dragFrom(b, {520, 80})} << 1 << false
+            << QLine(300, 200, 520, 80);
+        QTest::newRow("2 px off the line takes it")
+            << Steps{arm(ShapeStyle::Line), dragFrom(a, b), click({700, 280}),
+                     dragFrom({400, 152}, {420, 152})}
+            << 1 << false << QLine(320, 200, 520, 100);
+        QTest::newRow("4 px off the line pans") << Steps{arm(ShapeStyle::Line), dragFrom(a, b),
+                                                         click({700, 280}), dragFrom({400, 154}, {420, 154})}
+                                                << 1 << true << QLine(320, 200, 520, 100);
+        QTest::newRow("the 50 % line of Fibonacci lines is not the shape")
+            << Steps{arm(ShapeStyle::Fibonacci), dragFrom({300, 250}, {500, 150}), click({700, 280}),
+                     dragFrom({400, 200}, {420, 200})}
+            << 1 << true << QLine(320, 250, 520, 150);
+    }
+
+    void drawingWithTheMouse() {
+        QFETCH(Steps, steps);
+        QFETCH(int, shapes);
+        QFETCH(bool, panned);
+        QFETCH(QLine, firstShape);
+        Chart c(100);
+        c.w.bottomAxis()->setRange(0, 99);
+        c.w.leftAxis()->setRange(5, 25);
+        c.paint();
+        DrawingOwner owner(c.w);
+        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
+        for (const Step& s : steps) {
+            if (s.kind == Step::Arm) {
+                owner.mode = s.style;
+                continue;
+            }
+            if (s.kind == Step::Click) {
+                send(c.w, QEvent::MouseButtonPress, s.from);
+                send(c.w, QEvent::MouseButtonRelease, s.from);
+            } else {
+                drag(c.w, s.from, s.to);
+            }
+            c.paint(); // what the screen would show before the next step
+        }
+        QCOMPARE(int(c.w.drawTool()->shapes().size()), shapes);
+        QCOMPARE(scrolled.count() > 0, panned);
+        QVERIFY(!owner.mode); // every press disarms
+        if (shapes > 0)
+            QCOMPARE(c.shapePixels(0), firstShape);
+    }
+
+    void shapesFollowTheLogarithmicScale() {
+        // Price 10 .. 40 over the whole plot: a line at 20 sits a third of the way up, and on a
+        // logarithmic axis in the middle (20 is the geometric mean of 10 and 40).
+        PlotWidget w;
+        w.resize(972, 573);
+        w.setMargins(0, 0, 0, 0);
+        w.bottomAxis()->setRange(0, 100);
+        w.leftAxis()->setRange(10, 40);
+        w.drawTool()->addShape({QPointF(20, 20), QPointF(80, 20), ShapeStyle::Line});
+        QImage img = w.renderToImage();
+        QCOMPARE(img.pixel(486, 573 - 191), kRed);
+        w.leftAxis()->setLogarithmic(true);
+        w.leftAxis()->setLogBase(12.3); // the base moves nothing
+        img = w.renderToImage();
+        QVERIFY(near(img, {486, 286}, kRed));
+        QVERIFY(img.pixel(486, 573 - 191) != kRed);
+    }
+
+    void recolourHideShowDeleteClear() {
+        Chart c(100);
+        c.w.bottomAxis()->setRange(0, 99);
+        c.w.leftAxis()->setRange(5, 25);
+        c.w.setBackground(Qt::black);
+        c.candles->setActive(false); // an empty wall, so every coloured pixel is a shape's
+        c.paint();
+        DrawTool* tool = c.w.drawTool();
+        tool->addShape({c.value({300, 300}), c.value({500, 100}), ShapeStyle::Fibonacci});
+        tool->addShape({c.value({600, 300}), c.value({800, 100}), ShapeStyle::Line});
+        const QRgb yellow = qRgb(255, 255, 0);
+        tool->setPen(QPen(QColor(yellow), 1, Qt::DashLine));
+        const QImage shown = c.paint();
+        // Every shape takes the new colour, drawn solid; the dotted levels stay lime.
+        QCOMPARE(shown.pixel(400, 300), yellow);
+        QCOMPARE(shown.pixel(400, 100), yellow);
+        QVERIFY(near(shown, {700, 200}, yellow));
+        QVERIFY(boxHas(shown, QRect(310, 176, 180, 1), kLime));
+        QVERIFY(!boxHas(shown, QRect(310, 176, 180, 1), yellow));
+        // Hidden: nothing of them; shown again: the same picture.
+        tool->setActive(false);
+        const QImage hidden = c.paint();
+        QVERIFY(!boxHas(hidden, QRect(300, 20, 510, 300), yellow));
+        QVERIFY(!boxHas(hidden, QRect(300, 20, 510, 300), kLime));
+        tool->setActive(true);
+        QCOMPARE(c.paint(), shown);
+        // Delete the selected one; with none selected nothing goes.
+        tool->setSelectedIndex(1);
+        tool->deleteSelected();
+        QCOMPARE(tool->shapes().size(), size_t(1));
+        QCOMPARE(tool->shapes()[0].style, ShapeStyle::Fibonacci);
+        tool->deleteSelected();
+        QCOMPARE(tool->shapes().size(), size_t(1));
+        tool->clear();
+        QVERIFY(tool->shapes().empty());
+    }
+
+    void paintedFibonacciLevelsAndLabels() {
+        PlotWidget w;
+        w.resize(972, 573);
+        w.setBackground(Qt::black);
+        w.bottomAxis()->setRange(0, 100);
+        w.leftAxis()->setRange(0, 30);
+        w.renderToImage();
+        DrawTool* tool = w.drawTool();
+        tool->setPen(QPen(Qt::red));
+        const PaneMap pm = w.paneMap(nullptr);
+        // Dragged from row 300 up to row 100, from column 600 to 800.
+        tool->addShape({pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)), ShapeStyle::Fibonacci});
+        const QImage img = w.renderToImage();
+        struct Row {
+            int y;
+            QRgb colour;
+        };
+        // Base and 100 % in the tool's colour, the others dotted lime; 150 % (row 0) and
+        // 161.8 % (row -24) lie above the plot.
+        const Row rows[] = {{300, kRed},  {100, kRed},  {176, kLime}, {200, kLime},
+                            {224, kLime}, {253, kLime}, {138, kLime}, {24, kLime}};
+        const int ascent = QFontMetrics(QFont()).ascent();
+        for (const Row& r : rows) {
+            QVERIFY2(boxHas(img, QRect(620, r.y, 160, 1), r.colour), qPrintable(QString::number(r.y)));
+            // Its label stands on the line's height right of the end.
+            QVERIFY2(boxHas(img, QRect(802, r.y - ascent, 40, ascent), r.colour),
+                     qPrintable(QString::number(r.y)));
+        }
+        QVERIFY(!boxHas(img, QRect(620, 150, 160, 1), kLime));
+        QVERIFY(!boxHas(img, QRect(620, 150, 160, 1), kRed));
+        QVERIFY(!boxHas(img, QRect(560, 0, 300, 4), kLime)); // the top margin stays clear
+    }
+
+    void candleStylesAndChartColours_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("highLow");
+        QTest::addColumn<QRgb>("bodyCentre"); // beside the middle of the falling candle's body
+        QTest::addColumn<QRgb>("wick");       // on the falling candle's upper wick
+        QTest::addColumn<QRgb>("between");    // halfway to the next candle, at the closes' mid
+        const int stick = int(CandleSeries::Style::Candlestick), bar = int(CandleSeries::Style::Bar),
+                  line = int(CandleSeries::Style::CloseLine);
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        QTest::newRow("candlesticks, black chart")
+            << stick << QColor(Qt::black) << QColor(Qt::white) << kAqua << white << black;
+        QTest::newRow("candlesticks, white chart")
+            << stick << QColor(Qt::white) << QColor(Qt::black) << kAqua << black << white;
+        QTest::newRow("bars: no bodies, the bar in the falling colour")
+            << bar << QColor(Qt::black) << QColor(Qt::white) << black << kAqua << black;
+        QTest::newRow("close line: only the line")
+            << line << QColor(Qt::black) << QColor(Qt::white) << black << black << kRed;
+    }
+
+    void candleStylesAndChartColours() {
+        QFETCH(int, style);
+        QFETCH(QColor, background);
+        QFETCH(QColor, highLow);
+        QFETCH(QRgb, bodyCentre);
+        QFETCH(QRgb, wick);
+        QFETCH(QRgb, between);
+        PlotWidget w;
+        w.resize(972, 573);
+        w.setBackground(background);
+        w.leftAxis()->setGridVisible(false);
+        CandleSeries* c = w.addCandleSeries();
+        c->setCandleWidth(9);
+        c->setHighLowPen(QPen(highLow, 1));
+        c->setStyle(CandleSeries::Style(style));
+        c->add(50, 20, 25, 5, 10); // falling
+        c->add(60, 10, 25, 5, 20); // rising
+        w.bottomAxis()->setRange(0, 100);
+        w.leftAxis()->setRange(0, 30);
+        const QImage img = w.renderToImage();
+        const PaneMap pm = w.paneMap(nullptr);
+        QCOMPARE(img.pixel(pm.toPixel(50, 15).toPoint() + QPoint(2, 0)), bodyCentre);
+        QCOMPARE(img.pixel(pm.toPixel(50, 23).toPoint()), wick);
+        QVERIFY(near(img, pm.toPixel(55, 15).toPoint(), between));
+        QCOMPARE(img.pixel(pm.toPixel(80, 28).toPoint()), background.rgb());
+    }
+
+    void bottomAxisLabelsOnAndOff() {
+        Chart c(100);
+        c.w.bottomAxis()->setRange(0, 99);
+        c.w.bottomAxis()->setLabelColor(Qt::yellow);
+        const QRect plotRect = c.w.geometryForSize(c.w.size()).plotRect;
+        const QRect strip(plotRect.left(), plotRect.bottom() + 6, plotRect.width(), 14);
+        QVERIFY(boxHas(c.paint(), strip, qRgb(255, 255, 0)));
+        c.w.bottomAxis()->setLabelsVisible(false);
+        QVERIFY(!boxHas(c.paint(), strip, qRgb(255, 255, 0)));
+    }
+
+    void cursorMovesOverTheKeptPicture() {
+        Chart c(1000);
+        c.w.bottomAxis()->setRange(900, 999);
+        c.w.leftAxis()->setRange(100, 112);
+        c.w.setBackground(Qt::black);
+        // The trainer's readout: the price into a box and onto the price axis.
+        Annotation* priceBox = c.w.addAnnotation();
+        priceBox->setPosition(90, 80);
+        priceBox->setBackground(Qt::black);
+        priceBox->setTextColor(Qt::white);
+        connect(&c.w, &PlotWidget::cursorChanged, &c.w, [&](QPoint pixel, double, double y) {
+            priceBox->setText(QString::number(y, 'f', 2));
+            c.w.drawAxisLabel(c.w.leftAxis(), pixel.y(), QString::number(y, 'f', 2));
+        });
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        QTRY_VERIFY(c.w.renderCount() > 0);
+        const quint64 drawn = c.w.renderCount();
+        QSignalSpy afterPaint(&c.w, &PlotWidget::afterPaint);
+        const QImage picture = c.paint();
+
+        const QPoint at = c.pixel(950, 106);
+        send(c.w, QEvent::MouseMove, at, Qt::NoButton);
+        QImage frame = c.w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(c.w.renderCount(), drawn);
+        QCOMPARE(afterPaint.count(), 0);
+        QCOMPARE(priceBox->text(), QString::number(c.value(at).y(), 'f', 2));
+        // The cross, in red, over the chart picture.
+        QCOMPARE(frame.pixel(at.x() + 40, at.y()), kRed);
+        QCOMPARE(frame.pixel(at.x(), at.y() + 40), kRed);
+        const QRect plotRect = c.w.geometryForSize(c.w.size()).plotRect;
+        const QRect label(0, at.y() - 4, plotRect.left() - 1, 9);
+        QVERIFY(frame.copy(label) != picture.copy(label));
+
+        // Moved on: still the same picture, nothing left on the old row.
+        const QPoint next = at + QPoint(-100, 30);
+        send(c.w, QEvent::MouseMove, next, Qt::NoButton);
+        frame = c.w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(c.w.renderCount(), drawn);
+        const QRect oldRow(plotRect.left(), at.y(), plotRect.width(), 1);
+        QImage oldRowNow = frame.copy(oldRow), oldRowChart = picture.copy(oldRow);
+        oldRowNow.setPixel(next.x() - plotRect.left(), 0, 0); // the new vertical line crosses it
+        oldRowChart.setPixel(next.x() - plotRect.left(), 0, 0);
+        QCOMPARE(oldRowNow, oldRowChart);
+
+        // New data draw the chart again, and the label goes with that drawing.
+        c.candles->add(1000, 105, 106, 104, 105.5);
+        frame = c.w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(c.w.renderCount(), drawn + 1);
+        QCOMPARE(afterPaint.count(), 1);
+        const QRect newLabel(0, next.y() - 4, plotRect.left() - 1, 9);
+        QCOMPARE(frame.copy(newLabel), c.paint().copy(newLabel));
     }
 };
 

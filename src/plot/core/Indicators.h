@@ -52,17 +52,4 @@ void macdContinue(std::span<const double> values, int slowPeriod, int fastPeriod
 // otherwise the previous candle's colour. The first candle with open == close counts as rising.
 bool candleRising(double open, double close, bool hasPrevious, double previousClose, bool previousRising);
 
-// The pixel row of a Fibonacci level k on a shape dragged from pixel row y0 to y1:
-// y0 + (y1 - y0) * k rounded to the nearest pixel.
-int fibonacciLevelPixel(double y0, double y1, double level);
-
-struct FibonacciLevel {
-    double level;
-    const char* label;
-    bool dotted; // dotted lime pen; otherwise the tool's own pen
-};
-
-// The ten levels in drawing order: 0, 0.618, 0.5, 0.382, 0.236, 0.809, 1, 1.5, 1.382, 1.618.
-std::span<const FibonacciLevel> fibonacciLevels();
-
 } // namespace plot

@@ -1,6 +1,5 @@
 #include "Indicators.h"
 
-#include <array>
 #include <cmath>
 
 namespace plot {
@@ -113,26 +112,6 @@ bool candleRising(double open, double close, bool hasPrevious, double previousCl
     if (close < previousClose)
         return false;
     return previousRising;
-}
-
-int fibonacciLevelPixel(double y0, double y1, double level) {
-    return static_cast<int>(std::lround(y0 + (y1 - y0) * level));
-}
-
-std::span<const FibonacciLevel> fibonacciLevels() {
-    static constexpr std::array<FibonacciLevel, 10> levels{{
-        {0.0, "Base 0%", false},
-        {0.618, "61.8%", true},
-        {0.5, "50%", true},
-        {0.382, "38.2%", true},
-        {0.236, "23.6%", true},
-        {0.809, "80.9%", true},
-        {1.0, "100%", false},
-        {1.5, "150%", true},
-        {1.382, "138.2%", true},
-        {1.618, "161.8%", true},
-    }};
-    return levels;
 }
 
 } // namespace plot
