@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 class TestSettings final : public QObject {
     Q_OBJECT
 private slots:
@@ -193,25 +195,36 @@ QByteArray serialized(int v) {
 } // namespace
 
 void TestSettings::killedSaveLeavesOldOrNew() {
-    // A child saves two versions of a large file in turn, as fast as it can; killed at any moment,
-    // it leaves one of the two whole files.
+    // A child saves two versions of a large file in turn, as fast as it can, and marks each save
+    // with "[" before and "]" after it; killed at any moment, it leaves one of the two whole files.
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
     const QByteArray a = serialized(1), b = serialized(2);
-    for (int round = 0; round < 10; ++round) {
+    // At least ten rounds, and more until three kills have landed inside a save.
+    int killedInSave = 0;
+    for (int round = 0; round < 10 || (killedInSave < 3 && round < 60); ++round) {
         QProcess saver;
         saver.start(QCoreApplication::applicationFilePath(), {"--saver", path});
         QVERIFY(saver.waitForStarted());
-        QTRY_VERIFY(QFile::exists(path));
-        QTest::qWait(5 + 7 * round);
+        // Killed once it has saved at least once, a few milliseconds later.
+        QByteArray marks;
+        while (!marks.contains(']') && saver.waitForReadyRead(10000))
+            marks += saver.readAllStandardOutput();
+        QVERIFY(marks.contains(']'));
+        QTest::qWait(round % 10);
         saver.kill();
         saver.waitForFinished();
+        marks += saver.readAllStandardOutput();
+        if (marks.endsWith('['))
+            ++killedInSave;
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY2(bytes == a || bytes == b,
                  qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
     }
+    // Otherwise the rounds above would prove little.
+    QVERIFY2(killedInSave >= 3, qPrintable(QString("only %1 kills landed inside a save").arg(killedInSave)));
 }
 
 void TestSettings::singleInstanceHandOver() {
@@ -255,7 +268,11 @@ int main(int argc, char** argv) {
         for (int i = 0;; ++i) {
             IniFile ini(path);
             writeVersion(ini, 1 + i % 2);
+            std::fputc('[', stdout);
+            std::fflush(stdout);
             ini.save();
+            std::fputc(']', stdout);
+            std::fflush(stdout);
         }
     }
     QCoreApplication app(argc, argv);
