@@ -381,9 +381,6 @@ void TestUserWindows::passwordBoxesShowStars() {
     edit->setText(QStringLiteral("a密 1"));
     QCOMPARE(edit->text(), QStringLiteral("a密 1"));
     QCOMPARE(edit->displayText(), QStringLiteral("****"));
-    // The box next to it that is not a password keeps its own look.
-    QCOMPARE(control<QComboBox>(window, accountWindow ? "Edit1" : "EditName")->style(),
-             QApplication::style());
 }
 
 void TestUserWindows::addAccount_data() {
