@@ -1,11 +1,12 @@
-// Figures of the training view, painted offscreen:
-//  - BM_ReplayStep/<bars>: btnNextClick (NextBar, UpdateVolumeAverages, FitWindow) and the
-//    repaint that follows, with that many bars on the chart. Counter median_ms.
-//  - BM_GroupedStepMonth: the same step while the Month view is shown, on a 100,000-line file
-//    with a replayed stretch of 5,000 lines (every step re-reads and regroups the stretch).
-//  - BM_AutoplayPace: autoplay at speed 1 (100 ms) under the event loop with 10,000 bars on the
-//    chart, for CHART_BENCH_TICKS ticks (default 1000, i.e. 100 s); counters total_s and
-//    expected_s, and the slowest tick-to-tick gap.
+// Figures of the training view, painted offscreen, each timed until the event loop is idle (every
+// paint it posted done, including the second paint that the refit after a drawing asks for):
+//  - BM_ReplayStep/<bars>: one press of Next (NextBar, UpdateVolumeAverages, FitWindow) with that
+//    many bars on the chart. Counters median_ms and paints (paints per step).
+//  - BM_GroupedReload/<lines>: the same step while the Month view is shown; every step re-reads and
+//    regroups the replayed stretch, which is that many lines long (it grows by one per step).
+//  - BM_AutoplayPace: autoplay at speed 1 (100 ms) with 10,000 bars on the chart for
+//    CHART_BENCH_TICKS ticks (default 50): CPU time per tick and the worst lag of a tick behind
+//    its due time on the timer's schedule.
 #include "AppDir.h"
 #include "FormParts.h"
 #include "PlotWidget.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -86,11 +88,26 @@ struct Scene {
             view->FitWindow();
         }
         view->chart()->repaint();
+        QObject::connect(view->chart(), &plot::PlotWidget::afterPaint, &window, [this] { ++paints; });
+        settle();
+    }
+
+    int paints = 0;
+
+    // Runs the event loop until a round delivers no paint: what the user waits for after a press.
+    void settle() {
+        int quiet = 0;
+        while (quiet < 2) {
+            const int before = paints;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            quiet = paints == before ? quiet + 1 : 0;
+        }
     }
 
     void step() {
         view->btnNextClick();
-        view->chart()->repaint();
+        settle();
     }
 };
 
@@ -103,6 +120,7 @@ double median(std::vector<double> v) {
 
 void runSteps(benchmark::State& state, Scene& scene) {
     std::vector<double> ms;
+    const int paintsBefore = scene.paints;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         scene.step();
@@ -113,6 +131,7 @@ void runSteps(benchmark::State& state, Scene& scene) {
     }
     state.counters["median_ms"] = median(ms);
     state.counters["bars"] = scene.view->layout().Series1->count();
+    state.counters["paints"] = double(scene.paints - paintsBefore) / double(std::max<size_t>(1, ms.size()));
 }
 
 void BM_ReplayStep(benchmark::State& state) {
@@ -128,31 +147,40 @@ BENCHMARK(BM_ReplayStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_GroupedStepMonth(benchmark::State& state) {
-    Scene scene(100000, 50000, 54999);
+void BM_GroupedReload(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    Scene scene(100000, 50000, 50000 + lines - 1);
     scene.view->NMonthClick();
-    scene.view->chart()->repaint();
+    scene.settle();
     runSteps(state, scene);
 }
-BENCHMARK(BM_GroupedStepMonth)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedReload)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AutoplayPace(benchmark::State& state) {
     const int ticks = qEnvironmentVariableIsSet("CHART_BENCH_TICKS")
                           ? qEnvironmentVariableIntValue("CHART_BENCH_TICKS")
-                          : 1000;
+                          : 50;
     Scene scene(10000 + ticks + 100, 0, 9999);
     scene.ui.edt1->setText(QStringLiteral("1"));
     for (auto _ : state) {
         int seen = 0;
         QEventLoop loop;
         QElapsedTimer clock;
-        qint64 last = 0, worst = 0;
+        double worstLag = 0;
+        // Process CPU time, user and system: what the ticks cost, whatever the timer waits.
+        const std::clock_t cpu0 = std::clock();
         QObject::connect(scene.view->tmrautorun(), &QTimer::timeout, &loop, [&] {
-            const qint64 now = clock.elapsed();
-            if (seen > 0)
-                worst = std::max(worst, now - last);
-            last = now;
-            if (++seen == ticks) {
+            ++seen;
+            // Tick k is due k x 100 ms after the start; the handler of the tick before it and
+            // the paints it posted delay it.
+            worstLag = std::max(worstLag, double(clock.elapsed()) - seen * 100.0);
+            if (seen == ticks) {
                 scene.view->btnPlayClick(); // off
                 loop.quit();
             }
@@ -160,11 +188,11 @@ void BM_AutoplayPace(benchmark::State& state) {
         clock.start();
         scene.view->btnPlayClick(); // on, 100 ms
         loop.exec();
-        const double total = clock.elapsed() / 1000.0;
-        state.SetIterationTime(total);
-        state.counters["total_s"] = total;
-        state.counters["expected_s"] = ticks * 0.1;
-        state.counters["worst_gap_ms"] = double(worst);
+        scene.settle();
+        const double cpuMs = double(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;
+        state.SetIterationTime(clock.elapsed() / 1000.0);
+        state.counters["cpu_ms_per_tick"] = cpuMs / ticks;
+        state.counters["worst_lag_ms"] = worstLag;
         state.counters["ticks"] = ticks;
     }
 }
