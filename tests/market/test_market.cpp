@@ -621,21 +621,25 @@ void TestMarket::mergeHighLowVolume() {
 }
 
 void TestMarket::scanCodes() {
-    quoteFile(dayLine(1), QStringLiteral("600000.txt"));
-    quoteFile(dayLine(1), QStringLiteral("000001.TXT"));
-    quoteFile(dayLine(1), QStringLiteral(".hidden.Txt"));
-    quoteFile(dayLine(1), QStringLiteral("a.txt.txt"));
+    // Each quote file and the code it stands for; the other entries give no code.
+    const QMap<QString, QString> codeOf = {{QStringLiteral("600000.txt"), QStringLiteral("600000")},
+                                           {QStringLiteral("000001.TXT"), QStringLiteral("000001")},
+                                           {QStringLiteral(".hidden.Txt"), QStringLiteral(".hidden")},
+                                           {QStringLiteral("a.txt.txt"), QStringLiteral("a")},
+                                           {QStringLiteral("b.TXT.txt"), QStringLiteral("b.TXT")}};
+    for (const QString& name : codeOf.keys())
+        quoteFile(dayLine(1), name);
     quoteFile(dayLine(1), QStringLiteral("notes.csv"));
+    quoteFile(dayLine(1), QStringLiteral("txt"));
     QVERIFY(QDir(stockDir()).mkdir(QStringLiteral("sub.txt")));
-    QStringList codes = ScanStockCodes();
+    const QStringList codes = ScanStockCodes();
     // In the order of the folder scan, whatever it is.
     QStringList expected;
     for (const QString& n : QDir(stockDir()).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted))
-        if (n.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
-            expected.append(n.left(n.indexOf(n.right(4))));
+        if (codeOf.contains(n))
+            expected.append(codeOf.value(n));
     QCOMPARE(codes, expected);
-    codes.sort();
-    QCOMPARE(codes, QStringList({".hidden", "000001", "600000", "a"}));
+    QCOMPARE(codes.size(), 5);
 }
 
 void TestMarket::pickRandomCode() {

@@ -87,13 +87,19 @@ void TestTForm3::scanThenSave() {
     QTest::mouseClick(button("btn1"), Qt::LeftButton);
     QVERIFY(!button("btn1")->isEnabled());
     const QStringList scanned = splitLines(memo()->toPlainText());
-    QCOMPARE(scanned, ScanStockCodes());
-    QCOMPARE(QSet<QString>(scanned.begin(), scanned.end()), QSet<QString>({"600000", "000001"}));
+    // The two codes in the order the folder lists their files.
+    const QStringList files =
+        QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files, QDir::Unsorted);
+    const QStringList expected = files.first() == QStringLiteral("600000.txt")
+                                     ? QStringList{"600000", "000001"}
+                                     : QStringList{"000001", "600000"};
+    QCOMPARE(scanned, expected);
     // The user may edit the list before saving.
     memo()->appendPlainText(QStringLiteral("浦发"));
     QTest::mouseClick(button("btn2"), Qt::LeftButton);
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("The list of files, saved successfully！")});
-    QCOMPARE(listFile(), (scanned.join("\r\n") + "\r\n").toLatin1() + toGbk(QStringLiteral("浦发")) + "\r\n");
+    QCOMPARE(listFile(),
+             (expected.join("\r\n") + "\r\n").toLatin1() + toGbk(QStringLiteral("浦发")) + "\r\n");
     QVERIFY(!m_form->isVisible());
     QVERIFY(button("btn1")->isEnabled());
 }
