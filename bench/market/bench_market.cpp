@@ -60,6 +60,13 @@ void BM_LoadFileCalcChange(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFileCalcChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Exactly one load per run, so that with --benchmark_repetitions=N each run is one load, timed the
+// way compare_pandas.sh times pandas.
+void BM_LoadFileCalcChangeOnce(benchmark::State& state) {
+    BM_LoadFileCalcChange(state);
+}
+BENCHMARK(BM_LoadFileCalcChangeOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LoadRangeLast250Grouped22(benchmark::State& state) {
     RecordingDialogs quiet;
     const QString path = rangeFile();
