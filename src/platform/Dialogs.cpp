@@ -13,7 +13,9 @@ public:
         qWarning().noquote() << text;
         return false;
     }
-    bool confirm(const QString& text) override { return question(text); }
+    bool confirm(const QString& text, const QString& /*caption*/, bool /*warning*/) override {
+        return question(text);
+    }
     void error(const QString& text) override { qWarning().noquote() << text; }
 };
 
@@ -43,21 +45,21 @@ RecordingDialogs::~RecordingDialogs() {
 }
 
 void RecordingDialogs::information(const QString& text) {
-    entries.append({Kind::Information, text});
+    entries.append({Kind::Information, text, {}, false});
 }
 
 bool RecordingDialogs::question(const QString& text) {
-    entries.append({Kind::Question, text});
+    entries.append({Kind::Question, text, {}, false});
     return next();
 }
 
-bool RecordingDialogs::confirm(const QString& text) {
-    entries.append({Kind::Confirm, text});
+bool RecordingDialogs::confirm(const QString& text, const QString& caption, bool warning) {
+    entries.append({Kind::Confirm, text, caption, warning});
     return next();
 }
 
 void RecordingDialogs::error(const QString& text) {
-    entries.append({Kind::Error, text});
+    entries.append({Kind::Error, text, {}, false});
 }
 
 QStringList RecordingDialogs::texts() const {

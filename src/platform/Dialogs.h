@@ -13,8 +13,9 @@ public:
     virtual void information(const QString& text) = 0;
     // A Yes/No question; true on Yes.
     virtual bool question(const QString& text) = 0;
-    // An OK/Cancel confirmation; true on OK.
-    virtual bool confirm(const QString& text) = 0;
+    // An OK/Cancel confirmation, with a question icon or a warning icon; true on OK. An empty
+    // caption shows the program's name.
+    virtual bool confirm(const QString& text, const QString& caption = {}, bool warning = false) = 0;
     // A file or database error: the operation stopped; the text says why.
     virtual void error(const QString& text) = 0;
 
@@ -31,8 +32,8 @@ inline void ShowMessage(const QString& text) {
 inline bool AskYesNo(const QString& text) {
     return Dialogs::instance().question(text);
 }
-inline bool AskOkCancel(const QString& text) {
-    return Dialogs::instance().confirm(text);
+inline bool AskOkCancel(const QString& text, const QString& caption = {}, bool warning = false) {
+    return Dialogs::instance().confirm(text, caption, warning);
 }
 inline void ShowError(const QString& text) {
     Dialogs::instance().error(text);
@@ -46,6 +47,8 @@ public:
     struct Entry {
         Kind kind;
         QString text;
+        QString caption;      // confirmations only; empty: the program's name
+        bool warning = false; // confirmations only: the warning icon
     };
 
     RecordingDialogs();
@@ -53,7 +56,7 @@ public:
 
     void information(const QString& text) override;
     bool question(const QString& text) override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text, const QString& caption = {}, bool warning = false) override;
     void error(const QString& text) override;
 
     QList<Entry> entries;

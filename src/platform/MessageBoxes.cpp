@@ -23,9 +23,12 @@ bool MessageBoxes::question(const QString& text) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool MessageBoxes::confirm(const QString& text) {
-    return QMessageBox::question(parent(), title(), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+bool MessageBoxes::confirm(const QString& text, const QString& caption, bool warning) {
+    const QString shown = caption.isEmpty() ? title() : caption;
+    const auto buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    const auto answer = warning ? QMessageBox::warning(parent(), shown, text, buttons, QMessageBox::Cancel)
+                                : QMessageBox::question(parent(), shown, text, buttons, QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
 }
 
 void MessageBoxes::error(const QString& text) {

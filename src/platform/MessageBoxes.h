@@ -10,7 +10,7 @@ class MessageBoxes final : public Dialogs {
 public:
     void information(const QString& text) override;
     bool question(const QString& text) override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text, const QString& caption = {}, bool warning = false) override;
     void error(const QString& text) override;
 
     // Boxes are centred on this window while it is visible, else on the active window.

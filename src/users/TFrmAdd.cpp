@@ -123,7 +123,7 @@ void TFrmAdd::Button6Click() {
         ShowMessage(QStringLiteral("权限不够！"));
         return;
     }
-    if (!AskOkCancel(QStringLiteral("确认删除？")))
+    if (!AskOkCancel(QStringLiteral("确认删除？"), QStringLiteral("提示")))
         return;
     if (!DM::instance().deleteUser(name))
         return;

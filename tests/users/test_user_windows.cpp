@@ -554,8 +554,11 @@ void TestUserWindows::deleteAccount() {
     QTest::mouseClick(control<QPushButton>(add, "Button6"), Qt::LeftButton);
 
     QCOMPARE(m_rec->texts(), messages);
-    if (messages.size() > 0 && messages.first() == QStringLiteral("确认删除？"))
+    if (messages.size() > 0 && messages.first() == QStringLiteral("确认删除？")) {
         QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Confirm);
+        QCOMPARE(m_rec->entries.first().caption, QStringLiteral("提示"));
+        QVERIFY(!m_rec->entries.first().warning); // a question
+    }
     QCOMPARE(dm.userExists(QStringLiteral("bob")), !deleted);
     QCOMPARE(dm.journalOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
     QCOMPARE(dm.equityOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
