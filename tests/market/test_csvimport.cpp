@@ -1,0 +1,251 @@
+#include "AppDir.h"
+#include "CsvImport.h"
+#include "Dialogs.h"
+#include "QuoteFile.h"
+#include "Tstock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Quote lines across a month end and a leap day, with number texts of several shapes.
+const QByteArray kQuoteFile = "20240227,10.5,11,10,10.8,1000,10800\r\n"
+                              "20240228,10.8,11.25,10.6,11.1,2500,27750.5\r\n"
+                              "20240229,11.1,11.9,11,11.75,1200,14100\r\n"
+                              "20240301,11.75,12,-0.5,1e1,0,0.25\r\n";
+
+struct Bar {
+    const char* date;
+    const char* open;
+    const char* high;
+    const char* low;
+    const char* close;
+    const char* volume;
+    const char* amount;
+};
+const Bar kBars[] = {{"2024-02-27", "10.5", "11", "10", "10.8", "1000", "10800"},
+                     {"2024-02-28", "10.8", "11.25", "10.6", "11.1", "2500", "27750.5"},
+                     {"2024-02-29", "11.1", "11.9", "11", "11.75", "1200", "14100"},
+                     {"2024-03-01", "11.75", "12", "-0.5", "1e1", "0", "0.25"}};
+
+Tstock load(const QString& code) {
+    Tstock s;
+    s.fileName = QuoteFilePath(code);
+    s.groupSize = 1;
+    s.LoadFile();
+    return s;
+}
+
+} // namespace
+
+class TestCsvImport final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void importsTheSameBars_data();
+    void importsTheSameBars();
+    void badRowsAreCountedWithTheirLines();
+    void headerWithoutAColumnIsRefused_data();
+    void headerWithoutAColumnIsRefused();
+    void writesWholeOrNotAtAll();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingDialogs m_dialogs;
+    QString csvPath(const QString& name) const { return m_dir->filePath(name); }
+    QString stock(const QString& name) const { return m_dir->filePath(QStringLiteral("Stock/") + name); }
+};
+
+void TestCsvImport::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    setAppDir(m_dir->path());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock")));
+    QVERIFY(writeFile(stock(QStringLiteral("ORIG.TXT")), kQuoteFile));
+    m_dialogs.clear();
+}
+
+void TestCsvImport::importsTheSameBars_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("hasAmount");
+    QTest::addColumn<bool>("reordered");
+
+    QByteArray reversed = "\xEF\xBB\xBF Amount ,Volume,CLOSE,Low,High,Open,Date\n";
+    for (const Bar& b : kBars)
+        reversed += QByteArray(b.amount) + ',' + b.volume + ',' + b.close + ',' + b.low + ',' + b.high + ',' +
+                    b.open + ',' + b.date + '\n';
+    QTest::newRow("columns reversed, yyyy-mm-dd, UTF-8 mark, LF") << reversed << true << false;
+
+    // Newest first, as many sources give it; quoted fields, semicolons, slashes, one-digit months.
+    QByteArray newest = "\"trade_date\";\"vol\";\"open\";\"high\";\"low\";\"close\";\"turnover\"\r\n";
+    for (int i = 3; i >= 0; --i) {
+        const Bar& b = kBars[i];
+        QByteArray date = QByteArray(b.date).replace('-', '/').replace("/0", "/");
+        newest += '"' + date + "\";\"" + b.volume + "\";\"" + b.open + "\"; " + b.high + " ;" + b.low + ';' +
+                  b.close + ';' + b.amount + "\r\n";
+    }
+    QTest::newRow("newest first, yyyy/m/d, semicolons, quotes") << newest << true << true;
+
+    QByteArray chinese = QByteArray("日期\t开盘\t最高\t最低\t收盘\t成交量\r\n");
+    for (const Bar& b : kBars)
+        chinese += QByteArray(b.date).replace('-', "") + '\t' + b.open + '\t' + b.high + '\t' + b.low + '\t' +
+                   b.close + '\t' + b.volume + "\r\n";
+    QTest::newRow("Chinese names, tabs, yyyymmdd, no amount") << chinese << false << false;
+}
+
+void TestCsvImport::importsTheSameBars() {
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, hasAmount);
+    QFETCH(bool, reordered);
+    QVERIFY(writeFile(csvPath(QStringLiteral("bars.csv")), csv));
+
+    const CsvConversion conversion = convertCsv(csv);
+    QVERIFY2(conversion.ok(), qPrintable(conversion.error));
+    QCOMPARE(conversion.reordered, reordered);
+
+    const CsvImportReport report = importCsvFile(csvPath(QStringLiteral("bars.csv")), QStringLiteral("COPY"));
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QCOMPARE(report.rows, 4);
+    QVERIFY(report.badLines.isEmpty());
+    QVERIFY(!report.replaced);
+
+    const Tstock original = load(QStringLiteral("ORIG"));
+    const Tstock copy = load(QStringLiteral("COPY"));
+    QCOMPARE(copy.count, original.count);
+    for (int i = 0; i < original.count; ++i) {
+        const Price& a = original.rows.at(i);
+        const Price& b = copy.rows.at(i);
+        QCOMPARE(b.index, a.index);
+        QCOMPARE(b.date.toString(), a.date.toString());
+        QCOMPARE(b.time.toString(), QString());
+        QCOMPARE(b.open, a.open);
+        QCOMPARE(b.high, a.high);
+        QCOMPARE(b.low, a.low);
+        QCOMPARE(b.close, a.close);
+        QCOMPARE(b.volume, a.volume);
+        QCOMPARE(b.amount, hasAmount ? a.amount : 0.0);
+    }
+    if (hasAmount)
+        QCOMPARE(readFile(stock(QStringLiteral("COPY.TXT"))), kQuoteFile);
+    QVERIFY(m_dialogs.entries.isEmpty()); // no bad quote line when loading
+}
+
+void TestCsvImport::badRowsAreCountedWithTheirLines() {
+    const QByteArray csv = "date,open,high,low,close,volume,note\n"     // 1
+                           "2024-01-02,1,2,0.5,1.5,100,fine\n"          // 2
+                           "\n"                                         // 3 no row
+                           "2024-02-30,1,2,0.5,1.5,100,\n"              // 4 no such day
+                           "2024-01-03,1,2,abc,1.5,100,\n"              // 5 not a number
+                           "2024-01-04,1,2,0.5,1.5\n"                   // 6 too few fields
+                           "2024-01-05,1,2,0.5,1.5,100,n,x\n"           // 7 a field too many
+                           ",,,,,,\n"                                   // 8 no row
+                           "2024-01-08,1,2,0.5,1.5,\n"                  // 9 empty volume
+                           "2024-01-09,1,2,0.5,\"1.5\",100,\"a, b\"\n"; // 10 fine
+    QVERIFY(writeFile(csvPath(QStringLiteral("600001.csv")), csv));
+    const QString code = defaultStockCode(csvPath(QStringLiteral("600001.csv")));
+    QCOMPARE(code, QStringLiteral("600001"));
+
+    const CsvImportReport report = importCsvFile(csvPath(QStringLiteral("600001.csv")), code);
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QCOMPARE(report.rows, 2);
+    QCOMPARE(report.badLines, (QList<int>{4, 5, 6, 7, 9}));
+    QCOMPARE(readFile(stock(QStringLiteral("600001.TXT"))),
+             QByteArray("20240102,1,2,0.5,1.5,100,0\r\n20240109,1,2,0.5,1.5,100,0\r\n"));
+    QCOMPARE(
+        importSummary(code, report),
+        QStringLiteral("2 bars written to the quote file of 600001. 5 rows could not be read: lines 4, 5, "
+                       "6, 7, 9."));
+
+    CsvImportReport many;
+    many.rows = 1;
+    for (int i = 1; i <= 22; ++i)
+        many.badLines << i + 1;
+    QVERIFY(importSummary(code, many)
+                .endsWith(QLatin1String("lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, "
+                                        "14, 15, 16, 17, 18, 19, 20, 21 and 2 more.")));
+}
+
+void TestCsvImport::headerWithoutAColumnIsRefused_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+    const QString names =
+        QStringLiteral(". It must name the columns date, open, high, low, close and volume in "
+                       "any order, and may name amount.");
+    QTest::newRow("no volume") << QByteArray("Date,Open,High,Low,Close,Amount\n20240102,1,2,0.5,1.5,9\n")
+                               << QStringLiteral(
+                                      "The first line of the CSV file names no column for volume") +
+                                      names;
+    QTest::newRow("no header") << QByteArray("20240102,1,2,0.5,1.5,100,9\n")
+                               << QStringLiteral(
+                                      "The first line of the CSV file names no column for date, open, "
+                                      "high, low, close and volume") +
+                                      names;
+    QTest::newRow("close twice") << QByteArray("date,open,high,low,close,volume,Close Price\n")
+                                 << QStringLiteral(
+                                        "The first line of the CSV file names the close column twice.");
+    QTest::newRow("empty") << QByteArray("\r\n \r\n") << QStringLiteral("The CSV file holds no lines.");
+    QTest::newRow("no readable row") << QByteArray(
+                                            "date,open,high,low,close,volume\n2024-13-01,1,2,0.5,1.5,100\n")
+                                     << QStringLiteral("No row of the CSV file could be read.");
+}
+
+void TestCsvImport::headerWithoutAColumnIsRefused() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    QVERIFY(writeFile(csvPath(QStringLiteral("ORIG.csv")), csv));
+    const CsvImportReport report = importCsvFile(csvPath(QStringLiteral("ORIG.csv")), QStringLiteral("ORIG"));
+    QCOMPARE(report.error, QStringLiteral("Cannot import \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(csvPath(QStringLiteral("ORIG.csv"))), error));
+    QCOMPARE(report.rows, 0);
+    QCOMPARE(readFile(stock(QStringLiteral("ORIG.TXT"))), kQuoteFile);
+}
+
+void TestCsvImport::writesWholeOrNotAtAll() {
+    const QByteArray csv = "date,open,high,low,close,volume\n20240102,1,2,0.5,1.5,100\n";
+    QVERIFY(writeFile(csvPath(QStringLiteral("a.csv")), csv));
+
+    // The file of the code in another letter case is the one replaced; no second file appears.
+    QVERIFY(writeFile(stock(QStringLiteral("abc.txt")), "old\r\n"));
+    QVERIFY(quoteFileExists(QStringLiteral("ABC")));
+    CsvImportReport report = importCsvFile(csvPath(QStringLiteral("a.csv")), QStringLiteral("ABC"));
+    QVERIFY2(report.ok(), qPrintable(report.error));
+    QVERIFY(report.replaced);
+    QCOMPARE(readFile(stock(QStringLiteral("abc.txt"))), QByteArray("20240102,1,2,0.5,1.5,100,0\r\n"));
+
+    // A place that cannot take the file: the error names it and nothing is left behind.
+    QVERIFY(QDir(stock(QString())).mkdir(QStringLiteral("DIR.TXT")));
+    report = importCsvFile(csvPath(QStringLiteral("a.csv")), QStringLiteral("DIR"));
+    QVERIFY(report.error.startsWith(QStringLiteral("Cannot write the quote file \"%1\": ")
+                                        .arg(QDir::toNativeSeparators(stock(QStringLiteral("DIR.TXT"))))));
+    QCOMPARE(QDir(stock(QString())).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("DIR.TXT"), QStringLiteral("ORIG.TXT"), QStringLiteral("abc.txt")}));
+
+    // A code that would leave the Stock folder names no file.
+    QVERIFY(!quoteFileExists(QStringLiteral("../ORIG")));
+    report = importCsvFile(csvPath(QStringLiteral("a.csv")), QStringLiteral("../x"));
+    QVERIFY(!report.ok());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("x.TXT"))));
+
+    // A missing CSV file is an error, not an empty import.
+    report = importCsvFile(csvPath(QStringLiteral("missing.csv")), QStringLiteral("M"));
+    QVERIFY(report.error.startsWith(QStringLiteral("Cannot read the CSV file")));
+    QVERIFY(!quoteFileExists(QStringLiteral("M")));
+}
+
+QTEST_GUILESS_MAIN(TestCsvImport)
+#include "test_csvimport.moc"
