@@ -1,21 +1,26 @@
 #include "EquityData.h"
 
 #include "AppDir.h"
-#include "DM.h"
+#include "Dialogs.h"
+#include "JournalQueries.h"
 #include "NumberText.h"
 
 namespace journal {
 
 std::optional<EquityPoints> loadEquity(const QString& userName) {
-    std::optional<QList<EquityRow>> rows = DM::instance().equityOf(userName);
-    if (!rows)
-        return std::nullopt;
     EquityPoints points;
-    points.labels.reserve(rows->size());
-    points.values.reserve(static_cast<size_t>(rows->size()));
-    for (const EquityRow& r : *rows) {
-        points.labels.append(r.sNo);
-        points.values.push_back(readDouble(r.sProperty));
+    QString error;
+    const bool ok = sql::equityValues(
+        userName,
+        [&](std::span<const QByteArray> v) {
+            points.labels.append(QString::fromUtf8(v[0]));
+            points.values.push_back(readDouble(std::string_view(v[1].constData(), size_t(v[1].size()))));
+        },
+        &error);
+    if (!ok) {
+        if (!error.isEmpty())
+            ShowError(QStringLiteral("log.mdb: ") + error);
+        return std::nullopt;
     }
     return points;
 }

@@ -17,7 +17,7 @@ struct EquityPoints {
     std::vector<double> values; // sProperty of each snapshot
 };
 
-// Empty optional after a database error (shown by the data module).
+// Empty optional after a database error, which is shown.
 std::optional<EquityPoints> loadEquity(const QString& userName);
 
 // Where the account reset keeps the curve as it stood: AppDir() + "pic/" + now as

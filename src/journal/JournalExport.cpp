@@ -3,34 +3,135 @@
 #include "AppDir.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "JournalQueries.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
 
+#include <array>
+
 namespace journal {
+
+namespace {
+
+struct ExportColumn {
+    const char* field;
+    QString JournalRow::*member;
+};
+
+const std::array<ExportColumn, 13> kExportColumns{{
+    {"xh", &JournalRow::xh},
+    {"zhmc", &JournalRow::zhmc},
+    {"jycs", &JournalRow::jycs},
+    {"jyfx", &JournalRow::jyfx},
+    {"gpdm", &JournalRow::gpdm},
+    {"mmsl", &JournalRow::mmsl},
+    {"cjjg", &JournalRow::cjjg},
+    {"sxf", &JournalRow::sxf},
+    {"zjfse", &JournalRow::zjfse},
+    {"zjye", &JournalRow::zjye},
+    {"yl", &JournalRow::yl},
+    {"ylb", &JournalRow::ylb},
+    {"zjfse", &JournalRow::zjfse},
+}};
+
+bool isAscii(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Lines are mostly ASCII, and what is not is mostly the account name on every line: values are
+// converted one by one and each distinct one only once. GBK keeps ASCII as it is, so converting
+// the pieces between commas gives the bytes of the whole line.
+class GbkWriter {
+public:
+    void append(QStringView line, QByteArray& out) {
+        if (isAscii(line)) {
+            out += line.toLatin1();
+            return;
+        }
+        qsizetype start = 0;
+        for (;;) {
+            const qsizetype comma = line.indexOf(u',', start);
+            const QStringView piece = line.mid(start, comma < 0 ? -1 : comma - start);
+            if (isAscii(piece)) {
+                out += piece.toLatin1();
+            } else {
+                auto it = m_cache.constFind(piece.toString());
+                if (it == m_cache.cend())
+                    it = m_cache.insert(piece.toString(), toGbk(piece));
+                out += *it;
+            }
+            if (comma < 0)
+                break;
+            out += ',';
+            start = comma + 1;
+        }
+    }
+
+    // One value as the database keeps it (UTF-8).
+    void appendUtf8(const QByteArray& value, QByteArray& out) {
+        if (isAsciiBytes(value)) {
+            out += value;
+            return;
+        }
+        auto it = m_utf8Cache.constFind(value);
+        if (it == m_utf8Cache.cend())
+            it = m_utf8Cache.insert(value, toGbk(QString::fromUtf8(value)));
+        out += *it;
+    }
+
+private:
+    static bool isAsciiBytes(const QByteArray& bytes) {
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+
+    QHash<QString, QByteArray> m_cache;
+    QHash<QByteArray, QByteArray> m_utf8Cache;
+};
+
+} // namespace
 
 QString exportHeader() {
     return QStringLiteral("serial number, account name, the number of transactions, trading, stock code, the "
                           "number of transactions, transaction prices, fees, turnover, profit, turnover");
 }
 
-QString exportLine(const JournalRow& r) {
-    const QChar c = u',';
-    return r.xh + c + r.zhmc + c + r.jycs + c + r.jyfx + c + r.gpdm + c + r.mmsl + c + r.cjjg + c + r.sxf +
-           c + r.zjfse + c + r.zjye + c + r.yl + c + r.ylb + c + r.zjfse;
+QStringList exportColumns() {
+    QStringList names;
+    for (const ExportColumn& c : kExportColumns)
+        names.append(QLatin1String(c.field));
+    return names;
 }
 
-QByteArray exportText(const QList<JournalRow>& rows) {
-    const QLatin1String crlf("\r\n");
-    QString text;
-    text.reserve((rows.size() + 1) * 96);
-    text += exportHeader();
-    text += crlf;
-    for (const JournalRow& r : rows) {
-        text += exportLine(r);
-        text += crlf;
+QString exportLine(const JournalRow& r) {
+    QString line;
+    line.reserve(96);
+    for (const ExportColumn& c : kExportColumns) {
+        if (&c != &kExportColumns.front())
+            line += u',';
+        line += r.*c.member;
     }
-    return toGbk(text);
+    return line;
+}
+
+QByteArray exportText(const QStringList& lines) {
+    QByteArray bytes;
+    bytes.reserve((lines.size() + 1) * 96);
+    GbkWriter gbk;
+    gbk.append(exportHeader(), bytes);
+    bytes += "\r\n";
+    for (const QString& line : lines) {
+        gbk.append(line, bytes);
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 QString exportPath(const QDateTime& now) {
@@ -38,12 +139,10 @@ QString exportPath(const QDateTime& now) {
            QStringLiteral(".txt");
 }
 
-ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, QString* path) {
-    const QString file = exportPath(now);
-    if (path)
-        *path = file;
-    if (rows.isEmpty())
-        return ExportOutcome::NoRows;
+namespace {
+
+// Writes the whole file; the caller has made sure there is at least one data line.
+ExportOutcome writeFile(const QByteArray& bytes, const QString& file) {
     const QString shown = QDir::toNativeSeparators(file);
     auto fail = [&](const QString& reason) {
         ShowError(QStringLiteral("Cannot write %1: %2").arg(shown, reason));
@@ -57,7 +156,6 @@ ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, Q
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
-    const QByteArray bytes = exportText(rows);
     if (out.write(bytes) != bytes.size()) {
         const QString reason = out.errorString();
         out.cancelWriting();
@@ -67,6 +165,66 @@ ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, Q
         return fail(out.errorString());
     ShowMessage(QStringLiteral("data export success! Save to") + QChar(u'\r') + shown);
     return ExportOutcome::Written;
+}
+
+} // namespace
+
+ExportOutcome writeExportLines(const QStringList& lines, const QDateTime& now, QString* path) {
+    const QString file = exportPath(now);
+    if (path)
+        *path = file;
+    if (lines.isEmpty())
+        return ExportOutcome::NoRows;
+    return writeFile(exportText(lines), file);
+}
+
+ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, QString* path) {
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (const JournalRow& r : rows)
+        lines.append(exportLine(r));
+    return writeExportLines(lines, now, path);
+}
+
+ExportOutcome exportJournal(const QString& accountName, const QDateTime& now, QString* path,
+                            QList<qint64>* keys) {
+    const QString file = exportPath(now);
+    if (path)
+        *path = file;
+    if (keys)
+        keys->clear();
+    // The bytes are made straight from the stored values: the same bytes as exportText() of the
+    // exportLine()s, without a text per value on the way.
+    QByteArray bytes;
+    GbkWriter gbk;
+    gbk.append(exportHeader(), bytes);
+    bytes += "\r\n";
+    qsizetype lines = 0;
+    QString error;
+    const bool ok = sql::exportValues(
+        accountName, exportColumns(),
+        [&](qint64 id, std::span<const QByteArray> values) {
+            if (keys)
+                keys->append(id);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i > 0)
+                    bytes += ',';
+                gbk.appendUtf8(values[i], bytes);
+            }
+            bytes += "\r\n";
+            ++lines;
+        },
+        &error);
+    if (!ok) {
+        if (keys)
+            keys->clear();
+        if (!error.isEmpty())
+            ShowError(QStringLiteral("log.mdb: ") + error);
+        return ExportOutcome::Failed;
+    }
+    if (lines == 0)
+        return ExportOutcome::NoRows;
+    return writeFile(bytes, file);
 }
 
 } // namespace journal

@@ -1,5 +1,13 @@
 #include "JournalModel.h"
 
+#include "Dialogs.h"
+#include "JournalQueries.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <span>
+
 namespace {
 
 struct ColumnInfo {
@@ -33,23 +41,121 @@ JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 JournalModel::~JournalModel() = default;
 
 bool JournalModel::refresh(const QString& accountName) {
-    std::optional<QList<JournalRow>> rows = DM::instance().journalOf(accountName);
+    QString error;
+    std::optional<QList<qint64>> keys = journal::sql::journalKeys(accountName, &error);
+    if (!keys) {
+        close();
+        if (!error.isEmpty())
+            ShowError(QStringLiteral("log.mdb: ") + error);
+        return false;
+    }
+    showKeys(accountName, std::move(*keys));
+    return true;
+}
+
+void JournalModel::showKeys(const QString& accountName, QList<qint64> keys) {
     beginResetModel();
-    m_open = rows.has_value();
-    m_rows = rows ? std::move(*rows) : QList<JournalRow>();
+    m_open = true;
+    m_account = accountName;
+    m_keys = std::move(keys);
+    m_rows.clear();
+    m_rows.resize(static_cast<size_t>(m_keys.size()));
+    m_blockRead.assign(static_cast<size_t>((m_keys.size() + kBlockRows - 1) / kBlockRows), 0);
+    m_columnRead.fill(false);
+    m_errorReported = false;
     endResetModel();
-    return m_open;
 }
 
 void JournalModel::close() {
     beginResetModel();
     m_open = false;
+    m_keys.clear();
     m_rows.clear();
+    m_blockRead.clear();
+    m_columnRead.fill(false);
     endResetModel();
 }
 
+void JournalModel::reportLater(const QString& error) const {
+    if (m_errorReported || error.isEmpty())
+        return;
+    m_errorReported = true;
+    // Not in the middle of a paint: a message box there would paint the grid again.
+    QMetaObject::invokeMethod(
+        const_cast<JournalModel*>(this), [error] { ShowError(QStringLiteral("log.mdb: ") + error); },
+        Qt::QueuedConnection);
+}
+
+void JournalModel::loadBlock(int block) const {
+    m_blockRead[static_cast<size_t>(block)] = 1;
+    const qsizetype first = qsizetype(block) * kBlockRows;
+    const qsizetype count = std::min<qsizetype>(kBlockRows, m_keys.size() - first);
+    const std::span<const qint64> keys(m_keys.constData() + first, static_cast<size_t>(count));
+    QList<qint64> ids;
+    QString error;
+    std::optional<QList<JournalRow>> rows = journal::sql::journalRows(keys, &ids, &error);
+    if (!rows) {
+        reportLater(error);
+        return;
+    }
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const auto at = std::find(keys.begin(), keys.end(), ids.at(i));
+        if (at == keys.end())
+            continue;
+        JournalRow& target = m_rows[static_cast<size_t>(first + (at - keys.begin()))];
+        // Columns read before (for a sort) keep the values that the sort used.
+        JournalRow fresh = std::move((*rows)[i]);
+        for (int c = 0; c < ColumnCount; ++c)
+            if (m_columnRead[static_cast<size_t>(c)])
+                fresh.*kColumns[static_cast<size_t>(c)].member =
+                    target.*kColumns[static_cast<size_t>(c)].member;
+        target = std::move(fresh);
+    }
+}
+
+const JournalRow& JournalModel::row(int r) const {
+    const int block = r / kBlockRows;
+    if (!m_blockRead[static_cast<size_t>(block)])
+        loadBlock(block);
+    return m_rows[static_cast<size_t>(r)];
+}
+
 const QString& JournalModel::text(int r, int column) const {
-    return m_rows.at(r).*kColumns[static_cast<size_t>(column)].member;
+    const auto c = static_cast<size_t>(column);
+    if (m_columnRead[c])
+        return m_rows[static_cast<size_t>(r)].*kColumns[c].member;
+    return row(r).*kColumns[c].member;
+}
+
+bool JournalModel::loadColumn(int column) {
+    const auto c = static_cast<size_t>(column);
+    if (!m_open || m_columnRead[c])
+        return m_open;
+    QList<qint64> ids;
+    QString error;
+    std::optional<QStringList> values =
+        journal::sql::journalColumn(m_account, fieldName(column), &ids, &error);
+    if (!values) {
+        if (!error.isEmpty())
+            ShowError(QStringLiteral("log.mdb: ") + error);
+        return false;
+    }
+    QString JournalRow::*member = kColumns[c].member;
+    // Same selection and order as the refresh, so the ids line up unless rows came or went.
+    QHash<qint64, qsizetype> position;
+    for (qsizetype i = 0, k = 0; i < m_keys.size(); ++i) {
+        if (k < ids.size() && ids.at(k) == m_keys.at(i)) {
+            m_rows[static_cast<size_t>(i)].*member = values->at(k++);
+            continue;
+        }
+        if (position.isEmpty())
+            for (qsizetype j = 0; j < ids.size(); ++j)
+                position.insert(ids.at(j), j);
+        const auto it = position.constFind(m_keys.at(i));
+        m_rows[static_cast<size_t>(i)].*member = it == position.cend() ? QString() : values->at(*it);
+    }
+    m_columnRead[c] = true;
+    return true;
 }
 
 QString JournalModel::fieldName(int column) {
@@ -60,12 +166,12 @@ QString JournalModel::fieldName(int column) {
 void JournalModel::setRowForegrounds(const QVariant& buy, const QVariant& other) {
     m_buyForeground = buy;
     m_otherForeground = other;
-    if (!m_rows.isEmpty())
+    if (!m_keys.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::ForegroundRole});
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_keys.size());
 }
 
 int JournalModel::columnCount(const QModelIndex& parent) const {
@@ -80,7 +186,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
         return text(index.row(), index.column());
     case Qt::ForegroundRole:
         // Exact comparison: only "buy" is a buy.
-        return m_rows.at(index.row()).jyfx == QLatin1String("buy") ? m_buyForeground : m_otherForeground;
+        return text(index.row(), Jyfx) == QLatin1String("buy") ? m_buyForeground : m_otherForeground;
     default:
         return {};
     }
@@ -117,9 +223,9 @@ void JournalSortProxy::setSourceModel(QAbstractItemModel* source) {
 void JournalSortProxy::titleClicked(int column) {
     if (!m_journal || !m_journal->isOpen() || column < 0 || column >= JournalModel::ColumnCount)
         return;
-    // A source that fetches on demand would otherwise be sorted over its first batch only.
-    while (m_journal->canFetchMore(QModelIndex()))
-        m_journal->fetchMore(QModelIndex());
+    // Every row's value of the column, not only the rows read for the grid so far.
+    if (!m_journal->loadColumn(column))
+        return;
     Marker& m = m_markers[static_cast<size_t>(column)];
     switch (m) {
     case Marker::None:

@@ -8,14 +8,25 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 // The journal grid's rows: the account's journal (statement 10) in xh order, 13 columns with
 // their titles. The other values of a row (account name, time written, reason, guid, picture
 // path) are no columns of the grid but are reached through row(). Read-only.
 //
+// A refresh reads only the row ids in xh order; the values of a row are read with its block of
+// 64 rows the first time the grid shows one of them, and a whole column at once before a sort.
+// So a refresh of 10,000 rows costs about as much as the database's own selection, and a paint
+// reads the rows in view. Journal rows are only ever appended and deleted, never changed, so
+// values read later are the values the row had at the refresh; a row deleted in between shows
+// empty values.
+//
 // Row colour: Qt::ForegroundRole of a buy (jyfx exactly "buy") is the buy foreground, of every
 // other row (a "Sell", also a "BUY") the other one. The grid sets them to red and blue; this
 // library has no colour type of its own, so both are null until set.
+//
+// A database error of a refresh or a column read is shown at once; one while reading rows for
+// the grid's paint is shown right after that paint (once per refresh), the rows staying empty.
 class JournalModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalModel)
@@ -25,22 +36,29 @@ public:
     // Relative widths of the columns, scaled by the grid to fill its width.
     static constexpr std::array<int, ColumnCount> kRelativeWidths{30, 59, 78, 81, 55, 66, 60,
                                                                   60, 60, 35, 55, 55, 57};
+    static constexpr int kBlockRows = 64;
 
     explicit JournalModel(QObject* parent = nullptr);
     ~JournalModel() override;
 
-    // Reads the account's rows anew. On a database error (shown by the data module) the model is
-    // left closed and empty, and false is returned.
+    // Reads the account's rows anew. On a database error (shown) the model is left closed and
+    // empty, and false is returned.
     bool refresh(const QString& accountName);
+    // Shows the rows with these ids, read elsewhere in xh order for the account (the export reads
+    // them for its file and the grid alike); open afterwards.
+    void showKeys(const QString& accountName, QList<qint64> keys);
     // Empties the model and closes it: the grid stays empty until the next refresh.
     void close();
     // Open from a successful refresh until close(); a closed model ignores title clicks.
     bool isOpen() const { return m_open; }
+    QString accountName() const { return m_account; }
 
-    const QList<JournalRow>& rows() const { return m_rows; }
-    const JournalRow& row(int r) const { return m_rows.at(r); }
-    // The text of a cell, without a copy.
+    // Every value of row r (read on first use).
+    const JournalRow& row(int r) const;
+    // The text of a cell, without a copy (its row read on first use unless its column is).
     const QString& text(int r, int column) const;
+    // Reads one column of every row at once (a sort compares them all); false after an error.
+    bool loadColumn(int column);
     // The table column behind a grid column ("xh", "jycs", ...).
     static QString fieldName(int column);
     // What Qt::ForegroundRole gives for buys and for every other row (a QColor or QBrush).
@@ -53,7 +71,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QList<JournalRow> m_rows;
+    void loadBlock(int block) const;
+    void reportLater(const QString& error) const;
+
+    QString m_account;
+    QList<qint64> m_keys; // row ids in xh order
+    // The values read so far; mutable because reading happens when the grid asks for data.
+    mutable std::vector<JournalRow> m_rows;
+    mutable std::vector<unsigned char> m_blockRead;
+    std::array<bool, ColumnCount> m_columnRead{};
+    mutable bool m_errorReported = false;
     bool m_open = false;
     QVariant m_buyForeground, m_otherForeground;
 };

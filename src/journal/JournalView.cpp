@@ -215,11 +215,17 @@ void JournalView::dbgrdh1DblClick(const QModelIndex& index) {
 
 void JournalView::btndcClick() {
     const QDateTime now = m_clock();
-    RefreshJournal(m_accountName ? m_accountName() : QString());
-    if (!m_model->isOpen() || m_model->rowCount() == 0)
+    const QString account = m_accountName ? m_accountName() : QString();
+    // One read serves the file and the grid, which shows the rows again in xh order.
+    m_proxy->clearSort();
+    QList<qint64> keys;
+    if (journal::exportJournal(account, now, nullptr, &keys) == journal::ExportOutcome::Failed &&
+        keys.isEmpty()) {
+        // The rows could not be read (shown); a failed write has read them.
+        m_model->close();
         return;
-    journal::writeExport(m_model->rows(), now);
-    // The export walked the rows to the last one, which stays current.
-    const QModelIndex last = m_proxy->index(m_proxy->rowCount() - 1, 0);
-    m_c.dbgrdh1->setCurrentIndex(last);
+    }
+    m_model->showKeys(account, std::move(keys));
+    if (m_proxy->rowCount() > 0)
+        m_c.dbgrdh1->setCurrentIndex(m_proxy->index(m_proxy->rowCount() - 1, 0));
 }

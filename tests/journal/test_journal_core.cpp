@@ -1,4 +1,5 @@
 #include "AppDir.h"
+#include "CodePage.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "EquityData.h"
@@ -26,6 +27,7 @@ private slots:
     void exportLines_data();
     void exportLines();
     void exportFile();
+    void exportReadsTheAccountInXhOrder();
     void exportFailureLeavesNoFile_data();
     void exportFailureLeavesNoFile();
     void modelRowsColoursAndTitles();
@@ -121,6 +123,27 @@ void TestJournalCore::exportFile() {
     m_rec->clear();
     QCOMPARE(journal::writeExport({}, m_now.addSecs(1)), journal::ExportOutcome::NoRows);
     QVERIFY(!QFile::exists(appDir() + QStringLiteral("tradeLog/20240102150406.txt")));
+    QVERIFY(m_rec->entries.isEmpty());
+}
+
+void TestJournalCore::exportReadsTheAccountInXhOrder() {
+    const JournalRow buy = buyRow(QStringLiteral("00001"), QStringLiteral("张三"));
+    const JournalRow sell = sellRow(QStringLiteral("00002"), QStringLiteral("张三"));
+    DM& dm = DM::instance();
+    QVERIFY(dm.appendJournalRow(sell));
+    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00003"), QStringLiteral("bob"))));
+    QVERIFY(dm.appendJournalRow(buy));
+    QString path;
+    QCOMPARE(journal::exportJournal(QStringLiteral("张三"), m_now, &path), journal::ExportOutcome::Written);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // The lines the database joins are the lines of the pure builder.
+    QCOMPARE(f.readAll(), journal::exportText({journal::exportLine(buy), journal::exportLine(sell)}));
+    QCOMPARE(journal::exportText({}), toGbk(journal::exportHeader() + QStringLiteral("\r\n")));
+
+    m_rec->clear();
+    QCOMPARE(journal::exportJournal(QStringLiteral("nobody"), m_now.addSecs(1)),
+             journal::ExportOutcome::NoRows);
     QVERIFY(m_rec->entries.isEmpty());
 }
 
