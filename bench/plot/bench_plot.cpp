@@ -1,14 +1,26 @@
-// Figures of the plotting component:
-//  - one full paint of a 972 x 573 chart (candles, volume, 7 moving averages, MACD, 200 marks,
-//    50 shapes, 88 bars in view) with 1,000 and 1,000,000 candles;
-//  - the same candles and volume painted by us and by QCustomPlot into images of that size;
-//  - recomputing 7 moving averages and the MACD over 100,000 candles;
+// Figures of the plotting component, on a chart of 972 x 573 pixels laid out like the trainer's
+// (candles, volume, 7 moving averages, MACD, 200 marks, 3 boxes, 88 bars in view):
+//  - BM_CursorMove/<candles>/<shapes>: one mouse movement over the shown chart, from the event
+//    to the painted frame, with a handler that writes the price into a box and onto the price
+//    axis as the trainer does. Counter chart_drawn: how often the chart itself was drawn again
+//    during the run (the kept picture means 0).
+//  - BM_FullRepaint/<candles>/<shapes>/<spread>: the window moved by one bar and the chart drawn
+//    again and shown, with 0 or 500 shapes, all in view (spread 0) or spread over the whole
+//    history (spread 1).
+//  - BM_Paint_Ours and BM_Paint_QCustomPlot (QCustomPlot's Qt 6 build, when installed): one and
+//    the same scene, candles and volume in two panes with left and bottom axis labels and
+//    nothing else, painted into an image by each.
+//  - recomputing 7 moving averages and the MACD; one replay step's append and refresh;
 //  - saving the chart as JPEG at quality 100 with libjpeg-turbo and with QImage::save.
+// After the runs, the ratios the targets speak of are printed from the medians: cursor move
+// against its 2 ms, 500 shapes against none (target at most 1.5), ours against QCustomPlot.
+// Per-event figures (median_us, p95_us) come from every single event of the run.
 
 #include "JpegCodec.h"
 #include "PlotWidget.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -19,7 +31,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace plot;
 
@@ -51,106 +68,242 @@ const Bars& bars(int n) {
     return b;
 }
 
+// Lowest low, highest high and highest volume of the newest kInView bars.
+struct Extent {
+    double lo, hi, vmax;
+};
+
+Extent newestExtent(const Bars& b) {
+    const size_t n = b.close.size();
+    Extent e{b.low[n - kInView], b.high[n - kInView], 0.0};
+    for (size_t i = n - kInView; i < n; ++i) {
+        e.lo = std::min(e.lo, b.low[i]);
+        e.hi = std::max(e.hi, b.high[i]);
+        e.vmax = std::max(e.vmax, b.volume[i]);
+    }
+    return e;
+}
+
 struct TrainerChart {
     PlotWidget w;
     CandleSeries* candles = nullptr;
-    BarSeries* volume = nullptr;
     Axis* volumeAxis = nullptr;
-    Axis* macdAxis = nullptr;
+    Annotation* priceBox = nullptr;
 };
 
-// Candles and volume laid out as the trainer does; `full` adds the indicators, marks, boxes
-// and shapes.
-std::unique_ptr<TrainerChart> makeChart(int n, bool full) {
+// The trainer's chart: bands, candles, volume, indicators, marks, boxes; the newest 88 bars in
+// view with the axes fitted to them; `shapes` drawn shapes of the four kinds, either all over
+// the bars in view or spread evenly over the whole history.
+std::unique_ptr<TrainerChart> makeChart(int n, int shapes, bool spread) {
     auto c = std::make_unique<TrainerChart>();
     PlotWidget& w = c->w;
     w.resize(kSize);
     w.setBackground(Qt::black);
     w.setBorder(QColor(0, 0, 128), 6);
-    w.setLegendVisible(full);
-    w.leftAxis()->setBand(3, 59);
-    w.leftAxis()->setGridVisible(false);
-    w.leftAxis()->setLineColor(Qt::red);
-    w.leftAxis()->setLabelColor(Qt::red);
+    w.setLegendVisible(true);
+    Axis* price = w.leftAxis();
+    price->setBand(3, 59);
+    price->setGridVisible(false);
+    price->setLineColor(Qt::red);
+    price->setLabelColor(Qt::red);
+    w.bottomAxis()->setLabelsVisible(false);
     c->volumeAxis = w.addCustomAxis(60, 79);
     c->volumeAxis->setTitle(QStringLiteral("volume"));
-    c->macdAxis = w.addCustomAxis(80, 100);
-    c->macdAxis->setTitle(QStringLiteral("MACD"));
+    Axis* macdAxis = w.addCustomAxis(80, 100);
+    macdAxis->setTitle(QStringLiteral("MACD"));
     c->candles = w.addCandleSeries();
-    c->volume = w.addBarSeries(c->volumeAxis);
+    const int periods[7] = {5, 10, 20, 60, 120, 250, 999};
+    for (int p : periods) {
+        LineSeries* ma = w.addSmaSeries(c->candles, p);
+        ma->setTitle(QStringLiteral("MA%1").arg(p));
+        ma->setShowInLegend(true);
+    }
+    BarSeries* volume = w.addBarSeries(c->volumeAxis);
+    w.addMacdSeries(c->candles, macdAxis);
+    MarkSeries* marks = w.addMarkSeries();
     const Bars& b = bars(n);
     for (int i = 0; i < n; ++i) {
-        c->candles->add(i, b.open[size_t(i)], b.high[size_t(i)], b.low[size_t(i)], b.close[size_t(i)]);
-        c->volume->add(i, b.volume[size_t(i)],
-                       b.close[size_t(i)] > b.open[size_t(i)] ? QColor(Qt::red) : QColor(31, 241, 241));
+        const size_t k = size_t(i);
+        c->candles->add(i, b.open[k], b.high[k], b.low[k], b.close[k]);
+        volume->add(i, b.volume[k], b.close[k] > b.open[k] ? QColor(Qt::red) : QColor(31, 241, 241));
     }
-    if (full) {
-        const int periods[7] = {5, 10, 20, 60, 120, 250, 999};
-        for (int p : periods) {
-            LineSeries* ma = w.addSmaSeries(c->candles, p);
-            ma->setTitle(QStringLiteral("MA%1").arg(p));
-            ma->setShowInLegend(true);
-        }
-        w.addMacdSeries(c->candles, c->macdAxis);
-        MarkSeries* marks = w.addMarkSeries();
-        // 200 marks over the newest 400 bars, so a fixed share of them is in view.
-        for (int k = 0; k < 200; ++k) {
-            const int i = std::max(0, n - 400 + 2 * k);
-            marks->add(i, b.high[size_t(i)], k % 2 ? QStringLiteral("0001\rBuy") : QStringLiteral("limited"),
-                       Qt::red);
-        }
-        for (const auto& [left, top] : {std::pair{90, 10}, {90, 38}, {90, 80}}) {
-            Annotation* a = w.addAnnotation();
-            a->setPosition(left, top);
-            a->setText(QStringLiteral("Highest\r20.5\r0.618:\r19.80"));
-        }
+    c->candles->refresh();
+    // 200 marks over the newest 400 bars, so a fixed share of them is in view.
+    for (int k = 0; k < 200; ++k) {
+        const int i = std::max(0, n - 400 + 2 * k);
+        marks->add(i, b.high[size_t(i)], k % 2 ? QStringLiteral("0001\rBuy") : QStringLiteral("limited"),
+                   Qt::red);
     }
-    // The newest 88 bars in view, axes fitted to them.
+    for (const auto& [left, top] : {std::pair{90, 10}, {90, 38}}) {
+        Annotation* a = w.addAnnotation();
+        a->setPosition(left, top);
+        a->setText(QStringLiteral("Highest\r20.5\r0.618:\r19.80\r0.5:\r19.00\r0.382:\r18.20"));
+    }
+    c->priceBox = w.addAnnotation();
+    c->priceBox->setPosition(90, 80);
+    c->priceBox->setBackground(Qt::black);
+    c->priceBox->setTextColor(Qt::white);
+    c->priceBox->setText(QStringLiteral("Price"));
+
+    const Extent e = newestExtent(b);
     w.bottomAxis()->setRange(n - kInView, n - 1);
-    double lo = b.low[size_t(n - kInView)], hi = lo, vmax = 0;
-    for (int i = n - kInView; i < n; ++i) {
-        lo = std::min(lo, b.low[size_t(i)]);
-        hi = std::max(hi, b.high[size_t(i)]);
-        vmax = std::max(vmax, b.volume[size_t(i)]);
-    }
-    w.leftAxis()->setRange(lo, hi);
-    c->volumeAxis->setRange(0, vmax * 1.1);
-    if (full) {
-        DrawTool* tool = w.drawTool();
-        for (int k = 0; k < 50; ++k) {
-            const double x0 = n - kInView + (k * 7) % 80, y0 = lo + (hi - lo) * ((k * 13) % 100) / 100.0;
-            tool->addShape(
-                {QPointF(x0, y0), QPointF(x0 + 6, y0 + (hi - lo) * 0.1), DrawTool::ShapeStyle(k % 4)});
-        }
+    price->setRange(e.lo, e.hi);
+    c->volumeAxis->setRange(0, e.vmax * 1.1);
+    DrawTool* tool = w.drawTool();
+    for (int k = 0; k < shapes; ++k) {
+        const double x0 = spread ? double(k) * (n - 10) / shapes : n - kInView + (k * 7) % 80;
+        const double y0 = e.lo + (e.hi - e.lo) * ((k * 13) % 100) / 100.0;
+        tool->addShape({QPointF(x0, y0), QPointF(x0 + 6, y0 + (e.hi - e.lo) * 0.1), ShapeStyle(k % 4)});
     }
     return c;
 }
 
-void BM_PaintFullChart(benchmark::State& state) {
-    auto c = makeChart(int(state.range(0)), true);
-    QImage img(kSize, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter p(&img);
-        c->w.render(p, kSize);
-    }
-    state.counters["in_view"] = c->candles->visibleCount();
+// Shows the chart and lets the first paints happen.
+void showAndSettle(QWidget& w) {
+    w.show();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    w.repaint();
 }
-BENCHMARK(BM_PaintFullChart)
-    ->Arg(1000)
-    ->Arg(1000000)
+
+double threadCpuMicroseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// Times each call of `step` on its own: the benchmark's time is the sum (manual time), and the
+// counters give the median and 95th percentile of single events.
+template <class F> void timeEach(benchmark::State& state, F step) {
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        const double c0 = threadCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+        cpu.push_back(threadCpuMicroseconds() - c0);
+        state.SetIterationTime(dt.count());
+        wall.push_back(dt.count() * 1e6);
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_us"] = median(wall);
+    state.counters["p95_us"] = wall.empty() ? 0.0 : wall[std::min(wall.size() - 1, wall.size() * 95 / 100)];
+    state.counters["cpu_median_us"] = median(cpu);
+}
+
+void BM_CursorMove(benchmark::State& state) {
+    auto c = makeChart(int(state.range(0)), int(state.range(1)), false);
+    PlotWidget& w = c->w;
+    QObject::connect(&w, &PlotWidget::cursorChanged, &w, [&](QPoint pixel, double, double y) {
+        const QString text = QString::asprintf("%.2f", y);
+        c->priceBox->setText(text);
+        w.drawAxisLabel(w.leftAxis(), pixel.y(), text);
+    });
+    showAndSettle(w);
+    const QRect plotRect = w.geometryForSize(w.size()).plotRect;
+    const quint64 drawnBefore = w.renderCount();
+    int k = 0;
+    timeEach(state, [&] {
+        const QPointF at(plotRect.left() + 20 + (k * 37) % (plotRect.width() - 40), 40 + (k * 23) % 250);
+        ++k;
+        QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&w, &move);
+        w.repaint();
+    });
+    state.counters["chart_drawn"] = double(w.renderCount() - drawnBefore);
+}
+BENCHMARK(BM_CursorMove)
+    ->Args({1000000, 500})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(15)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-void BM_PaintCandlesVolume_Ours(benchmark::State& state) {
-    auto c = makeChart(int(state.range(0)), false);
+void BM_FullRepaint(benchmark::State& state) {
+    auto c = makeChart(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    PlotWidget& w = c->w;
+    showAndSettle(w);
+    // Each repaint follows a move of the window by one bar, as after a replay step: every
+    // candle, line and shape lands on new pixels.
+    double shift = 1;
+    timeEach(state, [&] {
+        w.bottomAxis()->scrollBy(shift);
+        shift = -shift;
+        w.repaint();
+    });
+    state.counters["in_view"] = c->candles->visibleCount();
+}
+BENCHMARK(BM_FullRepaint)
+    ->Args({1000, 0, 0})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 500, 0})
+    ->Args({1000000, 500, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// ---- one scene, painted by us and by QCustomPlot ----
+//
+// Candles (6 pixels, red outline and wick, black rising and aqua falling bodies) in a price pane
+// over the top 75 % of the plot, volume bars (red or aqua, no outline) in a pane below it; grey
+// axis lines and labels at the left of both panes and below the volume pane, no grid, no
+// border, no titles; the same margins (60 left, 4 top, 8 right, 22 bottom); the newest 88 bars.
+
+const QColor kAxisGrey(160, 160, 160);
+
+struct SceneOurs {
+    PlotWidget w;
+};
+
+std::unique_ptr<SceneOurs> makeSceneOurs(int n) {
+    auto s = std::make_unique<SceneOurs>();
+    PlotWidget& w = s->w;
+    w.resize(kSize);
+    w.setBackground(Qt::black);
+    w.setMargins(60, 4, 8, 22);
+    Axis* price = w.leftAxis();
+    price->setBand(0, 75);
+    Axis* volAxis = w.addCustomAxis(75, 100);
+    for (Axis* a : {price, volAxis, w.bottomAxis()}) {
+        a->setGridVisible(false);
+        a->setLineColor(kAxisGrey);
+        a->setLabelColor(kAxisGrey);
+    }
+    CandleSeries* candles = w.addCandleSeries(price);
+    candles->setCandleWidth(6);
+    candles->setOutlinePen(QPen(Qt::red, 1));
+    candles->setHighLowPen(QPen(Qt::red, 1));
+    candles->setRisingColor(Qt::black);
+    candles->setFallingColor(QColor(0, 255, 255));
+    BarSeries* volume = w.addBarSeries(volAxis);
+    volume->setBarWidth(6);
+    const Bars& b = bars(n);
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i);
+        candles->add(i, b.open[k], b.high[k], b.low[k], b.close[k]);
+        volume->add(i, b.volume[k], b.close[k] > b.open[k] ? QColor(Qt::red) : QColor(0, 255, 255));
+    }
+    const Extent e = newestExtent(b);
+    w.bottomAxis()->setRange(n - kInView - 0.5, n - 0.5);
+    price->setRange(e.lo, e.hi);
+    volAxis->setRange(0, e.vmax * 1.1);
+    return s;
+}
+
+void BM_Paint_Ours(benchmark::State& state) {
+    auto s = makeSceneOurs(int(state.range(0)));
     QImage img(kSize, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter p(&img);
-        c->w.render(p, kSize);
+        s->w.render(p, kSize);
     }
 }
-BENCHMARK(BM_PaintCandlesVolume_Ours)
+BENCHMARK(BM_Paint_Ours)
     ->Arg(1000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond)
@@ -158,52 +311,87 @@ BENCHMARK(BM_PaintCandlesVolume_Ours)
     ->ReportAggregatesOnly(true);
 
 #ifdef HAVE_QCUSTOMPLOT
-void BM_PaintCandlesVolume_QCustomPlot(benchmark::State& state) {
+void styleAxis(QCPAxis* a, int ticks) {
+    a->setBasePen(QPen(kAxisGrey));
+    a->setTickPen(QPen(kAxisGrey));
+    a->setTickLabelColor(kAxisGrey);
+    a->setSubTicks(false);
+    a->setTickLengthIn(0);
+    a->setTickLengthOut(3);
+    a->grid()->setVisible(false);
+    a->ticker()->setTickCount(ticks);
+}
+
+void BM_Paint_QCustomPlot(benchmark::State& state) {
     const int n = int(state.range(0));
     const Bars& b = bars(n);
     QCustomPlot cp;
     cp.resize(kSize);
     cp.setBackground(Qt::black);
     cp.setNotAntialiasedElements(QCP::aeAll);
+    cp.plotLayout()->setRowSpacing(0);
     QCPAxisRect* priceRect = cp.axisRect();
     auto* volRect = new QCPAxisRect(&cp);
     cp.plotLayout()->addElement(1, 0, volRect);
-    QVector<double> keys(n), open(n), high(n), low(n), close(n), vol(n);
+    cp.plotLayout()->setRowStretchFactors({3.0, 1.0});
+    priceRect->setAutoMargins(QCP::msNone);
+    volRect->setAutoMargins(QCP::msNone);
+    priceRect->setMargins(QMargins(60, 4, 8, 0));
+    volRect->setMargins(QMargins(60, 0, 8, 22));
+    priceRect->axis(QCPAxis::atBottom)->setVisible(false);
+    // Labels about as dense as ours: one per 28 pixels up, one per 80 across.
+    styleAxis(priceRect->axis(QCPAxis::atLeft), 15);
+    styleAxis(volRect->axis(QCPAxis::atLeft), 4);
+    styleAxis(volRect->axis(QCPAxis::atBottom), 11);
+
+    QVector<double> keys(n), open(n), high(n), low(n), close(n);
+    QVector<double> upKeys, upVol, downKeys, downVol;
     for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i);
         keys[i] = i;
-        open[i] = b.open[size_t(i)];
-        high[i] = b.high[size_t(i)];
-        low[i] = b.low[size_t(i)];
-        close[i] = b.close[size_t(i)];
-        vol[i] = b.volume[size_t(i)];
+        open[i] = b.open[k];
+        high[i] = b.high[k];
+        low[i] = b.low[k];
+        close[i] = b.close[k];
+        (b.close[k] > b.open[k] ? upKeys : downKeys).push_back(i);
+        (b.close[k] > b.open[k] ? upVol : downVol).push_back(b.volume[k]);
     }
     auto* fin = new QCPFinancial(priceRect->axis(QCPAxis::atBottom), priceRect->axis(QCPAxis::atLeft));
     fin->setChartStyle(QCPFinancial::csCandlestick);
     fin->setWidthType(QCPFinancial::wtAbsolute);
     fin->setWidth(6);
     fin->setTwoColored(true);
+    fin->setPenPositive(QPen(Qt::red, 1));
+    fin->setPenNegative(QPen(Qt::red, 1));
+    fin->setBrushPositive(Qt::black);
+    fin->setBrushNegative(QColor(0, 255, 255));
     fin->setData(keys, open, high, low, close, true);
-    auto* bars = new QCPBars(volRect->axis(QCPAxis::atBottom), volRect->axis(QCPAxis::atLeft));
-    bars->setWidthType(QCPBars::wtAbsolute);
-    bars->setWidth(6);
-    bars->setData(keys, vol, true);
-    double lo = low[n - kInView], hi = lo, vmax = 0;
-    for (int i = n - kInView; i < n; ++i) {
-        lo = std::min(lo, low[i]);
-        hi = std::max(hi, high[i]);
-        vmax = std::max(vmax, vol[i]);
+    for (auto [k, v, colour] : {std::tuple{&upKeys, &upVol, QColor(Qt::red)},
+                                std::tuple{&downKeys, &downVol, QColor(0, 255, 255)}}) {
+        auto* bars = new QCPBars(volRect->axis(QCPAxis::atBottom), volRect->axis(QCPAxis::atLeft));
+        bars->setWidthType(QCPBars::wtAbsolute);
+        bars->setWidth(6);
+        bars->setPen(Qt::NoPen);
+        bars->setBrush(colour);
+        bars->setData(*k, *v, true);
     }
-    priceRect->axis(QCPAxis::atBottom)->setRange(n - kInView, n - 1);
-    volRect->axis(QCPAxis::atBottom)->setRange(n - kInView, n - 1);
-    priceRect->axis(QCPAxis::atLeft)->setRange(lo, hi);
-    volRect->axis(QCPAxis::atLeft)->setRange(0, vmax * 1.1);
+    const Extent e = newestExtent(b);
+    priceRect->axis(QCPAxis::atBottom)->setRange(n - kInView - 0.5, n - 0.5);
+    volRect->axis(QCPAxis::atBottom)->setRange(n - kInView - 0.5, n - 0.5);
+    priceRect->axis(QCPAxis::atLeft)->setRange(e.lo, e.hi);
+    volRect->axis(QCPAxis::atLeft)->setRange(0, e.vmax * 1.1);
     QImage img(kSize, QImage::Format_RGB32);
     for (auto _ : state) {
         QCPPainter p(&img);
         cp.toPainter(&p, kSize.width(), kSize.height());
     }
+    if (qEnvironmentVariableIsSet("PLOT_BENCH_PICTURES")) {
+        img.save(QStringLiteral("scene_qcustomplot_%1.png").arg(n));
+        auto ours = makeSceneOurs(n);
+        ours->w.renderToImage().save(QStringLiteral("scene_ours_%1.png").arg(n));
+    }
 }
-BENCHMARK(BM_PaintCandlesVolume_QCustomPlot)
+BENCHMARK(BM_Paint_QCustomPlot)
     ->Arg(1000)
     ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond)
@@ -213,11 +401,11 @@ BENCHMARK(BM_PaintCandlesVolume_QCustomPlot)
 
 // Every line recomputed over all candles (what a period change or a restore costs).
 void BM_Recompute7MovingAveragesAndMacd(benchmark::State& state) {
-    auto c = makeChart(int(state.range(0)), true);
+    auto c = makeChart(int(state.range(0)), 0, false);
     std::vector<LineSeries*> lines;
     MacdSeries* macd = nullptr;
     for (int i = 0; i < c->w.seriesCount(); ++i) {
-        if (auto* l = dynamic_cast<LineSeries*>(c->w.series(i)))
+        if (auto* l = dynamic_cast<LineSeries*>(c->w.series(i)); l && l->period() > 0)
             lines.push_back(l);
         if (auto* m = dynamic_cast<MacdSeries*>(c->w.series(i)))
             macd = m;
@@ -237,8 +425,8 @@ BENCHMARK(BM_Recompute7MovingAveragesAndMacd)
 
 // One replay step: append a candle and refresh, so the lines follow (extended, not rebuilt).
 void BM_AppendCandleAndRefresh(benchmark::State& state) {
-    auto c = makeChart(int(state.range(0)), true);
-    double x = state.range(0);
+    auto c = makeChart(int(state.range(0)), 0, false);
+    double x = double(state.range(0));
     for (auto _ : state) {
         c->candles->add(x, 20, 21, 19, 20.5);
         c->candles->refresh();
@@ -253,7 +441,7 @@ BENCHMARK(BM_AppendCandleAndRefresh)
 
 const QImage& chartPicture() {
     static QImage img = [] {
-        auto c = makeChart(1000, true);
+        auto c = makeChart(1000, 4, false);
         return c->w.renderToImage();
     }();
     return img;
@@ -319,6 +507,57 @@ void BM_SaveJpeg_QImageSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveJpeg_QImageSave)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
+// The console report, keeping for every benchmark its median wall time and median CPU time
+// (microseconds): the per-event medians where the benchmark counts them, else the medians of
+// the repetitions. They make the ratios printed at the end.
+class MedianKeeper final : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double wall = 0.0, cpu = 0.0;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
+                continue;
+            Figures f{r.GetAdjustedRealTime() * multiplier(r.time_unit),
+                      r.GetAdjustedCPUTime() * multiplier(r.time_unit)};
+            if (const auto it = r.counters.find("median_us"); it != r.counters.end())
+                f.wall = it->second;
+            if (const auto it = r.counters.find("cpu_median_us"); it != r.counters.end())
+                f.cpu = it->second;
+            medians[r.run_name.function_name + "/" + r.run_name.args] = f;
+        }
+    }
+    std::map<std::string, Figures> medians;
+
+private:
+    static double multiplier(benchmark::TimeUnit u) {
+        switch (u) {
+        case benchmark::kNanosecond:
+            return 1e-3;
+        case benchmark::kMicrosecond:
+            return 1.0;
+        case benchmark::kMillisecond:
+            return 1e3;
+        case benchmark::kSecond:
+            return 1e6;
+        }
+        return 1.0;
+    }
+};
+
+void printRatio(const MedianKeeper& k, const std::string& a, const std::string& b, const std::string& what) {
+    const auto ia = k.medians.find(a), ib = k.medians.find(b);
+    if (ia == k.medians.end() || ib == k.medians.end())
+        return;
+    const MedianKeeper::Figures& x = ia->second;
+    const MedianKeeper::Figures& y = ib->second;
+    std::printf("%s\n    wall %9.1f us / %9.1f us = %.2f    cpu %9.1f us / %9.1f us = %.2f\n", what.c_str(),
+                x.wall, y.wall, x.wall / y.wall, x.cpu, y.cpu, x.cpu / y.cpu);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -326,7 +565,22 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianKeeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    std::printf("\nMedians (wall: what the user waits for; cpu: this thread's share, steadier on a busy "
+                "machine):\n");
+    const auto cursor = keeper.medians.find("BM_CursorMove/1000000/500");
+    if (cursor != keeper.medians.end())
+        std::printf("cursor move, 1,000,000 candles, 500 shapes (target 2000 us)\n    wall %9.1f us    cpu "
+                    "%9.1f us\n",
+                    cursor->second.wall, cursor->second.cpu);
+    printRatio(keeper, "BM_FullRepaint/1000000/500/0", "BM_FullRepaint/1000000/0/0",
+               "full repaint, 500 shapes in view / none (target at most 1.5)");
+    printRatio(keeper, "BM_FullRepaint/1000000/500/1", "BM_FullRepaint/1000000/0/0",
+               "full repaint, 500 shapes over the history / none");
+    for (const char* n : {"1000", "1000000"})
+        printRatio(keeper, std::string("BM_Paint_Ours/") + n, std::string("BM_Paint_QCustomPlot/") + n,
+                   std::string("the same scene, ours / QCustomPlot, ") + n + " candles");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Tools.h"
 
 #include "Axis.h"
+#include "PixelWriter.h"
 #include "PlotRender.h"
 #include "PlotWidget.h"
 
@@ -278,7 +279,7 @@ void DrawTool::setPen(const QPen& pen) {
 
 void DrawTool::setLabelFont(const QFont& font) {
     m_labelFont = font;
-    m_labelsReady = false;
+    m_labelRatio = 0.0;
     m_plot->invalidate();
 }
 
@@ -350,17 +351,33 @@ bool DrawTool::key(const QKeyEvent& event) {
     return true;
 }
 
-const std::array<QStaticText, 10>& DrawTool::labels() const {
-    if (!m_labelsReady) {
-        const auto levels = fibonacciLevels();
-        for (size_t i = 0; i < m_labels.size() && i < levels.size(); ++i) {
-            m_labels[i] = QStaticText(QString::fromLatin1(levels[i].label));
-            m_labels[i].setPerformanceHint(QStaticText::AggressiveCaching);
-            m_labels[i].prepare(QTransform(), m_labelFont);
-        }
-        m_labelsReady = true;
+const std::array<QImage, 10>& DrawTool::labelImages(qreal pixelRatio) const {
+    const QRgb colour = m_pen.color().rgba();
+    if (m_labelRatio == pixelRatio && m_labelColour == colour)
+        return m_labelImages;
+    // Sharp one-pixel text like the chart's lines: every pixel of a label is then either
+    // ink or nothing, and copying it costs only its ink.
+    QFont font = m_labelFont;
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics fm(font);
+    const auto levels = fibonacciLevels();
+    for (size_t i = 0; i < m_labelImages.size() && i < levels.size(); ++i) {
+        const QString text = QString::fromLatin1(levels[i].label);
+        const QSize size(fm.horizontalAdvance(text) + 2, fm.height());
+        QImage img((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(pixelRatio);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setFont(font);
+        ip.setPen(levels[i].dotted ? kLime : m_pen.color());
+        ip.drawText(0, fm.ascent(), text);
+        ip.end();
+        m_labelImages[i] = img;
+        m_labelSprites[i] = Sprite::fromImage(img);
     }
-    return m_labels;
+    m_labelColour = colour;
+    m_labelRatio = pixelRatio;
+    return m_labelImages;
 }
 
 void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
@@ -370,19 +387,20 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
     const PaneMap pm = ctx.pane(m_axis);
     const QRectF plotRect(ctx.geometry.plotRect);
     const auto levels = fibonacciLevels();
-    const std::array<QStaticText, 10>& texts = labels();
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const std::array<QImage, 10>& labels = labelImages(ratio);
     const QFontMetrics fm(m_labelFont);
     const int labelWidth = fm.horizontalAdvance(QStringLiteral("161.8%")) + 4;
 
-    // Everything is gathered first and drawn in a few calls per pen: hundreds of shapes then
-    // cost little more than a handful.
-    std::vector<QLineF> solid, dotted;
-    std::vector<QRectF> rects, ellipses;
-    struct Label {
-        QPointF at;
-        size_t level;
-    };
-    std::vector<Label> solidLabels, limeLabels;
+    // Everything is gathered first and drawn in a few calls per pen, and the outlines that are
+    // rows, columns and ellipses of single pixels are written straight into the picture where
+    // it allows: hundreds of shapes then cost little more than a handful. The dotted Fibonacci
+    // levels are rows of every other pixel.
+    std::vector<QLineF> solid;
+    std::vector<QRect> levelRows, dotted;
+    std::vector<QRect> rects, ellipses;
+    std::vector<std::pair<QPoint, size_t>> labelsAt;
+    auto round = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
     for (const Shape& s : shapes) {
         const QPointF a = pm.toPixel(s.start.x(), s.start.y());
         const QPointF b = pm.toPixel(s.end.x(), s.end.y());
@@ -391,25 +409,30 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
             shapePixelBounds(s.style, a, b).adjusted(-1, -fm.height(), fib ? labelWidth : 1, 1);
         if (!bounds.intersects(plotRect))
             continue;
+        const QRect box =
+            QRect(QPoint(round(a.x()), round(a.y())), QPoint(round(b.x()), round(b.y()))).normalized();
         switch (s.style) {
         case ShapeStyle::Line:
             solid.emplace_back(a, b);
             break;
         case ShapeStyle::Rectangle:
-            rects.push_back(QRectF(a, b).normalized());
+            rects.push_back(box);
             break;
         case ShapeStyle::Ellipse:
-            ellipses.push_back(QRectF(a, b).normalized());
+            ellipses.push_back(box);
             break;
-        case ShapeStyle::Fibonacci:
+        case ShapeStyle::Fibonacci: {
+            const int left = round(std::min(a.x(), b.x())), right = round(std::max(a.x(), b.x()));
             for (size_t k = 0; k < levels.size(); ++k) {
                 const int y = fibonacciLevelPixel(a.y(), b.y(), levels[k].level);
-                (levels[k].dotted ? dotted : solid).emplace_back(a.x(), y, b.x(), y);
-                // Written at the right end of the line, standing on it.
-                (levels[k].dotted ? limeLabels : solidLabels)
-                    .push_back({QPointF(b.x() + 2, y - 1 - fm.ascent()), k});
+                (levels[k].dotted ? dotted : levelRows).emplace_back(left, y, right - left + 1, 1);
+                // Written at the right end of the line, standing on it; none that cannot show.
+                const QPoint at(round(b.x()) + 2, y - 1 - fm.ascent());
+                if (plotRect.intersects(QRectF(at, QSizeF(labelWidth, fm.height()))))
+                    labelsAt.emplace_back(at, k);
             }
             break;
+        }
         }
     }
 
@@ -420,17 +443,31 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
     pen.setStyle(Qt::SolidLine);
     p.setPen(pen);
     p.drawLines(solid.data(), static_cast<int>(solid.size()));
-    p.drawRects(rects.data(), static_cast<int>(rects.size()));
-    for (const QRectF& r : ellipses)
-        p.drawEllipse(r);
-    p.setFont(m_labelFont);
-    for (const Label& l : solidLabels)
-        p.drawStaticText(l.at, texts[l.level]);
-    p.setPen(QPen(kLime, 1, Qt::DotLine));
-    p.drawLines(dotted.data(), static_cast<int>(dotted.size()));
-    p.setPen(kLime);
-    for (const Label& l : limeLabels)
-        p.drawStaticText(l.at, texts[l.level]);
+    PixelWriter direct(p, ctx.geometry.plotRect);
+    if (direct.usable() && pen.width() <= 1 && pen.color().alpha() == 255) {
+        const QRgb colour = pen.color().rgba(), lime = kLime.rgba();
+        for (const QRect& r : rects)
+            direct.rectOutline(r, colour);
+        for (const QRect& r : ellipses)
+            direct.ellipse(r, colour);
+        for (const QRect& r : levelRows)
+            direct.row(r.left(), r.right(), r.top(), colour);
+        for (const QRect& r : dotted)
+            direct.row(r.left(), r.right(), r.top(), lime, true);
+        for (const auto& [at, level] : labelsAt)
+            direct.blend(m_labelSprites[level], at);
+    } else {
+        p.drawRects(rects.data(), static_cast<int>(rects.size()));
+        for (const QRect& r : ellipses)
+            p.drawEllipse(r);
+        for (const QRect& r : levelRows)
+            p.fillRect(r.adjusted(0, 0, 0, pen.width() - 1), pen.color());
+        const QBrush dots(kLime, Qt::Dense4Pattern);
+        for (const QRect& r : dotted)
+            p.fillRect(r, dots);
+        for (const auto& [at, level] : labelsAt)
+            p.drawImage(at, labels[level]);
+    }
 
     const int selected = m_editor.selectedIndex();
     if (selected >= 0) {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "PixelWriter.h"
 #include "Shapes.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPen>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 #include <array>
 #include <vector>
@@ -237,15 +238,19 @@ private:
     // Repaints as much as the editor's last step changed: the picture when shapes or the
     // selection changed, the overlay when only the rubber band moved.
     void afterEdit(unsigned revisionBefore);
-    const std::array<QStaticText, 10>& labels() const;
+    // The Fibonacci labels as small pictures in the tool's colour (solid levels) or lime
+    // (dotted levels), drawn once per font, colour and pixel ratio and then only copied.
+    const std::array<QImage, 10>& labelImages(qreal pixelRatio) const;
 
     ShapeEditor m_editor;
     Axis* m_axis = nullptr;
     bool m_active = true;
     QPen m_pen{QColor(Qt::red), 1};
     QFont m_labelFont;
-    mutable std::array<QStaticText, 10> m_labels; // Fibonacci labels laid out once per font
-    mutable bool m_labelsReady = false;
+    mutable std::array<QImage, 10> m_labelImages;
+    mutable std::array<Sprite, 10> m_labelSprites; // the same, for writing straight into pictures
+    mutable QRgb m_labelColour = 0;
+    mutable qreal m_labelRatio = 0.0; // 0: not drawn yet
 };
 
 // Shows "page %d ,total %d" (current page from 1, page count) with two small step buttons;
