@@ -195,6 +195,8 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
         return QString::fromUtf8(kColumns[static_cast<size_t>(section)].title);
+    if (orientation == Qt::Vertical)
+        return {}; // the row indicator marks the current row, rows have no numbers
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPainter>
@@ -42,6 +43,35 @@ protected:
         else
             triangle << QPoint(cx - w / 2, cy - h / 2) << QPoint(cx + w / 2, cy - h / 2)
                      << QPoint(cx, cy + h / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        painter->drawPolygon(triangle);
+        painter->restore();
+    }
+};
+
+// The row indicator: a narrow strip left of the rows with a triangle at the current row.
+class RowIndicator final : public QHeaderView {
+public:
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+    }
+
+    QSize sizeHint() const override { return {14, QHeaderView::sizeHint().height()}; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        const QItemSelectionModel* selection = selectionModel();
+        if (!selection || selection->currentIndex().row() != logicalIndex)
+            return;
+        const int cy = rect.center().y(), left = rect.left() + 4;
+        const QPolygon triangle{QPoint(left, cy - 4), QPoint(left, cy + 4), QPoint(left + 5, cy)};
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -115,10 +145,18 @@ void JournalView::setupGrid() {
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSortIndicatorShown(false);
+    // Titles start at the left, so a narrow column still shows the start of its title.
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     g->setHorizontalHeader(header);
+    auto* indicator = new RowIndicator(g);
+    indicator->setDefaultSectionSize(g->verticalHeader()->defaultSectionSize());
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    g->setVerticalHeader(indicator);
     g->setSortingEnabled(false);
     g->setModel(m_proxy);
-    g->verticalHeader()->setVisible(true); // the row indicator
+    // The indicator follows the current row.
+    connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, indicator,
+            [indicator] { indicator->viewport()->update(); });
     g->setShowGrid(true);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
