@@ -377,6 +377,17 @@ void TestTrainingView::volumeAverages() {
 void TestTrainingView::fitWindowFollowsNewest() {
     Fixture f(400);
     RecordingDialogs rec;
+    // Rows 0..99 lie far outside the rest (high 50, low 1, volume 99999): a refit that looked at
+    // bars out of view would show them.
+    {
+        QFile file(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        for (int i = 0; i < 100; ++i)
+            lines[i] = QStringLiteral("%1,10,50,1,10,99999,1000.00\r").arg(20000101 + i).toLatin1();
+        file.resize(0);
+        file.write(lines.join('\n'));
+    }
     f.session.setStretch(0, 299);
     f.view->RestoreTraining();
     const int n = f.view->WindowSize();
@@ -390,23 +401,20 @@ void TestTrainingView::fitWindowFollowsNewest() {
     QCOMPARE(bottom->maximum(), 300.0);
     QCOMPARE(bottom->minimum(), 300.0 - n);
 
-    // Refit after the drawing: price axis over the visible lows and highs, volume to 1.1 x.
+    // Refit after the drawing: the price axis over the visible lows and highs, the volume axis to
+    // 1.1 x the visible top. The file's closes cycle through 10.0 .. 10.9 (lows 0.2 below, highs
+    // 0.2 above) and volumes are 1000 + row; only the newest n + 1 bars (x 300 - n .. 300) are in
+    // view, so the top volume is row 300's.
     f.paint();
     QCoreApplication::processEvents();
-    const int first = f.c().Series1->firstVisible();
-    const int last = f.c().Series1->lastVisible();
-    double lo = 1e9, hi = 0, vol = 0;
-    for (int i = first; i <= last; ++i) {
-        lo = std::min(lo, f.c().Series1->low(i));
-        hi = std::max(hi, f.c().Series1->high(i));
-        vol = std::max(vol, f.c().Series2->value(i));
-    }
+    QCOMPARE(f.c().Series1->lastVisible(), 300);
     f.view->RefitView();
-    QCOMPARE(f.c().priceAxis->minimum(), lo);
-    QCOMPARE(f.c().priceAxis->maximum(), hi);
-    QCOMPARE(f.c().priceAxis->logBase(), lo);
-    QCOMPARE(f.c().volumeAxis->maximum(), vol * 1.1);
-    QVERIFY(f.c().ToolsGold->text().startsWith(QStringLiteral("Highest\r")));
+    QCOMPARE(f.c().priceAxis->minimum(), 9.8);
+    QCOMPARE(f.c().priceAxis->maximum(), 11.1);
+    QCOMPARE(f.c().priceAxis->logBase(), 9.8);
+    QCOMPARE(f.c().volumeAxis->maximum(), 1300 * 1.1);
+    QCOMPARE(f.c().ToolsGold->text(),
+             QStringLiteral("Highest\r11.1\r0.618:\r10.60\r0.5:\r10.45\r0.382:\r10.30"));
 
     f.view->scrollBars(-5);
     QCOMPARE(bottom->maximum(), 295.0);
