@@ -4,6 +4,7 @@
 
 #include "PlotWidget.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -533,7 +534,15 @@ private slots:
         QVERIFY(tool->shapes().empty());
     }
 
+    void paintedFibonacciLevelsAndLabels_data() {
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("written into the picture") << 1;
+        // Twice the pixels: drawn through the painter instead.
+        QTest::newRow("high pixel ratio") << 2;
+    }
+
     void paintedFibonacciLevelsAndLabels() {
+        QFETCH(int, ratio);
         PlotWidget w;
         w.resize(972, 573);
         w.setBackground(Qt::black);
@@ -545,7 +554,13 @@ private slots:
         const PaneMap pm = w.paneMap(nullptr);
         // Dragged from row 300 up to row 100, from column 600 to 800.
         tool->addShape({pm.toValue(QPointF(600, 300)), pm.toValue(QPointF(800, 100)), ShapeStyle::Fibonacci});
-        const QImage img = w.renderToImage();
+        QImage img(w.size() * ratio, QImage::Format_RGB32);
+        img.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&img);
+            w.render(p, w.size());
+        }
+        auto scaled = [ratio](QRect r) { return QRect(r.topLeft() * ratio, r.size() * ratio); };
         struct Row {
             int y;
             QRgb colour;
@@ -556,14 +571,15 @@ private slots:
                             {224, kLime}, {253, kLime}, {138, kLime}, {24, kLime}};
         const int ascent = QFontMetrics(QFont()).ascent();
         for (const Row& r : rows) {
-            QVERIFY2(boxHas(img, QRect(620, r.y, 160, 1), r.colour), qPrintable(QString::number(r.y)));
+            QVERIFY2(boxHas(img, scaled(QRect(620, r.y, 160, 1)), r.colour),
+                     qPrintable(QString::number(r.y)));
             // Its label stands on the line's height right of the end.
-            QVERIFY2(boxHas(img, QRect(802, r.y - ascent, 40, ascent), r.colour),
+            QVERIFY2(boxHas(img, scaled(QRect(802, r.y - ascent, 40, ascent)), r.colour),
                      qPrintable(QString::number(r.y)));
         }
-        QVERIFY(!boxHas(img, QRect(620, 150, 160, 1), kLime));
-        QVERIFY(!boxHas(img, QRect(620, 150, 160, 1), kRed));
-        QVERIFY(!boxHas(img, QRect(560, 0, 300, 4), kLime)); // the top margin stays clear
+        QVERIFY(!boxHas(img, scaled(QRect(620, 150, 160, 1)), kLime));
+        QVERIFY(!boxHas(img, scaled(QRect(620, 150, 160, 1)), kRed));
+        QVERIFY(!boxHas(img, scaled(QRect(560, 0, 300, 4)), kLime)); // the top margin stays clear
     }
 
     void candleStylesAndChartColours_data() {
