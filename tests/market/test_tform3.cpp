@@ -22,15 +22,30 @@ private slots:
     void scanThenSave();
     void showStartsEmpty();
     void failedSave();
+    void importWritesQuoteFilesAndRebuildsTheList();
+    void replacingAQuoteFileAsksFirst_data();
+    void replacingAQuoteFileAsksFirst();
 
 private:
     QPlainTextEdit* memo() const { return m_form->findChild<QPlainTextEdit*>(QStringLiteral("mmo1")); }
     QPushButton* button(const char* name) const {
         return m_form->findChild<QPushButton*>(QLatin1String(name));
     }
-    QByteArray listFile() const {
-        QFile f(CodeListPath());
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QByteArray listFile() const { return readAll(CodeListPath()); }
+    QString writeCsv(const QString& name, const QByteArray& bytes) const {
+        const QString path = m_dir->filePath(name);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
+    }
+    // The codes of datalist.txt in sorted order (the scan lists the folder's order).
+    QStringList listedCodes() const {
+        QStringList codes = QString::fromLatin1(listFile()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        codes.sort();
+        return codes;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -59,6 +74,7 @@ void TestTForm3::controlsCarryTheirNames_data() {
                           << "Gets a list of data";
     QTest::newRow("btn2") << "btn2"
                           << "Save list";
+    QTest::newRow("btnImport") << "btnImport" << QStringLiteral("Import CSV…");
 }
 
 void TestTForm3::controlsCarryTheirNames() {
@@ -129,6 +145,90 @@ void TestTForm3::failedSave() {
     QVERIFY(rec.entries[0].text.contains(QStringLiteral("datalist.txt")));
     QVERIFY(!m_form->isVisible());
     QVERIFY(button("btn1")->isEnabled());
+}
+
+// Columns in another order, dates with slashes and one digit, newest first, and two rows that
+// cannot be read (a day that does not exist, a price that is no number).
+const QByteArray kBarsCsv = "Volume,Date,Close,Open,Low,High\r\n"
+                            "1500,2024/3/4,10.9,10.6,10.5,11\r\n"
+                            "1300,2024/2/30,10.6,10.4,10.3,10.7\r\n"
+                            "1200,2024/3/1,10.6,10.4,10.3,x\r\n"
+                            "1000,2024/2/29,10.4,10,9.9,10.5\r\n";
+const QByteArray kBarsQuote = "20240229,10,10.5,9.9,10.4,1000,0\r\n"
+                              "20240304,10.6,11,10.5,10.9,1500,0\r\n";
+
+void TestTForm3::importWritesQuoteFilesAndRebuildsTheList() {
+    RecordingDialogs rec;
+    const QString bars = writeCsv(QStringLiteral("bars.csv"), kBarsCsv);
+    const QString broken =
+        writeCsv(QStringLiteral("broken.csv"), "Date,Open,High,Low,Close\r\n20240229,1,1,1,1\r\n");
+    const QString skipped = writeCsv(QStringLiteral("skipped.csv"), kBarsCsv);
+    m_form->setCsvPicker([&] { return QStringList{bars, broken, skipped}; });
+    QStringList proposals;
+    m_form->setCodeAsker([&](const QString& path, const QString& proposed) -> std::optional<QString> {
+        proposals << proposed;
+        if (path == skipped)
+            return std::nullopt;
+        return proposed == QStringLiteral("bars") ? QStringLiteral(" 300001 ") : proposed;
+    });
+    m_form->show();
+    QTest::mouseClick(button("btnImport"), Qt::LeftButton);
+
+    QCOMPARE(proposals, (QStringList{"bars", "broken", "skipped"}));
+    QCOMPARE(readAll(QuoteFilePath(QStringLiteral("300001"))), kBarsQuote);
+    // The file without a volume column is refused with its reason; nothing is written for it.
+    QCOMPARE(rec.entries.size(), 2);
+    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
+    QVERIFY2(rec.entries[0].text.startsWith(
+                 QStringLiteral("Cannot import \"%1\"").arg(QDir::toNativeSeparators(broken))),
+             qPrintable(rec.entries[0].text));
+    QCOMPARE(rec.entries[1].kind, RecordingDialogs::Kind::Information);
+    QCOMPARE(rec.entries[1].text,
+             QStringLiteral("2 bars written to the quote file of 300001. 2 rows could not be "
+                            "read: lines 3, 4.\nThe list of files, saved successfully！"));
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files).size(), 3);
+    // The list is the scan with the new code, in the window and in datalist.txt.
+    QCOMPARE(listedCodes(), (QStringList{"000001", "300001", "600000"}));
+    QCOMPARE(splitLines(memo()->toPlainText()).size(), 3);
+    QVERIFY(m_form->isVisible());
+}
+
+void TestTForm3::replacingAQuoteFileAsksFirst_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("refused") << false;
+    QTest::newRow("accepted") << true;
+}
+
+void TestTForm3::replacingAQuoteFileAsksFirst() {
+    QFETCH(bool, accept);
+    RecordingDialogs rec;
+    rec.answers = {accept};
+    const QString bars = writeCsv(QStringLiteral("bars.csv"), kBarsCsv);
+    m_form->setCsvPicker([&] { return QStringList{bars}; });
+    // The file there is 600000.txt in small letters: that file is replaced, no 600000.TXT is added.
+    m_form->setCodeAsker(
+        [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("600000")); });
+    m_form->importCsvClick();
+
+    QCOMPARE(rec.entries.size(), 2);
+    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Confirm);
+    QCOMPARE(rec.entries[0].text,
+             QStringLiteral("The quote file of 600000 exists. Replace it with the bars of \"%1\"?")
+                 .arg(QDir::toNativeSeparators(bars)));
+    const QString existing = m_dir->filePath(QStringLiteral("Stock/600000.txt"));
+    if (accept) {
+        QCOMPARE(readAll(existing), kBarsQuote);
+        QVERIFY(
+            rec.entries[1].text.startsWith(QStringLiteral("2 bars written to the quote file of 600000.")));
+        QCOMPARE(listedCodes(), (QStringList{"000001", "600000"}));
+    } else {
+        QCOMPARE(readAll(existing), QByteArray());
+        QCOMPARE(rec.entries[1].text,
+                 QStringLiteral("%1 was not imported: the quote file of 600000 was kept.")
+                     .arg(QDir::toNativeSeparators(bars)));
+        QCOMPARE(listFile(), QByteArray("<missing>")); // nothing was written, so no rebuild
+    }
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_MAIN(TestTForm3)
