@@ -32,3 +32,56 @@ TrainingControls trainingControls(Ui::TForm1& ui) {
     c.rgxz2No = ui.rgxz2No;
     return c;
 }
+
+TradingControls tradingControls(Ui::TForm1& ui) {
+    TradingControls c;
+    c.edtkyzj = ui.edtkyzj;
+    c.edtcc = ui.edtcc;
+    c.edtcbj = ui.edtcbj;
+    c.edtdqj = ui.edtdqj;
+    c.edtzxsz = ui.edtzxsz;
+    c.edtzzc = ui.edtzzc;
+    c.edtfdyl = ui.edtfdyl;
+    c.edtylb = ui.edtylb;
+    c.edtzdkm = ui.edtzdkm;
+    c.edtmmsl = ui.edtmmsl;
+    c.edtsxf = ui.edtsxf;
+    c.edtcszj = ui.edtcszj;
+    c.edtzhmc = ui.edtzhmc;
+    c.edtjycs = ui.edtjycs;
+    c.edtylcs = ui.edtylcs;
+    c.edtjycgl = ui.edtjycgl;
+    c.edtyjl = ui.edtyjl;
+    c.edtyhsl = ui.edtyhsl;
+    c.edtqtfy = ui.edtqtfy;
+    c.Label20 = ui.Label20;
+    c.cbb1 = ui.cbb1;
+    c.cbb2 = ui.cbb2;
+    c.ComboBox1 = ui.ComboBox1;
+    c.Button4 = ui.Button4;
+    c.btnBuy = ui.btnBuy;
+    c.btnSell = ui.btnSell;
+    c.edtksh = ui.edtksh;
+    c.edt1 = ui.edt1;
+    return c;
+}
+
+JournalControls journalControls(Ui::TForm1& ui) {
+    JournalControls c;
+    c.dbgrdh1 = ui.dbgrdh1;
+    c.RzStatusPane2 = ui.RzStatusPane2;
+    c.RzLEDDisplay1 = ui.RzLEDDisplay1;
+    c.RzStatusPane1 = ui.RzStatusPane1;
+    c.btndc = ui.btndc;
+    c.tsLog = ui.tsLog;
+    return c;
+}
+
+EquityControls equityControls(Ui::TForm1& ui) {
+    EquityControls c;
+    c.DBChart1 = ui.DBChart1;
+    c.tsEquity = ui.tsEquity;
+    c.pg2 = ui.pg2;
+    c.btn14 = ui.btn14;
+    return c;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EquityCurveView.h"
+#include "JournalView.h"
+#include "TradingPanel.h"
 #include "TrainingView.h"
 
 namespace Ui {
@@ -8,3 +11,6 @@ class TForm1;
 
 // The controls of the main window's form that each of its parts owns.
 TrainingControls trainingControls(Ui::TForm1& ui);
+TradingControls tradingControls(Ui::TForm1& ui);
+JournalControls journalControls(Ui::TForm1& ui);
+EquityControls equityControls(Ui::TForm1& ui);

@@ -1,17 +1,27 @@
 #include "TForm1.h"
 
+#include "AccountReset.h"
 #include "AppDir.h"
 #include "CurrentUser.h"
+#include "DM.h"
+#include "DatePattern.h"
 #include "Dialogs.h"
+#include "EquityCurveView.h"
 #include "FormParts.h"
 #include "IniFile.h"
+#include "JournalView.h"
 #include "MenuCommands.h"
 #include "NumberText.h"
+#include "OrderStore.h"
 #include "QuoteFile.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "TradingPanel.h"
 #include "TrainingView.h"
 #include "ui_TForm1.h"
+
+#include "PlotWidget.h"
+#include "Series.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,11 +35,7 @@ namespace {
 
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
-
-void setIndex(QComboBox* box, int index) {
-    // An index the list does not hold selects the first item rather than nothing.
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : 0);
-}
+const QString kClearFirst = QStringLiteral("At present no clearance, please clear the replacement！");
 
 void setSpin(QSpinBox* box, const QString& text, const QString& def) {
     box->setValue(readInt(text, readInt(def, 0)));
@@ -48,12 +54,15 @@ TForm1::TForm1(QWidget* parent)
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     m_training = std::make_unique<TrainingView>(trainingControls(*m_ui), m_session, this);
-    connect(m_training.get(), &TrainingView::currentPriceChanged, m_ui->edtdqj, &QLineEdit::setText);
-    connect(m_training.get(), &TrainingView::tradeAllowed, this, [this](bool buy, bool sell) {
-        m_ui->btnBuy->setEnabled(buy);
-        m_ui->btnSell->setEnabled(sell);
-    });
-    connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++m_state.TradeInterval; });
+    m_trading = std::make_unique<TradingPanel>(tradingControls(*m_ui), this);
+    m_trading->setLedSink([this](const QString& text) { showTradeCount(text); });
+    m_trading->setInitialCapitalSink([this](const QString& text) { storeInitialCapital(text); });
+    m_equity = std::make_unique<EquityCurveView>(
+        equityControls(*m_ui), [] { return UserName(); }, this);
+    connect(m_training.get(), &TrainingView::currentPriceChanged, this,
+            [this](const QString& text) { account().setText(AccountField::edtdqj, text); });
+    connect(m_training.get(), &TrainingView::tradeAllowed, m_trading.get(), &TradingPanel::setTradeAllowed);
+    connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++state().TradeInterval; });
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
 }
@@ -64,12 +73,53 @@ TForm1::~TForm1() {
         SaveSettings();
 }
 
+TrainerState& TForm1::state() {
+    return m_trading->model().counters();
+}
+
+AccountModel& TForm1::account() {
+    return m_trading->model();
+}
+
+void TForm1::setReasonViewer(TForm5* viewer) {
+    m_journal = std::make_unique<JournalView>(
+        journalControls(*m_ui), viewer, [this] { return m_ui->edtzhmc->text(); }, this);
+    showTradeCount(account().text(AccountField::RzLEDDisplay1));
+}
+
+void TForm1::showTradeCount(const QString& text) {
+    if (!m_journal) {
+        m_ui->RzLEDDisplay1->display(text);
+        return;
+    }
+    if (text.isEmpty())
+        m_journal->clearTradeCount();
+    else
+        m_journal->showTradeCount(readInt(text, 0));
+}
+
+void TForm1::storeInitialCapital(const QString& text) {
+    if (m_loading || UserName().isEmpty())
+        return;
+    IniFile ini(AppDir() + QStringLiteral("config.ini"));
+    ini.writeString(UserName(), QStringLiteral("初始资金"), text);
+    QString error;
+    if (!ini.save(&error))
+        ShowError(QStringLiteral("Cannot write %1: %2").arg(ini.path(), error));
+}
+
 void TForm1::wireMenu() {
     Ui::TForm1& ui = *m_ui;
     connect(ui.NRead, &QAction::triggered, this, [this] { LoadSettings(); });
     connect(ui.NSave, &QAction::triggered, this, [this] { SaveSettings(); });
     connect(ui.NExit, &QAction::triggered, this, &QWidget::close);
     connect(ui.Btnsjhg, &QPushButton::clicked, this, &TForm1::BtnsjhgClick);
+    connect(ui.edtgpdm, &QLineEdit::returnPressed, this, &TForm1::edtgpdmKeyDown);
+    connect(ui.btnKsh, &QPushButton::clicked, this, &TForm1::btnKshClick);
+    connect(ui.selectdate1, &QPushButton::clicked, this, &TForm1::selectdate1Click);
+    connect(ui.btnBuy, &QPushButton::clicked, this, &TForm1::btnBuyClick);
+    connect(ui.btnSell, &QPushButton::clicked, this, &TForm1::btnSellClick);
+    connect(ui.N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(ui.N29, &QAction::triggered, this, [this] {
         if (m_dataSource) {
             m_dataSource->show();
@@ -88,7 +138,7 @@ void TForm1::wireMenu() {
 void TForm1::BtnsjhgClick() {
     Ui::TForm1& ui = *m_ui;
     if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
-        ShowMessage(QStringLiteral("At present no clearance, please clear the replacement！"));
+        ShowMessage(kClearFirst);
         return;
     }
     ui.edtgpdm->setText(PickRandomCode());
@@ -103,6 +153,132 @@ void TForm1::BtnsjhgClick() {
                            : path;
         ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not exist"));
     }
+}
+
+void TForm1::edtgpdmKeyDown() {
+    Ui::TForm1& ui = *m_ui;
+    if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
+        ShowMessage(kClearFirst);
+        return;
+    }
+    const QString path = QuoteFilePath(ui.edtgpdm->text());
+    if (!path.isEmpty() && QFile::exists(path)) {
+        m_training->RandomStart();
+        m_training->FitWindow();
+        ShowMessage(QStringLiteral("Load sucess！"));
+    } else {
+        const QString shown =
+            path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() + QStringLiteral(".TXT")
+                           : path;
+        ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not Exist"));
+    }
+}
+
+void TForm1::btnKshClick() {
+    Ui::TForm1& ui = *m_ui;
+    if (readDouble(QStringView(ui.edtcc->text()), 0) > 0) {
+        ShowMessage(kClearFirst);
+        return;
+    }
+    m_training->ClearSeries();
+    const int row = readInt(ui.edtksh->text(), 1);
+    if (m_session.jumpTo(row))
+        ShowMessage(QStringLiteral("jupm to: ") + QString::number(row));
+    else
+        ShowMessage(QStringLiteral("start line is too big ！"));
+}
+
+void TForm1::selectdate1Click() {
+    Ui::TForm1& ui = *m_ui;
+    const QString text = ui.dtp1->date().toString(qtDatePattern(ui.edtRqgs->text()));
+    if (m_session.series().count <= 0)
+        return;
+    if (!m_session.findDate(readDouble(QStringView(text), 0))) {
+        ShowMessage(QStringLiteral("Not Find") + text);
+        return;
+    }
+    m_training->ClearSeries();
+    plot::PlotWidget* chart = m_training->chart();
+    const double from = m_session.currentRow();
+    chart->bottomAxis()->setAutomatic(true);
+    chart->bottomAxis()->setRange(from, from + chart->pointsPerPage());
+    ShowMessage(QStringLiteral("Find") + text);
+}
+
+void TForm1::btnBuyClick() {
+    runOrder(OrderSide::Buy);
+}
+
+void TForm1::btnSellClick() {
+    runOrder(OrderSide::Sell);
+}
+
+void TForm1::runOrder(OrderSide side) {
+    Ui::TForm1& ui = *m_ui;
+    OrderContext context;
+    context.bar = tradedBarOf(m_session.series());
+    context.stockCode = ui.edtgpdm->text();
+    context.reason = ui.Memo1->toPlainText();
+    context.now = QDateTime::currentDateTime();
+
+    plot::MarkSeries* marks = m_training->layout().Series9;
+    plot::PlotWidget* chart = m_training->chart();
+    OrderChart orderChart;
+    orderChart.addMark = [marks](const ChartMark& m) {
+        marks->add(m.x, m.y, m.label, QColor::fromRgb(m.rgb));
+    };
+    orderChart.removeLastMark = [marks] {
+        // The series has no removal: put back every mark but the last.
+        struct Mark {
+            double x, y;
+            QString text;
+            QColor colour;
+        };
+        QList<Mark> kept;
+        for (int i = 0; i + 1 < marks->count(); ++i)
+            kept.append({marks->x(i), marks->value(i), marks->text(i), marks->markColor(i)});
+        marks->clear();
+        for (const Mark& m : kept)
+            marks->add(m.x, m.y, m.text, m.colour);
+    };
+    orderChart.writePicture = [chart](const QString& path, QString* error) {
+        return chart->saveJpeg(path, error);
+    };
+
+    const OrderOutcome outcome = RunOrder(side, account(), context, orderChart, DM::instance());
+    if (outcome.accepted && outcome.cycleClosed)
+        m_equity->afterClosingSale();
+    SaveSettings();
+    if (m_journal)
+        m_journal->RefreshJournal(ui.edtzhmc->text());
+}
+
+void TForm1::N2Click() {
+    Ui::TForm1& ui = *m_ui;
+    if (!AskOkCancel(ResetText::question))
+        return;
+    ResetInput input;
+    input.userName = UserName();
+    input.initialCapital = IniFile(AppDir() + QStringLiteral("config.ini"))
+                               .readString(UserName(), QStringLiteral("初始资金"), QStringLiteral("10000"));
+    input.now = QDateTime::currentDateTime();
+    plot::PlotWidget* equityChart = ui.DBChart1;
+    const PictureWriter writePicture = [equityChart](const QString& path, QString* error) {
+        return equityChart->saveJpeg(path, error);
+    };
+    if (!ResetAccount(account(), input, writePicture, DM::instance()))
+        return;
+
+    // A new stock from the start; a file that fails to load leaves the chart empty and the
+    // account reset.
+    ui.edtgpdm->setText(PickRandomCode());
+    ui.edtksh->setText(QStringLiteral("1"));
+    m_training->ClearSeries();
+    m_training->RandomStart();
+    m_training->FitWindow();
+    m_equity->Rebuild(UserName());
+    if (m_journal)
+        m_journal->RefreshJournal(ui.edtzhmc->text());
 }
 
 void TForm1::setAccountName(const QString& name) {
@@ -130,15 +306,17 @@ void TForm1::LoadSettings() {
 
         const IniFile ini(AppDir() + QStringLiteral("config.ini"));
         const UserSettings s = readUserSettings(ini, user, [] { return PickRandomCode(); });
-        ui.edtzhmc->setText(s.accountName);
-        ui.edtkyzj->setText(s.cash);
-        ui.edtcszj->setText(s.cash);
+        m_loading = true;
+        TradingPanel& trade = *m_trading;
+        using F = AccountField;
+        trade.setText(F::edtzhmc, s.accountName);
+        trade.setText(F::edtkyzj, s.cash);
+        trade.setText(F::edtcszj, s.cash);
         ui.edtksh->setText(s.startLineText);
         ui.edtgpdm->setText(s.stockCode);
-        ui.edtcc->setText(s.position);
-        ui.edtcbj->setText(s.costPrice);
-        setIndex(ui.cbb2, s.sellFraction);
-        setIndex(ui.cbb1, s.buyFraction);
+        trade.setText(F::edtcc, s.position);
+        trade.setText(F::edtcbj, s.costPrice);
+        trade.setFractions(s.buyFraction, s.sellFraction);
         (s.showDate == 1 ? ui.rgxz2No : ui.rgxz2Yes)->setChecked(true);
         QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
         const UserSettings defaults;
@@ -147,23 +325,25 @@ void TForm1::LoadSettings() {
         QSpinBox* const macd[] = {ui.macd1, ui.macd2, ui.macd3};
         for (size_t i = 0; i < s.macd.size(); ++i)
             setSpin(macd[i], s.macd[i], defaults.macd[i]);
-        ui.edtyjl->setText(s.commission);
-        ui.edtyhsl->setText(s.stampTax);
-        ui.edtqtfy->setText(s.otherFees);
+        trade.setText(F::edtyjl, s.commission);
+        trade.setText(F::edtyhsl, s.stampTax);
+        trade.setText(F::edtqtfy, s.otherFees);
         m_skin = s.skin;
         ui.bpnl1->setVisible(s.drawingTools);
         ui.N39->setChecked(s.drawingTools);
         ui.ComboBox1->setCurrentText(s.initialCapital);
         ui.edtRqgs->setText(s.dateFormat);
-        m_state.TradeInterval = s.tradeInterval;
-        m_state.TradeCount = s.tradeCount;
-        m_state.WinCount = s.winCount;
-        m_state.TrainingCycles = s.trainingCycles;
+        AccountCounters& counters = state();
+        counters.TradeInterval = s.tradeInterval;
+        counters.TradeCount = s.tradeCount;
+        counters.WinCount = s.winCount;
+        counters.TrainingCycles = s.trainingCycles;
         m_session.setStretch(s.startRow, s.endRow);
 
-        ui.RzLEDDisplay1->display(QString::asprintf("%1d", m_state.TradeCount));
-        ui.edtjycs->setText(QString::number(m_state.TradeCount));
-        ui.edtylcs->setText(QString::number(m_state.WinCount));
+        trade.setText(F::RzLEDDisplay1, QString::asprintf("%1d", counters.TradeCount));
+        trade.setText(F::edtjycs, QString::number(counters.TradeCount));
+        trade.setText(F::edtylcs, QString::number(counters.WinCount));
+        m_loading = false;
         m_training->PlaceCodeBox();
     }
     ensureFolders();
@@ -182,11 +362,12 @@ bool TForm1::SaveSettings() {
     s.endRow = m_session.savedEndRow();
     s.startRow = m_session.startRow();
     s.stockCode = ui.edtgpdm->text();
-    s.tradeInterval = m_state.TradeInterval;
-    s.tradeCount = m_state.TradeCount;
-    s.winCount = m_state.WinCount;
+    const AccountCounters& counters = state();
+    s.tradeInterval = counters.TradeInterval;
+    s.tradeCount = counters.TradeCount;
+    s.winCount = counters.WinCount;
     s.skin = m_skin;
-    s.trainingCycles = m_state.TrainingCycles;
+    s.trainingCycles = counters.TrainingCycles;
     QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
     for (size_t i = 0; i < s.ma.size(); ++i)
         s.ma[i] = QString::number(ma[i]->value());

@@ -13,7 +13,13 @@ namespace Ui {
 class TForm1;
 }
 class TrainingView;
+class TradingPanel;
+class JournalView;
+class EquityCurveView;
+class TForm5;
+class AccountModel;
 class QActionGroup;
+enum class OrderSide;
 
 // The main window: a thin shell that owns its form, the trainer state and one object per concern,
 // and carries the show, resize and close handlers and the settings load and save.
@@ -25,13 +31,20 @@ public:
     ~TForm1() override;
 
     Ui::TForm1& ui() { return *m_ui; }
-    TrainerState& state() { return m_state; }
+    // The account's counters: the one set the orders, the replay and the settings use.
+    TrainerState& state();
+    AccountModel& account();
+    TradingPanel* trading() { return m_trading.get(); }
+    JournalView* journal() { return m_journal.get(); }
+    EquityCurveView* equity() { return m_equity.get(); }
     ReplaySession& session() { return m_session; }
     QRandomGenerator& random() { return m_random; } // tests seed it
     TrainingView* training() { return m_training.get(); }
     // The windows that menu commands open; owned elsewhere.
     void setDataSourceWindow(QWidget* w) { m_dataSource = w; }
     void setAccountWindow(QWidget* w) { m_accountWindow = w; }
+    // The reason viewer, made once after the main window: the journal grid opens it.
+    void setReasonViewer(TForm5* viewer);
     // Opens the farewell page when the main window closes; tests replace it.
     void setPageOpener(std::function<void(const QString&)> open) { m_openPage = std::move(open); }
 
@@ -44,6 +57,17 @@ public:
 
     // "Random&R": a random stock from the code list at a random start.
     void BtnsjhgClick();
+    // Enter in the code box: the typed stock at a random start.
+    void edtgpdmKeyDown();
+    // The start line of edtksh: the chart empties and the next step adds that row.
+    void btnKshClick();
+    // The date of dtp1, formatted with edtRqgs: the replay goes on from that date.
+    void selectdate1Click();
+    // Buy and Sell: the order, then the settings save and the journal refresh, also when refused.
+    void btnBuyClick();
+    void btnSellClick();
+    // "INITIALIZE": the account starts over after the user agreed.
+    void N2Click();
 
     int skin() const { return m_skin; }
     // The login window puts the user name into the account-name box after a login.
@@ -57,15 +81,21 @@ protected:
 private:
     void wireMenu();
     void ensureFolders();
+    void runOrder(OrderSide side);
+    void storeInitialCapital(const QString& text);
+    void showTradeCount(const QString& text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
-    TrainerState m_state;
     QRandomGenerator m_random; // random starts; seeded from the system
     ReplaySession m_session{m_random};
     std::unique_ptr<TrainingView> m_training;
+    std::unique_ptr<TradingPanel> m_trading;
+    std::unique_ptr<EquityCurveView> m_equity;
+    std::unique_ptr<JournalView> m_journal;
     std::function<void(const QString&)> m_openPage;
     QWidget* m_dataSource = nullptr;
     QWidget* m_accountWindow = nullptr;
     int m_skin = 1;
     bool m_closing = false; // a confirmed close saved already
+    bool m_loading = false; // the settings load fills the controls: nothing is written back
 };

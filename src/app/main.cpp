@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "TForm1.h"
 #include "TForm3.h"
+#include "TForm5.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     TFrmLogin login;
     TForm1 mainWindow;
     TForm3 dataSource;
+    TForm5 reasonViewer(&mainWindow);
+    mainWindow.setReasonViewer(&reasonViewer);
     TFrmAdd accountWindow;
     boxes.setParentWindow(&mainWindow);
 

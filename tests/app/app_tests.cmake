@@ -8,6 +8,11 @@ if(TARGET app_ui)
   target_link_libraries(test_tform1 PRIVATE app_ui Qt6::Test)
   add_test(NAME tform1 COMMAND test_tform1)
   set_tests_properties(tform1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+  add_executable(test_trading_window ${CMAKE_CURRENT_LIST_DIR}/test_trading_window.cpp)
+  target_link_libraries(test_trading_window PRIVATE app_ui Qt6::Test)
+  add_test(NAME trading_window COMMAND test_trading_window)
+  set_tests_properties(trading_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()
 
 if(TARGET trainer)

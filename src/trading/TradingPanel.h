@@ -1,0 +1,105 @@
+#pragma once
+
+#include "AccountModel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The controls of the trade, Account and system-settings tabs that show the account. The main
+// window fills them from its form; every pointer must be set and outlive the panel.
+struct TradingControls {
+    QLineEdit* edtkyzj = nullptr;
+    QLineEdit* edtcc = nullptr;
+    QLineEdit* edtcbj = nullptr;
+    QLineEdit* edtdqj = nullptr;
+    QLineEdit* edtzxsz = nullptr;
+    QLineEdit* edtzzc = nullptr;
+    QLineEdit* edtfdyl = nullptr;
+    QLineEdit* edtylb = nullptr;
+    QLineEdit* edtzdkm = nullptr;
+    QDoubleSpinBox* edtmmsl = nullptr;
+    QLineEdit* edtsxf = nullptr;
+    QLineEdit* edtcszj = nullptr;
+    QLineEdit* edtzhmc = nullptr;
+    QLineEdit* edtjycs = nullptr;
+    QLineEdit* edtylcs = nullptr;
+    QLineEdit* edtjycgl = nullptr;
+    QLineEdit* edtyjl = nullptr;
+    QLineEdit* edtyhsl = nullptr;
+    QLineEdit* edtqtfy = nullptr;
+    QLabel* Label20 = nullptr;
+    QComboBox* cbb1 = nullptr;      // buy fraction
+    QComboBox* cbb2 = nullptr;      // sell fraction
+    QComboBox* ComboBox1 = nullptr; // initial capital for the next reset
+    QPushButton* Button4 = nullptr; // fees "reNew"
+    QPushButton* btnBuy = nullptr;
+    QPushButton* btnSell = nullptr;
+    QLineEdit* edtksh = nullptr; // start line: only the key filter is the panel's
+    QLineEdit* edt1 = nullptr;   // replay speed: only the key filter is the panel's
+};
+
+// Binds the account to its controls: every real change of the model is written into its control
+// in the order it happens (texts, font colours, the fee caption), and every change a user or
+// other code makes to a control goes to the model, whose handlers then run. The LED of the
+// journal tab is not among the controls: its texts go to setLedSink().
+class TradingPanel final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TradingPanel)
+
+public:
+    TradingPanel(const TradingControls& controls, QObject* parent = nullptr);
+    ~TradingPanel() override;
+
+    AccountModel& model() { return m_model; }
+    const TradingControls& controls() const { return m_c; }
+
+    // Where the texts of RzLEDDisplay1 go (an empty text clears it).
+    void setLedSink(std::function<void(const QString&)> sink) { m_led = std::move(sink); }
+    // Told of every change of the initial-capital box's text (the window stores it at once).
+    void setInitialCapitalSink(std::function<void(const QString&)> sink) { m_capital = std::move(sink); }
+
+    // A field as the settings load or other code sets it: runs its handler on a real change.
+    void setText(AccountField field, const QString& text) { m_model.setText(field, text); }
+    // The fraction boxes as the settings load sets them (no sizing runs).
+    void setFractions(int buyIndex, int sellIndex);
+
+    // "reNew": the fees back to 3, 1.5 and 5 per mille, per mille and money.
+    void Button4Click();
+    // The buy and sell boxes' selections: size the next order's quantity.
+    void cbb1Click();
+    void cbb2Click();
+    // The initial-capital box's text changed.
+    void ComboBox1Change(const QString& text);
+    // Buy and sell enabled as the replay's limit rule says.
+    void setTradeAllowed(bool buy, bool sell);
+
+    // The numeric key filter: digits, ".", Backspace and Enter pass; any other character
+    // becomes "0". Returns the character to insert (or the same key), for tests.
+    static QChar edtma1KeyPress(QChar key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* widgetOf(AccountField field) const;
+    void showText(AccountField field, const QString& text);
+    void showColour(AccountField field, FontColour colour);
+    void connectControls();
+
+    TradingControls m_c;
+    AccountModel m_model;
+    std::function<void(const QString&)> m_led;
+    std::function<void(const QString&)> m_capital;
+    std::array<QWidget*, kAccountFieldCount> m_widgets{};
+    bool m_filling = false; // the panel writes a fraction box: no sizing
+};

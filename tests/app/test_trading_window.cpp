@@ -1,0 +1,395 @@
+#include "AccountModel.h"
+#include "AppDir.h"
+#include "CurrentUser.h"
+#include "DM.h"
+#include "DatePattern.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "JournalView.h"
+#include "Series.h"
+#include "TForm1.h"
+#include "TForm5.h"
+#include "TrainingView.h"
+#include "ui_TForm1.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The main window trading the replay: orders end to end (fields, journal rows, pictures, chart
+// marks, settings), navigation, the reset and the key filter.
+class TestTradingWindow final : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void roundOfOrders();
+    void limitBarDisablesBuy();
+    void navigation_data();
+    void navigation();
+    void resetKeepsOtherUsers();
+    void keyFilterAndFees();
+    void datePattern_data();
+    void datePattern();
+
+private:
+    // A window logged in as `user` with the fixture loaded and the bar of `row` traded on.
+    void open(const QString& user, int row);
+    void step(int times = 1);
+    QString text(QLineEdit* e) const { return e->text(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_w;
+    std::unique_ptr<TForm5> m_viewer;
+};
+
+namespace {
+
+constexpr int kRows = 80;
+const QDate kFirstDate(2010, 1, 1);
+
+// Closes: 10 up to row 70, then 10.5, 11, 11.5, 12, 12, and a limit-up bar at 13.5.
+double closeOf(int row) {
+    static const double tail[] = {10.0, 10.5, 11.0, 11.5, 12.0, 12.0, 13.5};
+    return row >= 70 && row < 77 ? tail[row - 70] : 10.0;
+}
+
+} // namespace
+
+void TestTradingWindow::init() {
+    setUserName(QString());
+    m_dir = std::make_unique<QTemporaryDir>();
+    setAppDir(m_dir->path());
+    QDir(m_dir->path()).mkpath("Stock");
+    QFile list(m_dir->filePath("datalist.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("600000\r\n");
+    QFile quotes(m_dir->filePath("Stock/600000.TXT"));
+    QVERIFY(quotes.open(QIODevice::WriteOnly));
+    for (int i = 0; i < kRows; ++i) {
+        const double c = closeOf(i);
+        quotes.write(QStringLiteral("%1,%2,%3,%4,%2,1000,5000\r\n")
+                         .arg(kFirstDate.addDays(i).toString("yyyyMMdd"))
+                         .arg(c, 0, 'f', 2)
+                         .arg(c + 0.5, 0, 'f', 2)
+                         .arg(c - 0.5, 0, 'f', 2)
+                         .toLatin1());
+    }
+}
+
+void TestTradingWindow::cleanup() {
+    m_viewer.reset();
+    m_w.reset();
+    DM::instance().close();
+}
+
+void TestTradingWindow::open(const QString& user, int row) {
+    m_w = std::make_unique<TForm1>();
+    m_viewer = std::make_unique<TForm5>(m_w.get());
+    m_w->setReasonViewer(m_viewer.get());
+    setUserName(user);
+    m_w->LoadSettings();
+    m_w->setAccountName(user); // as the login does
+    m_w->training()->RestoreTraining();
+    if (row < 0)
+        return;
+    m_w->ui().edtksh->setText(QString::number(row));
+    m_w->btnKshClick();
+    step();
+}
+
+void TestTradingWindow::step(int times) {
+    for (int i = 0; i < times; ++i)
+        m_w->ui().btnNext->click();
+}
+
+void TestTradingWindow::roundOfOrders() {
+    RecordingDialogs rec;
+    open("newbie", 70);
+    Ui::TForm1& ui = m_w->ui();
+    auto saved = [this](const char* key) {
+        return IniFile(m_dir->filePath("config.ini")).readString("newbie", QString::fromUtf8(key), "?");
+    };
+    auto lastMark = [this] {
+        const plot::MarkSeries* marks = m_w->training()->layout().Series9;
+        return marks->count() ? marks->text(marks->count() - 1) : QString();
+    };
+    QCOMPARE(ui.edtdqj->text(), QString("10"));
+    QCOMPARE(ui.edtzdkm->text(), QString("997.00"));
+
+    // First buy sized by "1/2" of 997: 400 at 10, fee 4000 x 3 per mille + 5.
+    ui.cbb1->setCurrentIndex(3);
+    emit ui.cbb1->activated(3);
+    QCOMPARE(ui.edtmmsl->text(), QString("400"));
+    ui.Memo1->setPlainText("breakout");
+    rec.clear();
+    m_w->btnBuyClick();
+    QCOMPARE(rec.texts(), QStringList{" Buy400 600000"});
+    QCOMPARE(text(ui.edtkyzj), QString("5983.00"));
+    QCOMPARE(text(ui.edtcc), QString("400.00"));
+    QCOMPARE(text(ui.edtcbj), QString("10.00"));
+    QCOMPARE(text(ui.edtsxf), QString("17.00"));
+    QCOMPARE(ui.Label20->text(), QString("buy Fees"));
+    QCOMPARE(lastMark(), QString("1\rBuy"));
+    QCOMPARE(saved("可用资金"), QString("5983.00"));
+    QCOMPARE(saved("持仓"), QString("400.00"));
+    QCOMPARE(m_w->journal()->model()->rowCount(), 1); // the grid was refreshed
+
+    // Second buy two bars later at 11: half of 542.28 affordable is 200.
+    step(2);
+    m_w->btnBuyClick();
+    QCOMPARE(text(ui.edtkyzj), QString("3771.40"));
+    QCOMPARE(text(ui.edtcc), QString("600.00"));
+    QCOMPARE(text(ui.edtcbj), QString("10.33"));
+    QCOMPARE(text(ui.edtsxf), QString("11.60"));
+
+    // Partial sale at 12 of half the position: the cost price stays.
+    step(2);
+    ui.cbb2->setCurrentIndex(3);
+    rec.clear();
+    m_w->btnSellClick();
+    QCOMPARE(text(ui.edtcc), QString("300"));
+    QCOMPARE(text(ui.edtkyzj), QString("7350.20"));
+    QCOMPARE(text(ui.edtcbj), QString("10.33"));
+    QCOMPARE(text(ui.edtsxf), QString("21.20"));
+    QCOMPARE(text(ui.edtzxsz), QString("3600.00"));
+    QCOMPARE(text(ui.edtzzc), QString("10950.20"));
+    QCOMPARE(text(ui.edtfdyl), QString("501.00"));
+    QCOMPARE(ui.Label20->text(), QString("sellFees"));
+    QCOMPARE(lastMark(), QString("1\rsell"));
+    QCOMPARE(rec.entries.size(), 1);
+    QVERIFY(rec.texts().first().contains("469.00"));
+
+    // Closing sale of the 300 left, typed: the cycle closes with a win.
+    step();
+    ui.edtmmsl->setValue(300);
+    m_w->btnSellClick();
+    QCOMPARE(text(ui.edtcc), QString("0"));
+    QCOMPARE(text(ui.edtkyzj), QString("10929.00"));
+    QCOMPARE(text(ui.edtcszj), QString("10929.00"));
+    QCOMPARE(text(ui.edtcbj), QString());
+    QCOMPARE(text(ui.edtfdyl), QString());
+    QCOMPARE(m_w->state().TradeCount, 2);
+    QCOMPARE(m_w->state().WinCount, 1);
+    QCOMPARE(m_w->state().TradeInterval, 0);
+    QCOMPARE(text(ui.edtylcs), QString("0")); // shown before the count went up
+    QCOMPARE(saved("交易次数"), QString("2"));
+    QCOMPARE(saved("盈利次数"), QString("1"));
+
+    // A sale with nothing held is refused, and still saves and refreshes.
+    rec.clear();
+    QFile::remove(m_dir->filePath("config.ini"));
+    m_w->btnSellClick();
+    QCOMPARE(rec.texts(), QStringList{"Please enter a number！"});
+    QCOMPARE(saved("可用资金"), QString("10929.00"));
+
+    const auto rows = DM::instance().journalOf("newbie");
+    QVERIFY(rows);
+    QCOMPARE(rows->size(), 4);
+    const QStringList sides{(*rows)[0].jyfx, (*rows)[1].jyfx, (*rows)[2].jyfx, (*rows)[3].jyfx};
+    QCOMPARE(sides, (QStringList{"buy", "buy", "Sell", "Sell"}));
+    QCOMPARE((*rows)[0].zjye, QString("5983.00"));
+    QCOMPARE((*rows)[3].zjye, QString("10929.00"));
+    QVERIFY((*rows)[0].jyly.endsWith("breakout"));
+    for (const JournalRow& r : *rows) {
+        QVERIFY2(r.tplj.startsWith("log/") && QFile::exists(m_dir->filePath(r.tplj)), qPrintable(r.tplj));
+        QCOMPARE(r.jycs, QString("0001"));
+    }
+    const auto equity = DM::instance().equityOf("newbie");
+    QVERIFY(equity);
+    QCOMPARE(equity->size(), 1);
+    QCOMPARE(equity->first().sProperty, QString("10929.00"));
+    QCOMPARE(m_w->journal()->model()->rowCount(), 4);
+}
+
+void TestTradingWindow::limitBarDisablesBuy() {
+    RecordingDialogs rec;
+    open("u", 75);
+    QVERIFY(m_w->ui().btnBuy->isEnabled());
+    step(); // row 76 closes 12.5 % up
+    QVERIFY(!m_w->ui().btnBuy->isEnabled());
+    QVERIFY(m_w->ui().btnSell->isEnabled());
+    QCOMPARE(m_w->state().TradeInterval, 2); // the jump's first step and this one
+}
+
+void TestTradingWindow::navigation_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("currentRow"); // -1: not checked
+    const QString clear = QStringLiteral("At present no clearance, please clear the replacement！");
+    QTest::newRow("code loads") << "code"
+                                << "600000"
+                                << "0.00"
+                                << "Load sucess！" << -1;
+    QTest::newRow("code missing") << "code"
+                                  << "000002"
+                                  << "0"
+                                  << "file：%1not Exist" << -1;
+    QTest::newRow("code while holding") << "code"
+                                        << "600000"
+                                        << "400.00" << clear << -1;
+    QTest::newRow("line") << "line"
+                          << "5"
+                          << "0"
+                          << "jupm to: 5" << 5;
+    QTest::newRow("empty line is 1") << "line"
+                                     << ""
+                                     << "0"
+                                     << "jupm to: 1" << 1;
+    QTest::newRow("line 0") << "line"
+                            << "0"
+                            << "0"
+                            << "jupm to: 0" << 0;
+    QTest::newRow("line = count") << "line"
+                                  << "80"
+                                  << "0"
+                                  << "start line is too big ！" << -1;
+    QTest::newRow("line while holding") << "line"
+                                        << "5"
+                                        << "400.00" << clear << -1;
+    QTest::newRow("date found, holding") << "yyyymmdd"
+                                         << "20100301"
+                                         << "400.00"
+                                         << "Find20100301" << 60;
+    QTest::newRow("date last row") << "yyyymmdd"
+                                   << "20100321"
+                                   << "0"
+                                   << "Find20100321" << 80;
+    QTest::newRow("date missing") << "yyyymmdd"
+                                  << "20200101"
+                                  << "0"
+                                  << "Not Find20200101" << -1;
+    QTest::newRow("dashes never match") << "yyyy-mm-dd"
+                                        << "20100301"
+                                        << "0"
+                                        << "Not Find2010-03-01" << -1;
+}
+
+void TestTradingWindow::navigation() {
+    QFETCH(QString, command);
+    QFETCH(QString, input);
+    QFETCH(QString, position);
+    QFETCH(QString, message);
+    QFETCH(int, currentRow);
+    RecordingDialogs rec;
+    open("u", -1);
+    Ui::TForm1& ui = m_w->ui();
+    ui.edtcc->setText(position);
+    if (message.contains("%1"))
+        message = message.arg(m_dir->filePath("Stock/" + input + ".TXT"));
+    const int before = m_w->session().currentRow();
+    rec.clear();
+    if (command == "code") {
+        ui.edtgpdm->setText(input);
+        QTest::keyClick(ui.edtgpdm, Qt::Key_Return);
+    } else if (command == "line") {
+        ui.edtksh->setText(input);
+        ui.btnKsh->click();
+    } else {
+        ui.edtRqgs->setText(command);
+        ui.dtp1->setDate(QDate::fromString(input, "yyyyMMdd"));
+        ui.selectdate1->click();
+    }
+    QCOMPARE(rec.texts(), QStringList{message});
+    if (currentRow >= 0)
+        QCOMPARE(m_w->session().currentRow(), currentRow);
+    else if (command != "code")
+        QCOMPARE(m_w->session().currentRow(), before);
+}
+
+void TestTradingWindow::resetKeepsOtherUsers() {
+    RecordingDialogs rec;
+    JournalRow other;
+    other.xh = "00001";
+    other.zhmc = "other";
+    other.jyfx = "buy";
+    QVERIFY(DM::instance().appendJournalRow(other));
+    QVERIFY(DM::instance().appendEquityRow({"0001", "9000", "20100101000000", "g", "other"}));
+
+    open("u", 70);
+    Ui::TForm1& ui = m_w->ui();
+    ui.ComboBox1->setCurrentText("100000"); // stored at once for the reset
+    QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "初始资金", ""), QString("100000"));
+    ui.edtmmsl->setValue(100);
+    m_w->btnBuyClick();
+    QCOMPARE(DM::instance().journalOf("u")->size(), 1);
+
+    rec.answers = {false}; // Cancel: nothing changes
+    m_w->N2Click();
+    QCOMPARE(ui.edtcc->text(), QString("100.00"));
+
+    rec.clear();
+    rec.answers = {true};
+    m_w->N2Click();
+    QCOMPARE(rec.texts(), QStringList{"Account initialization will delete all the cash record! "});
+    QCOMPARE(ui.edtkyzj->text(), QString("100000"));
+    QCOMPARE(ui.edtcszj->text(), QString("100000"));
+    QCOMPARE(ui.edtcc->text(), QString("0"));
+    QCOMPARE(ui.edtjycs->text(), QString());
+    QCOMPARE(ui.edtksh->text(), QString("1"));
+    QCOMPARE(m_w->state().TradeCount, 1);
+    QCOMPARE(m_w->state().TrainingCycles, 0);
+    QCOMPARE(m_w->journal()->tradeCountText(), QString());
+    QVERIFY(m_w->session().currentRow() > 0); // a new random start
+    QCOMPARE(DM::instance().journalOf("u")->size(), 0);
+    QCOMPARE(DM::instance().journalOf("other")->size(), 1);
+    const auto equity = DM::instance().equityOf("u");
+    QCOMPARE(equity->size(), 1);
+    QCOMPARE(equity->first().sProperty, QString("100000"));
+    QCOMPARE(DM::instance().equityOf("other")->size(), 1);
+    QCOMPARE(QDir(m_dir->filePath("pic")).entryList({"*.jpg"}).size(), 1);
+    QCOMPARE(m_w->journal()->model()->rowCount(), 0);
+
+    // A code list that is gone afterwards: the next reset is still done, the chart stays empty.
+    QFile::remove(m_dir->filePath("datalist.txt"));
+    rec.clear();
+    m_w->N2Click();
+    QCOMPARE(DM::instance().equityOf("u")->size(), 1);
+    QCOMPARE(m_w->training()->layout().Series1->count(), 0);
+    QVERIFY(rec.entries.size() >= 2);
+}
+
+void TestTradingWindow::keyFilterAndFees() {
+    RecordingDialogs rec;
+    open("u", -1);
+    Ui::TForm1& ui = m_w->ui();
+    ui.edtyjl->clear();
+    QTest::keyClicks(ui.edtyjl, "1a.5");
+    QCOMPARE(ui.edtyjl->text(), QString("10.5"));
+    QCOMPARE(m_w->account().text(AccountField::edtyjl), QString("10.5"));
+    ui.ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(ui.ComboBox1->lineEdit(), "5x");
+    QCOMPARE(ui.ComboBox1->currentText(), QString("50"));
+    ui.Button4->click();
+    QCOMPARE(ui.edtyjl->text() + "|" + ui.edtyhsl->text() + "|" + ui.edtqtfy->text(), QString("3|1.5|5"));
+}
+
+void TestTradingWindow::datePattern_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("default") << "yyyymmdd"
+                             << "20100305";
+    QTest::newRow("dashes") << "yyyy-mm-dd"
+                            << "2010-03-05";
+    QTest::newRow("short year, no zeros") << "yy/m/d"
+                                          << "10/3/5";
+    QTest::newRow("capitals") << "YYYYMMDD"
+                              << "20100305";
+    QTest::newRow("minutes after hours") << "hh:mm"
+                                         << "14:07";
+    QTest::newRow("quoted text") << "yyyy\"年\"m"
+                                 << "2010年3";
+}
+
+void TestTradingWindow::datePattern() {
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(QDateTime(QDate(2010, 3, 5), QTime(14, 7)).toString(qtDatePattern(pattern)), text);
+}
+
+QTEST_MAIN(TestTradingWindow)
+#include "test_trading_window.moc"
