@@ -1,0 +1,151 @@
+// A buy and a closing sale as the user sees them (btnBuyClick / btnSellClick: the order, the chart
+// picture, the journal row, the settings save and the journal refresh) with 10,000 journal rows
+// of the user present, against the floor measured in the same run: the JPEG of that chart, one
+// committed SQLite insert and one atomic config.ini write. Prints medians and the ratio.
+#include "AppDir.h"
+#include "CurrentUser.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "IniFile.h"
+#include "NumberText.h"
+#include "PlotWidget.h"
+#include "TForm1.h"
+#include "TForm5.h"
+#include "TrainingView.h"
+#include "ui_TForm1.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kJournalRows = 10000;
+constexpr int kRuns = 60;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds of `timed`, `kRuns` times, each after an untimed `prepare`.
+double medianMs(const std::function<void()>& prepare, const std::function<void()>& timed) {
+    std::vector<double> ms;
+    for (int i = 0; i < kRuns; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        timed();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(ms);
+}
+
+bool fillJournal(const QString& user) {
+    QSqlDatabase db = DM::instance().connection();
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    q.prepare("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, sxf, zjfse, zjye, jyjg, czsj, "
+              "jyly, guid, tplj) values (?, ?, '0001', 'buy', '20100101', '600000', '100', '10', '8.00', "
+              "'-1008.00', '1000.00', '1', '2010/1/1 10:00:00', 'bench', ?, '')");
+    for (int i = 0; i < kJournalRows; ++i) {
+        q.addBindValue(QString::asprintf("%.5d", i + 1));
+        q.addBindValue(user);
+        q.addBindValue(QStringLiteral("g%1").arg(i));
+        if (!q.exec())
+            return false;
+    }
+    return db.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    setAppDir(dir.path());
+    QDir(dir.path()).mkpath("Stock");
+    {
+        QFile list(dir.filePath("datalist.txt"));
+        list.open(QIODevice::WriteOnly);
+        list.write("600000\r\n");
+        QFile quotes(dir.filePath("Stock/600000.TXT"));
+        quotes.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 400; ++i)
+            quotes.write(QStringLiteral("%1,10.00,10.50,9.50,%2,1000,5000\r\n")
+                             .arg(QDate(2010, 1, 1).addDays(i).toString("yyyyMMdd"))
+                             .arg(10 + (i % 5) * 0.1, 0, 'f', 2)
+                             .toLatin1());
+    }
+    RecordingDialogs dialogs;
+    const QString user = QStringLiteral("bench");
+    TForm1 w;
+    TForm5 viewer(&w);
+    w.setReasonViewer(&viewer);
+    w.resize(1280, 800);
+    setUserName(user);
+    w.show();
+    QCoreApplication::processEvents();
+    if (!fillJournal(user)) {
+        std::fprintf(stderr, "cannot fill the journal\n");
+        return 1;
+    }
+    Ui::TForm1& ui = w.ui();
+    ui.edtksh->setText("200");
+    w.btnKshClick();
+    for (int i = 0; i < 60; ++i)
+        w.training()->btnNextClick();
+    ui.edtkyzj->setText("1000000000.00");
+    ui.Memo1->setPlainText("a reason");
+    dialogs.clear();
+
+    const double buy = medianMs([&] { ui.edtmmsl->setValue(100); }, [&] { w.btnBuyClick(); });
+    // Each closing sale sells what one untimed buy bought.
+    const double sale = medianMs(
+        [&] {
+            ui.edtmmsl->setValue(100);
+            w.btnBuyClick();
+            ui.edtmmsl->setValue(readDouble(QStringView(ui.edtcc->text()), 0));
+        },
+        [&] { w.btnSellClick(); });
+    if (dialogs.entries.size() < 2 * kRuns) {
+        std::fprintf(stderr, "orders were refused\n");
+        return 1;
+    }
+
+    plot::PlotWidget* chart = w.training()->chart();
+    JournalRow row;
+    row.zhmc = user;
+    row.jyfx = "buy";
+    int n = 0;
+    const double floor = medianMs(nullptr, [&] {
+        QString error;
+        chart->saveJpeg(dir.filePath("log/floor.jpg"), &error);
+        row.xh = QString::asprintf("%.5d", 900000 + n);
+        row.guid = QStringLiteral("f%1").arg(n++);
+        DM::instance().appendJournalRow(row);
+        IniFile ini(dir.filePath("config.ini"));
+        ini.writeString(user, "可用资金", QString::number(n));
+        ini.save(&error);
+    });
+
+    std::printf("journal rows of the user: %d, chart %dx%d, median of %d runs\n", kJournalRows,
+                chart->width(), chart->height(), kRuns);
+    std::printf("floor (JPEG + insert + config.ini): %8.2f ms\n", floor);
+    std::printf("btnBuyClick:                        %8.2f ms  ratio %.2f\n", buy, buy / floor);
+    std::printf("btnSellClick, closing:              %8.2f ms  ratio %.2f\n", sale, sale / floor);
+    w.hide();
+    return 0;
+}
