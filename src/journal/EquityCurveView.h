@@ -22,7 +22,7 @@ struct EquityControls {
     QAbstractButton* btn14 = nullptr;
 };
 
-// The equity curve: one point per snapshot of the user (statement 11) in time order, labelled by
+// The equity curve: one point per snapshot of the user in time order, labelled by
 // its serial, on a black chart with a lime line, 200 points to a page with the page counter,
 // the vertical scale fitted to the page shown, panning only sideways.
 //

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-// The points of the equity curve: the user's snapshots (statement 11) in sTime order, one point
+// The points of the equity curve: the user's snapshots in sTime order, one point
 // each, labelled by its serial sNo and valued by its cash sProperty (text that is no number
 // counts as 0).
 namespace journal {

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-// The journal grid's rows: the account's journal (statement 10) in xh order, 13 columns with
+// The journal grid's rows: the account's journal in xh order, 13 columns with
 // their titles. The other values of a row (account name, time written, reason, guid, picture
 // path) are no columns of the grid but are reached through row(). Read-only.
 //

@@ -49,7 +49,7 @@ public:
                 QObject* parent = nullptr);
     ~JournalView() override;
 
-    // Re-reads the account's rows (statement 10) in xh order; a title-click sort ends, the
+    // Re-reads the account's rows in xh order; a title-click sort ends, the
     // markers stay. A database error is shown and leaves the grid empty.
     void RefreshJournal(const QString& accountName);
 
@@ -65,7 +65,8 @@ public:
     void SortGridByColumn(int column);
     // Opens the reason viewer for the row at `index` (a grid index) without blocking.
     void dbgrdh1DblClick(const QModelIndex& index);
-    // Export: re-reads the grid in xh order, then writes tradeLog/<yyyymmddhhnnss>.txt.
+    // Export: reads the account's rows once for tradeLog/<yyyymmddhhnnss>.txt and for the grid,
+    // which then shows them in xh order with the last row current (a title-click sort ends).
     void btndcClick();
 
     JournalModel* model() const { return m_model; }
