@@ -1,0 +1,188 @@
+#include "StatisticsView.h"
+
+#include "DM.h"
+#include "PlotWidget.h"
+#include "Statistics.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Text = QString (*)(const TradeStatistics&);
+
+// One figure: the name its value label carries, its caption and its text. Figures are laid out
+// in four columns of caption and value.
+struct Figure {
+    const char* name;
+    const char* caption;
+    Text text;
+    int column;
+};
+
+template <auto Member> QString plain(const TradeStatistics& s) {
+    return formatStatistic(s.*Member);
+}
+template <auto Member> QString percent(const TradeStatistics& s) {
+    return formatStatistic(s.*Member, u"%");
+}
+
+using S = TradeStatistics;
+const Figure kFigures[] = {
+    {"closedCycles", "Closed cycles", plain<&S::closedCycles>, 0},
+    {"wonCycles", "Cycles won", plain<&S::wonCycles>, 0},
+    {"lostCycles", "Cycles lost", plain<&S::lostCycles>, 0},
+    {"winRate", "Win rate (realised)", percent<&S::winRate>, 0},
+    // the program's own success rate follows here, in column 0
+    {"longestWinRun", "Longest run of wins", plain<&S::longestWinRun>, 0},
+    {"longestLossRun", "Longest run of losses", plain<&S::longestLossRun>, 0},
+
+    {"averageWin", "Average win", plain<&S::averageWin>, 1},
+    {"averageLoss", "Average loss", plain<&S::averageLoss>, 1},
+    {"winLossRatio", "Average win / loss", plain<&S::winLossRatio>, 1},
+    {"profitFactor", "Profit factor", plain<&S::profitFactor>, 1},
+    {"expectancy", "Expectancy per cycle", plain<&S::expectancy>, 1},
+    {"largestWin", "Largest win", plain<&S::largestWin>, 1},
+    {"largestLoss", "Largest loss", plain<&S::largestLoss>, 1},
+
+    {"initialCapital", "Initial capital", plain<&S::initialCapital>, 2},
+    {"returnPercent", "Return", percent<&S::returnPercent>, 2},
+    {"maxDrawdown", "Maximum drawdown", plain<&S::maxDrawdown>, 2},
+    {"maxDrawdownPercent", "Maximum drawdown of peak", percent<&S::maxDrawdownPercent>, 2},
+    {"longestUnderWater", "Longest under water (cycles)", plain<&S::longestUnderWater>, 2},
+
+    {"averageHoldingBars", "Average holding (bars)", plain<&S::averageHoldingBars>, 3},
+    {"totalFees", "Total fees", plain<&S::totalFees>, 3},
+    {"feesShareOfGrossProfit", "Fees of gross profit", percent<&S::feesShareOfGrossProfit>, 3},
+};
+
+QLabel* valueLabel(QWidget* parent, const QString& name) {
+    auto* l = new QLabel(QStringLiteral("-"), parent);
+    l->setObjectName(name);
+    l->setAccessibleName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+} // namespace
+
+StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userName,
+                               std::function<QString()> successRate, QObject* parent)
+    : QObject(parent), m_userName(std::move(userName)), m_successRate(std::move(successRate)), m_pages(pages),
+      m_page(new QWidget) {
+    m_page->setObjectName(QStringLiteral("tsStatistics"));
+    m_page->setAccessibleName(QStringLiteral("tsStatistics"));
+    m_page->setAccessibleDescription(QStringLiteral("statistics"));
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    int rows[4] = {};
+    auto place = [&](int column, const QString& caption, QLabel* value) {
+        auto* c = new QLabel(caption, m_page);
+        c->setBuddy(value);
+        value->setAccessibleDescription(caption);
+        grid->addWidget(c, rows[column], column * 2);
+        grid->addWidget(value, rows[column], column * 2 + 1);
+        ++rows[column];
+    };
+    for (const Figure& f : kFigures) {
+        QLabel* v = valueLabel(m_page, QStringLiteral("stat_") + QLatin1String(f.name));
+        m_values << v;
+        place(f.column, QString::fromLatin1(f.caption), v);
+        if (std::string_view(f.name) == "winRate") {
+            m_successValue = valueLabel(m_page, QStringLiteral("stat_successRate"));
+            place(0, QStringLiteral("Success rate (floating)"), m_successValue);
+        }
+    }
+    // Captions keep their width; what is left spreads between the groups.
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c * 2 + 1, 1);
+    grid->setHorizontalSpacing(16);
+
+    // The equity curve above, its distance below the running peak as bars from 0 below it: the
+    // bars are as wide as a point's share of the plot, so together they fill a band.
+    m_plot = new plot::PlotWidget(m_page);
+    m_plot->setObjectName(QStringLiteral("plotStatistics"));
+    m_plot->setAccessibleName(QStringLiteral("plotStatistics"));
+    m_plot->setBackground(Qt::white);
+    m_plot->setPanningEnabled(false);
+    m_plot->setLegendVisible(true);
+    m_plot->setLegendTextColor(Qt::black);
+    m_plot->setMargins(70, 4, 8, 22);
+    m_plot->leftAxis()->setBand(0, 68);
+    m_plot->leftAxis()->setLabelColor(Qt::black);
+    plot::Axis* ddAxis = m_plot->addCustomAxis(72, 100);
+    ddAxis->setLabelColor(Qt::black);
+    m_plot->bottomAxis()->setLabelColor(Qt::black);
+    m_plot->bottomAxis()->setLabelFormatter([](double x) { return QString::number(std::lround(x)); });
+    m_plot->cursor()->setActive(false);
+    m_equity = m_plot->addLineSeries();
+    m_equity->setTitle(QStringLiteral("Equity"));
+    m_equity->setShowInLegend(true);
+    m_equity->setPen(QPen(QColor(0, 90, 200), 2));
+    m_drawdown = m_plot->addBarSeries(ddAxis);
+    m_drawdown->setTitle(QStringLiteral("Drawdown"));
+    m_drawdown->setShowInLegend(true);
+    m_drawdown->setColor(QColor(220, 60, 60));
+    connect(m_plot, &plot::PlotWidget::resized, this, &StatisticsView::fitBarWidth);
+
+    auto* layout = new QVBoxLayout(m_page);
+    layout->addLayout(grid);
+    layout->addWidget(m_plot, 1);
+
+    m_pages->addTab(m_page, QStringLiteral("statistics"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_pages->widget(index) == m_page)
+            refresh();
+    });
+    show(computeStatistics({}, {}));
+}
+
+StatisticsView::~StatisticsView() = default;
+
+void StatisticsView::refresh() {
+    const QString user = m_userName();
+    DM& dm = DM::instance();
+    const std::optional<QList<JournalRow>> journal = dm.journalOf(user);
+    const std::optional<QList<EquityRow>> equity = journal ? dm.equityOf(user) : std::nullopt;
+    if (journal && equity)
+        show(computeStatistics(*journal, *equity));
+    else
+        show(computeStatistics({}, {}));
+}
+
+void StatisticsView::show(const TradeStatistics& s) {
+    for (qsizetype i = 0; i < m_values.size(); ++i)
+        m_values[i]->setText(kFigures[i].text(s));
+    m_successValue->setText(m_successRate());
+
+    m_equity->clear();
+    m_drawdown->clear();
+    const QColor band = m_drawdown->color();
+    for (qsizetype i = 0; i < s.equity.size(); ++i) {
+        m_equity->add(static_cast<double>(i), s.equity[i]);
+        m_drawdown->add(static_cast<double>(i), i < s.drawdown.size() ? s.drawdown[i] : 0.0, band);
+    }
+    // The curve with a little room above and below, so that its ends do not run along the frame.
+    if (s.equity.isEmpty()) {
+        m_plot->leftAxis()->setAutomatic(true);
+    } else {
+        const auto [lo, hi] = std::minmax_element(s.equity.cbegin(), s.equity.cend());
+        const double pad = std::max((*hi - *lo) * 0.08, std::max(std::abs(*hi), 1.0) * 0.001);
+        m_plot->leftAxis()->setRange(*lo - pad, *hi + pad);
+    }
+    fitBarWidth();
+}
+
+void StatisticsView::fitBarWidth() {
+    // The automatic horizontal range gives every point one unit of the plot width.
+    const int points = std::max(1, m_drawdown->count());
+    const int width = m_plot->geometryForSize(m_plot->size()).plotRect.width();
+    m_drawdown->setBarWidth(std::max(1, static_cast<int>(std::ceil(double(width) / points))));
+}

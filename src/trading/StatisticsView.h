@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QTabWidget;
+class QWidget;
+struct TradeStatistics;
+
+namespace plot {
+class BarSeries;
+class LineSeries;
+class PlotWidget;
+} // namespace plot
+
+// The "statistics" tab: every figure of the logged-in user's trading since the last reset, each
+// under its own caption, beside the program's own success rate, and under them the equity curve
+// with its drawdown as a shaded band below it. The page is added at the end of pages, which owns
+// it; the view reads the journal and equity rows itself and refreshes whenever its tab is shown.
+class StatisticsView final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatisticsView)
+
+public:
+    // userName gives the account whose rows are shown; successRate the text of the program's own
+    // success rate (the floating-profit one), shown as given.
+    StatisticsView(QTabWidget* pages, std::function<QString()> userName, std::function<QString()> successRate,
+                   QObject* parent = nullptr);
+    ~StatisticsView() override;
+
+    // Reads the user's journal and equity rows, computes the figures and shows them with the
+    // curve. A database error has been shown by the data module; the tab then shows dashes.
+    void refresh();
+
+    QWidget* page() const { return m_page; }
+    plot::PlotWidget* plot() const { return m_plot; }
+
+private:
+    void show(const TradeStatistics& s);
+    void fitBarWidth();
+
+    std::function<QString()> m_userName;
+    std::function<QString()> m_successRate;
+    QTabWidget* m_pages;
+    QWidget* m_page;
+    plot::PlotWidget* m_plot;
+    plot::LineSeries* m_equity;
+    plot::BarSeries* m_drawdown;
+    QList<QLabel*> m_values; // in the order of the figures' table
+    QLabel* m_successValue;
+};

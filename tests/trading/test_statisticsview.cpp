@@ -1,0 +1,193 @@
+#include "AppDir.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "PlotWidget.h"
+#include "StatisticsView.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+int g_serial = 0;
+
+JournalRow order(const QString& user, const char* cycle, bool buy, const char* yl, const char* bars) {
+    JournalRow r;
+    r.xh = QString::asprintf("%.5d", ++g_serial);
+    r.zhmc = user;
+    r.jycs = QString::fromLatin1(cycle);
+    r.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
+    r.jyrq = QStringLiteral("20240105");
+    r.gpdm = QStringLiteral("600000");
+    r.mmsl = QStringLiteral("100");
+    r.cjjg = QStringLiteral("10");
+    r.yl = QString::fromLatin1(yl);
+    r.sxf = QStringLiteral("5.00");
+    r.zjfse = QStringLiteral("-1005.00");
+    r.zjye = QStringLiteral("8995.00");
+    r.jyjg = QString::fromLatin1(bars);
+    r.guid = r.xh;
+    return r;
+}
+
+EquityRow snapshot(const QString& user, const char* cash, const char* time) {
+    EquityRow e;
+    e.sNo = QString::asprintf("%.4d", ++g_serial);
+    e.sProperty = QString::fromLatin1(cash);
+    e.sTime = QString::fromLatin1(time);
+    e.sGuid = e.sNo;
+    e.sUsername = user;
+    return e;
+}
+
+} // namespace
+
+class TestStatisticsView final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void figuresOfTheUserWhenTheTabIsShown();
+    void emptyHistoryShowsDashes();
+
+private:
+    QString text(const char* name) const {
+        auto* l = m_pages->findChild<QLabel*>(QStringLiteral("stat_") + QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<no label>");
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTabWidget> m_pages;
+    std::unique_ptr<StatisticsView> m_view;
+    QString m_user = QStringLiteral("trader");
+    QString m_success = QStringLiteral("33.33%");
+};
+
+void TestStatisticsView::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    setAppDir(m_dir->path());
+    // Another user's losing cycle, which must not count.
+    DM& dm = DM::instance();
+    QVERIFY(dm.appendEquityRow(snapshot(QStringLiteral("other"), "5000", "20240101090000")));
+    QVERIFY(dm.appendJournalRow(order(QStringLiteral("other"), "0001", true, "", "0")));
+    QVERIFY(dm.appendJournalRow(order(QStringLiteral("other"), "0001", false, "-900.00", "9")));
+    QVERIFY(dm.appendEquityRow(snapshot(QStringLiteral("other"), "4100", "20240101100000")));
+
+    m_pages = std::make_unique<QTabWidget>();
+    m_pages->addTab(new QWidget, QStringLiteral("Trade"));
+    m_pages->addTab(new QWidget, QStringLiteral("About"));
+    m_pages->resize(900, 500);
+    m_view = std::make_unique<StatisticsView>(
+        m_pages.get(), [this] { return m_user; }, [this] { return m_success; });
+}
+
+void TestStatisticsView::cleanup() {
+    m_view.reset();
+    m_pages.reset();
+    DM::instance().close();
+    m_dir.reset();
+}
+
+void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
+    QCOMPARE(m_pages->count(), 3);
+    QCOMPARE(m_pages->tabText(2), QStringLiteral("statistics"));
+    QCOMPARE(m_pages->widget(2), m_view->page());
+    m_pages->show();
+
+    // After a reset to 10000: a cycle won (+200), a cycle lost (-100), an open purchase. Every row
+    // paid 5.00 in fees; the closing sales came 4 and 6 bars after their purchases.
+    DM& dm = DM::instance();
+    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10000", "20240105090000")));
+    for (const JournalRow& r :
+         {order(m_user, "0001", true, "", "0"), order(m_user, "0001", false, "200.00", "4"),
+          order(m_user, "0002", true, "", "3"), order(m_user, "0002", false, "-100.00", "6"),
+          order(m_user, "0003", true, "", "2")})
+        QVERIFY(dm.appendJournalRow(r));
+    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10200", "20240105100000")));
+    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10100", "20240105110000")));
+
+    QCOMPARE(text("closedCycles"), QStringLiteral("-")); // not read until the tab is shown
+    m_pages->setCurrentIndex(2);
+
+    const QList<QPair<const char*, const char*>> expected = {
+        {"closedCycles", "2"},
+        {"wonCycles", "1"},
+        {"lostCycles", "1"},
+        {"winRate", "50.00%"},
+        {"successRate", "33.33%"}, // the program's own, as given
+        {"averageWin", "200.00"},
+        {"averageLoss", "-100.00"},
+        {"winLossRatio", "2.00"},
+        {"profitFactor", "2.00"}, // 200 / 100
+        {"expectancy", "50.00"},  // (200 - 100) / 2
+        {"largestWin", "200.00"},
+        {"largestLoss", "-100.00"},
+        {"longestWinRun", "1"},
+        {"longestLossRun", "1"},
+        {"initialCapital", "10000.00"},
+        {"returnPercent", "1.00%"},      // 10100 against 10000
+        {"maxDrawdown", "100.00"},       // 10200 down to 10100
+        {"maxDrawdownPercent", "0.98%"}, // 100 / 10200
+        {"longestUnderWater", "1"},
+        {"averageHoldingBars", "5.00"},       // (4 + 6) / 2
+        {"totalFees", "25.00"},               // five rows of 5.00
+        {"feesShareOfGrossProfit", "12.50%"}, // 25 / 200
+    };
+    for (const auto& [name, value] : expected)
+        QCOMPARE(name + (u'=' + text(name)), name + (u'=' + QString::fromLatin1(value)));
+
+    plot::PlotWidget* plot = m_view->plot();
+    QCOMPARE(plot->seriesCount(), 2);
+    const auto values = [](plot::Series* s) { return QList<double>(s->values().begin(), s->values().end()); };
+    QCOMPARE(values(plot->series(0)), (QList<double>{10000, 10200, 10100}));
+    QCOMPARE(values(plot->series(1)), (QList<double>{0, 0, -100}));
+
+    // The drawdown is a band below the curve: under the last point it is shaded across the whole
+    // width of that point, under the second (at its peak) it is not.
+    const QImage image = plot->renderToImage();
+    const plot::PaneMap pm = plot->paneMap(plot->customAxis(0));
+    const int y = qRound(pm.y.toPixel(-50));
+    const double unit = pm.x.toPixel(2) - pm.x.toPixel(1);
+    const QColor band = plot->series(1)->color();
+    for (double at : {1.7, 2.0, 2.3})
+        QCOMPARE(image.pixelColor(qRound(pm.x.toPixel(at)), y), band);
+    QVERIFY(image.pixelColor(qRound(pm.x.toPixel(1)), y) != band);
+    QVERIFY(unit > 100);
+
+    // Shown again after a closing sale elsewhere: the new rows and success rate are read.
+    m_success = QStringLiteral("50.00%");
+    QVERIFY(dm.appendJournalRow(order(m_user, "0003", false, "300.00", "1")));
+    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10400", "20240105120000")));
+    m_pages->setCurrentIndex(0);
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(text("closedCycles"), QStringLiteral("3"));
+    QCOMPARE(text("successRate"), QStringLiteral("50.00%"));
+    QCOMPARE(text("longestUnderWater"), QStringLiteral("1"));
+    QCOMPARE(plot->series(0)->count(), 4);
+}
+
+void TestStatisticsView::emptyHistoryShowsDashes() {
+    RecordingDialogs rec;
+    m_pages->show();
+    m_pages->setCurrentIndex(2);
+    m_view->refresh();
+    const QList<QLabel*> labels =
+        m_view->page()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^stat_")));
+    QCOMPARE(labels.size(), 22);
+    for (QLabel* l : labels)
+        QCOMPARE(l->objectName() + u'=' + l->text(),
+                 l->objectName() + u'=' +
+                     (l->objectName() == u"stat_successRate" ? m_success : QStringLiteral("-")));
+    QCOMPARE(m_view->plot()->series(0)->count(), 0);
+    QVERIFY(!m_view->plot()->renderToImage().isNull());
+    QCOMPARE(rec.entries.size(), 0);
+}
+
+QTEST_MAIN(TestStatisticsView)
+#include "test_statisticsview.moc"
