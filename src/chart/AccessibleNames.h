@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+// Gives every named control under `root` (and `root` itself) the accessible name a person reads
+// and keeps its internal name as the accessible description, so UI automation still finds it:
+// - buttons, labels, group boxes and number displays: their own live text (the accessible name
+//   is left empty, so the accessibility layer reads the text as it is now);
+// - edit fields, spin boxes, combo boxes and memos: the label that is their buddy, or the label
+//   just before them in their layout, which then becomes their buddy;
+// - everything else, and the cases above that have no text: the caption the form gave it as its
+//   description, else its tooltip.
+// Actions get their text (without '&') and their name in the same two properties. Run it once,
+// after the controls have their final texts.
+void applyReadableNames(QWidget* root);
+
+// What a screen reader says for `widget` now.
+class QString;
+QString readableName(const QWidget* widget);

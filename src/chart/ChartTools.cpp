@@ -1,0 +1,418 @@
+#include "ChartTools.h"
+
+#include "NumberText.h"
+#include "PlotWidget.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kChartHint = QStringLiteral(" Click and drag around the chart!");
+
+enum class Picture {
+    Pointer,
+    Line,
+    Rectangle,
+    Fibonacci,
+    Ellipse,
+    Clear,
+    HideShow,
+    DeleteSelected,
+    Enlarge,
+    Shrink,
+    Renew,
+    Journal,
+    Trading,
+    Log
+};
+
+// The panel's pictures, drawn here so they need no files: dark strokes with a red accent read on
+// every skin's buttons.
+QIcon pictureOf(Picture which) {
+    constexpr int kSize = 20;
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 70, 140);
+    const QColor accent(220, 30, 30);
+    QPen pen(ink, 1.6);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (which) {
+    case Picture::Pointer: {
+        QPainterPath arrow;
+        arrow.moveTo(5, 2);
+        arrow.lineTo(5, 16);
+        arrow.lineTo(8.5, 12.5);
+        arrow.lineTo(11.5, 18);
+        arrow.lineTo(13.5, 17);
+        arrow.lineTo(10.5, 11.5);
+        arrow.lineTo(15, 11.5);
+        arrow.closeSubpath();
+        p.setBrush(Qt::white);
+        p.drawPath(arrow);
+        break;
+    }
+    case Picture::Line:
+        p.drawLine(QPointF(3, 17), QPointF(17, 3));
+        p.setBrush(accent);
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(1.5, 15.5, 3, 3));
+        p.drawRect(QRectF(15.5, 1.5, 3, 3));
+        break;
+    case Picture::Rectangle:
+        p.drawRect(QRectF(3, 5, 14, 10));
+        break;
+    case Picture::Fibonacci: {
+        p.drawLine(QPointF(2, 3), QPointF(18, 3));
+        p.drawLine(QPointF(2, 17), QPointF(18, 17));
+        QPen dotted(QColor(0, 160, 0), 1.4, Qt::DotLine);
+        p.setPen(dotted);
+        for (double y : {7.5, 10.0, 12.5})
+            p.drawLine(QPointF(2, y), QPointF(18, y));
+        break;
+    }
+    case Picture::Ellipse:
+        p.drawEllipse(QRectF(2.5, 5, 15, 10));
+        break;
+    case Picture::Clear:
+        p.drawRect(QRectF(3, 3, 14, 14));
+        p.setPen(QPen(accent, 2));
+        p.drawLine(QPointF(6, 6), QPointF(14, 14));
+        p.drawLine(QPointF(14, 6), QPointF(6, 14));
+        break;
+    case Picture::HideShow: {
+        QPainterPath eye;
+        eye.moveTo(2, 10);
+        eye.quadTo(10, 1, 18, 10);
+        eye.quadTo(10, 19, 2, 10);
+        p.drawPath(eye);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(10, 10), 2.5, 2.5);
+        p.setPen(QPen(accent, 1.6));
+        p.drawLine(QPointF(3, 17), QPointF(17, 3));
+        break;
+    }
+    case Picture::DeleteSelected:
+        p.setPen(QPen(ink, 1.2, Qt::DashLine));
+        p.drawRect(QRectF(2.5, 2.5, 15, 15));
+        p.setPen(QPen(accent, 2.2));
+        p.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
+        p.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
+        break;
+    case Picture::Enlarge:
+    case Picture::Shrink:
+        p.drawEllipse(QPointF(8.5, 8.5), 5.5, 5.5);
+        p.setPen(QPen(ink, 2.4));
+        p.drawLine(QPointF(12.5, 12.5), QPointF(18, 18));
+        p.setPen(QPen(accent, 1.8));
+        p.drawLine(QPointF(6, 8.5), QPointF(11, 8.5));
+        if (which == Picture::Enlarge)
+            p.drawLine(QPointF(8.5, 6), QPointF(8.5, 11));
+        break;
+    case Picture::Renew: {
+        p.drawArc(QRectF(3.5, 3.5, 13, 13), 60 * 16, 300 * 16);
+        QPainterPath head;
+        head.moveTo(16.5, 2);
+        head.lineTo(16.5, 8);
+        head.lineTo(10.5, 8);
+        head.closeSubpath();
+        p.setBrush(ink);
+        p.setPen(Qt::NoPen);
+        p.drawPath(head);
+        break;
+    }
+    case Picture::Journal:
+        p.drawRect(QRectF(3.5, 2.5, 13, 15));
+        p.setPen(QPen(ink, 1.2));
+        for (double y : {6.5, 9.5, 12.5, 15.0})
+            p.drawLine(QPointF(6, y), QPointF(14, y));
+        break;
+    case Picture::Trading:
+        p.drawLine(QPointF(6, 2), QPointF(6, 18));
+        p.drawLine(QPointF(14, 3), QPointF(14, 15));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 6, 5, 8));
+        p.setBrush(accent);
+        p.setPen(QPen(accent, 1.6));
+        p.drawRect(QRectF(11.5, 5, 5, 6));
+        break;
+    case Picture::Log: {
+        QPainterPath curve;
+        curve.moveTo(2, 18);
+        curve.cubicTo(4, 6, 9, 3, 18, 2.5);
+        p.drawPath(curve);
+        p.setPen(QPen(accent, 1.2));
+        p.drawLine(QPointF(2, 18), QPointF(18, 18));
+        p.drawLine(QPointF(2, 18), QPointF(2, 2));
+        break;
+    }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+// A caption too wide for the 72-pixel panel becomes a picture; the caption stays as the tooltip
+// and as what a screen reader says.
+void showAsPicture(QAbstractButton* button, Picture picture) {
+    const QString caption = button->text().isEmpty() ? button->toolTip() : button->text();
+    button->setText(QString());
+    button->setIcon(pictureOf(picture));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(caption);
+    button->setAccessibleName(caption);
+}
+
+} // namespace
+
+ChartTools::ChartTools(const ChartToolControls& controls, const ChartLayout& chart, QObject* parent)
+    : QObject(parent), m_ui(controls), m_chart(chart) {
+    m_chooser = [this](const QColor& current) {
+        return QColorDialog::getColor(current, m_ui.btn7->window(), m_ui.btn7->toolTip());
+    };
+
+    // ChartTool1: red, both lines within the price pane, on from the start.
+    plot::CursorTool* cursor = m_chart.chart->cursor();
+    cursor->setVerticalAxis(m_chart.priceAxis);
+    cursor->setPen(QPen(QColor(255, 0, 0), 1));
+    cursor->setStyle(plot::CursorTool::Style::Both);
+    cursor->setFullChart(false);
+    cursor->setActive(true);
+
+    plot::DrawTool* draw = m_chart.chart->drawTool();
+    draw->setVerticalAxis(m_chart.priceAxis);
+    draw->setPen(QPen(m_colour, 1));
+    draw->setDrawingEnabled(false);
+
+    m_chart.chart->setToolTip(kChartHint);
+    givePictures();
+    btn7ChangeColor(m_colour);
+    rgxz2Click();
+    connectControls();
+}
+
+ChartTools::~ChartTools() = default;
+
+void ChartTools::givePictures() {
+    m_ui.btn7->setToolTip(QStringLiteral("colour"));
+    m_ui.btn7->setAccessibleName(QStringLiteral("colour"));
+    showAsPicture(m_ui.btn10, Picture::Pointer);
+    showAsPicture(m_ui.btn6, Picture::Line);
+    showAsPicture(m_ui.btn8, Picture::Rectangle);
+    showAsPicture(m_ui.btn11, Picture::Fibonacci);
+    showAsPicture(m_ui.btn12, Picture::Ellipse);
+    showAsPicture(m_ui.btn13, Picture::Clear);
+    showAsPicture(m_ui.btn16, Picture::HideShow);
+    showAsPicture(m_ui.btn9, Picture::DeleteSelected);
+    showAsPicture(m_ui.btn19, Picture::Enlarge);
+    showAsPicture(m_ui.btn20, Picture::Shrink);
+    showAsPicture(m_ui.btn18, Picture::Renew);
+    showAsPicture(m_ui.btn21, Picture::Journal);
+    showAsPicture(m_ui.btn22, Picture::Trading);
+    showAsPicture(m_ui.chklo, Picture::Log);
+}
+
+void ChartTools::connectControls() {
+    connect(m_ui.btn7, &QToolButton::clicked, this, &ChartTools::btn7Click);
+    connect(m_ui.btn10, &QPushButton::clicked, this, &ChartTools::btn10Click);
+    connect(m_ui.btn6, &QPushButton::clicked, this, &ChartTools::btn6Click);
+    connect(m_ui.btn8, &QPushButton::clicked, this, &ChartTools::btn8Click);
+    connect(m_ui.btn11, &QPushButton::clicked, this, &ChartTools::btn11Click);
+    connect(m_ui.btn12, &QPushButton::clicked, this, &ChartTools::btn12Click);
+    connect(m_ui.btn9, &QPushButton::clicked, this, &ChartTools::btn9Click);
+    connect(m_ui.btn13, &QPushButton::clicked, this, &ChartTools::btn13Click);
+    connect(m_ui.btn16, &QPushButton::clicked, this, &ChartTools::btn16Click);
+    connect(m_ui.btn21, &QPushButton::clicked, this, &ChartTools::btn21Click);
+    connect(m_ui.btn22, &QPushButton::clicked, this, &ChartTools::btn22Click);
+    connect(m_ui.N39, &QAction::triggered, this, &ChartTools::N39Click);
+    connect(m_ui.chklo, &QCheckBox::toggled, this, &ChartTools::chklogClick);
+
+    connect(m_ui.N4, &QAction::triggered, this, &ChartTools::N4Click);
+    connect(m_ui.N5, &QAction::triggered, this, &ChartTools::N5Click);
+    connect(m_ui.N6, &QAction::triggered, this, &ChartTools::N6Click);
+    connect(m_ui.N8, &QAction::triggered, this, &ChartTools::N8Click);
+    connect(m_ui.N9, &QAction::triggered, this, &ChartTools::N9Click);
+    connect(m_ui.N10, &QAction::triggered, this, &ChartTools::N10Click);
+    connect(m_ui.N11, &QAction::triggered, this, &ChartTools::N11Click);
+    connect(m_ui.N44, &QAction::triggered, this, &ChartTools::N44Click);
+    connect(m_ui.N46, &QAction::triggered, this, &ChartTools::N46Click);
+    // The two buttons are exclusive: one toggle is heard for every change of the choice.
+    connect(m_ui.rgxz2Yes, &QRadioButton::toggled, this, &ChartTools::rgxz2Click);
+
+    plot::PlotWidget* chart = m_chart.chart;
+    connect(chart, &plot::PlotWidget::mouseDown, this, &ChartTools::Chart1MouseDown);
+    connect(chart, &plot::PlotWidget::mouseUp, this, &ChartTools::Chart1MouseUp);
+    connect(chart, &plot::PlotWidget::doubleClicked, this, &ChartTools::Chart1DblClick);
+    connect(chart, &plot::PlotWidget::cursorChanged, this,
+            [this](QPoint pixel, double, double price) { ChartTool1Change(pixel, price); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void ChartTools::btn7Click() {
+    if (!m_chooser)
+        return;
+    const QColor chosen = m_chooser(m_colour);
+    if (chosen.isValid())
+        btn7ChangeColor(chosen);
+}
+
+void ChartTools::btn7ChangeColor(const QColor& colour) {
+    m_colour = colour;
+    m_ui.btn7->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; }").arg(colour.name()));
+    m_chart.chart->drawTool()->setPen(QPen(colour, 1));
+}
+
+void ChartTools::btn9Click() {
+    m_chart.chart->drawTool()->deleteSelected();
+}
+
+void ChartTools::btn13Click() {
+    m_chart.chart->drawTool()->clear();
+    m_chart.chart->invalidate();
+}
+
+void ChartTools::btn16Click() {
+    plot::DrawTool* draw = m_chart.chart->drawTool();
+    draw->setActive(!draw->isActive());
+}
+
+void ChartTools::btn21Click() {
+    m_ui.pg2->setCurrentIndex(2);
+}
+
+void ChartTools::btn22Click() {
+    m_ui.PageControl1->setCurrentIndex(0);
+    m_ui.pg2->setCurrentIndex(0);
+}
+
+void ChartTools::N39Click() {
+    const bool show = m_ui.bpnl1->isHidden();
+    m_ui.bpnl1->setVisible(show);
+    m_ui.N39->setChecked(show);
+}
+
+void ChartTools::Chart1MouseDown() {
+    plot::DrawTool* draw = m_chart.chart->drawTool();
+    if (m_mode == DrawMode::None) {
+        draw->setDrawingEnabled(false);
+        return;
+    }
+    draw->setPen(QPen(m_colour, 1));
+    draw->setDrawingEnabled(true);
+    switch (m_mode) {
+    case DrawMode::Line:
+        draw->setNewShapeStyle(plot::ShapeStyle::Line);
+        break;
+    case DrawMode::Rectangle:
+        draw->setNewShapeStyle(plot::ShapeStyle::Rectangle);
+        break;
+    case DrawMode::Fibonacci:
+        draw->setNewShapeStyle(plot::ShapeStyle::Fibonacci);
+        break;
+    case DrawMode::Ellipse:
+        draw->setNewShapeStyle(plot::ShapeStyle::Ellipse);
+        break;
+    case DrawMode::None:
+        break;
+    }
+}
+
+void ChartTools::Chart1MouseUp() {
+    m_mode = DrawMode::None;
+}
+
+void ChartTools::Chart1DblClick() {
+    plot::CursorTool* cursor = m_chart.chart->cursor();
+    cursor->setActive(!cursor->isActive());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Looks
+
+void ChartTools::N4Click() {
+    m_chart.Series1->setStyle(plot::CandleSeries::Style::Candlestick);
+    m_ui.N4->setChecked(true);
+}
+
+void ChartTools::N5Click() {
+    m_chart.Series1->setStyle(plot::CandleSeries::Style::Bar);
+    m_ui.N5->setChecked(true);
+}
+
+void ChartTools::N6Click() {
+    m_chart.Series1->setStyle(plot::CandleSeries::Style::CloseLine);
+    m_ui.N6->setChecked(true);
+}
+
+namespace {
+
+// A cursor item: on, in its style; every style but both lines spans the whole chart, and both
+// lines keep the span the cursor had.
+void chooseCursor(plot::CursorTool* cursor, plot::CursorTool::Style style, QAction* item) {
+    cursor->setActive(true);
+    cursor->setStyle(style);
+    if (style != plot::CursorTool::Style::Both)
+        cursor->setFullChart(true);
+    item->setChecked(true);
+}
+
+} // namespace
+
+void ChartTools::N8Click() {
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Scope, m_ui.N8);
+}
+
+void ChartTools::N9Click() {
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Horizontal, m_ui.N9);
+}
+
+void ChartTools::N10Click() {
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Vertical, m_ui.N10);
+}
+
+void ChartTools::N11Click() {
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Both, m_ui.N11);
+}
+
+void ChartTools::ChartTool1Change(QPoint pixel, double price) {
+    const QString text = formatMoney(price);
+    m_chart.ChartTool5->setText(text);
+    m_chart.chart->drawAxisLabel(m_chart.priceAxis, pixel.y(), text);
+}
+
+void ChartTools::N44Click() {
+    m_chart.chart->setBackground(Qt::white);
+    QPen wick = m_chart.Series1->highLowPen();
+    wick.setColor(Qt::black);
+    m_chart.Series1->setHighLowPen(wick);
+}
+
+void ChartTools::N46Click() {
+    QPen wick = m_chart.Series1->highLowPen();
+    wick.setColor(Qt::white);
+    m_chart.Series1->setHighLowPen(wick);
+    m_chart.chart->setBackground(Qt::black);
+}
+
+void ChartTools::rgxz2Click() {
+    m_chart.chart->bottomAxis()->setLabelsVisible(m_ui.rgxz2Yes->isChecked());
+}
+
+void ChartTools::chklogClick() {
+    m_chart.priceAxis->setLogarithmic(m_ui.chklo->isChecked());
+}
