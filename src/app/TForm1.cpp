@@ -41,6 +41,19 @@ void setSpin(QSpinBox* box, const QString& text, const QString& def) {
     box->setValue(readInt(text, readInt(def, 0)));
 }
 
+QLineEdit* editorOf(QSpinBox* box) {
+    return box->findChild<QLineEdit*>();
+}
+
+// A moving-average period as stored: a positive whole number sets the box; any other text ("0",
+// "-3", "abc") is shown as it is, so the line keeps its period and its title shows the text.
+void setPeriodText(QSpinBox* box, const QString& text) {
+    if (const std::optional<int> period = chartlogic::positivePeriod(text))
+        box->setValue(*period);
+    else
+        editorOf(box)->setText(text);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -255,7 +268,7 @@ void TForm1::runOrder(OrderSide side) {
 
 void TForm1::N2Click() {
     Ui::TForm1& ui = *m_ui;
-    if (!AskOkCancel(ResetText::question))
+    if (!AskOkCancel(ResetText::question, ResetText::caption, true))
         return;
     ResetInput input;
     input.userName = UserName();
@@ -321,7 +334,7 @@ void TForm1::LoadSettings() {
         QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
         const UserSettings defaults;
         for (size_t i = 0; i < s.ma.size(); ++i)
-            setSpin(ma[i], s.ma[i], defaults.ma[i]);
+            setPeriodText(ma[i], s.ma[i]);
         QSpinBox* const macd[] = {ui.macd1, ui.macd2, ui.macd3};
         for (size_t i = 0; i < s.macd.size(); ++i)
             setSpin(macd[i], s.macd[i], defaults.macd[i]);
@@ -370,7 +383,7 @@ bool TForm1::SaveSettings() {
     s.trainingCycles = counters.TrainingCycles;
     QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
     for (size_t i = 0; i < s.ma.size(); ++i)
-        s.ma[i] = QString::number(ma[i]->value());
+        s.ma[i] = editorOf(ma[i])->text();
     QSpinBox* const macd[] = {ui.macd1, ui.macd2, ui.macd3};
     for (size_t i = 0; i < s.macd.size(); ++i)
         s.macd[i] = QString::number(macd[i]->value());
@@ -378,8 +391,8 @@ bool TForm1::SaveSettings() {
     s.stampTax = ui.edtyhsl->text();
     s.otherFees = ui.edtqtfy->text();
     s.initialCapital = ui.ComboBox1->currentText();
-    s.sellFraction = ui.cbb2->currentIndex();
-    s.buyFraction = ui.cbb1->currentIndex();
+    s.sellFraction = m_trading->sellFractionToSave();
+    s.buyFraction = m_trading->buyFractionToSave();
     s.showDate = ui.rgxz2No->isChecked() ? 1 : 0;
     s.drawingTools = !ui.bpnl1->isHidden();
 

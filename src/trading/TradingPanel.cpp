@@ -124,8 +124,18 @@ void TradingPanel::showColour(AccountField field, FontColour colour) {
 }
 
 void TradingPanel::setFractions(int buyIndex, int sellIndex) {
-    m_c.cbb2->setCurrentIndex(sellIndex >= 0 && sellIndex < m_c.cbb2->count() ? sellIndex : 0);
-    m_c.cbb1->setCurrentIndex(buyIndex >= 0 && buyIndex < m_c.cbb1->count() ? buyIndex : 0);
+    m_storedSellFraction = sellIndex;
+    m_storedBuyFraction = buyIndex;
+    m_c.cbb2->setCurrentIndex(sellIndex >= 0 && sellIndex < m_c.cbb2->count() ? sellIndex : -1);
+    m_c.cbb1->setCurrentIndex(buyIndex >= 0 && buyIndex < m_c.cbb1->count() ? buyIndex : -1);
+}
+
+int TradingPanel::buyFractionToSave() const {
+    return m_c.cbb1->currentIndex() >= 0 ? m_c.cbb1->currentIndex() : m_storedBuyFraction;
+}
+
+int TradingPanel::sellFractionToSave() const {
+    return m_c.cbb2->currentIndex() >= 0 ? m_c.cbb2->currentIndex() : m_storedSellFraction;
 }
 
 void TradingPanel::Button4Click() {

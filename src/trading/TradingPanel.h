@@ -70,8 +70,11 @@ public:
 
     // A field as the settings load or other code sets it: runs its handler on a real change.
     void setText(AccountField field, const QString& text) { m_model.setText(field, text); }
-    // The fraction boxes as the settings load sets them (no sizing runs).
+    // The fraction boxes as the settings load sets them (no sizing runs). A stored index that
+    // names no item selects nothing, and is what the save writes back while nothing is selected.
     void setFractions(int buyIndex, int sellIndex);
+    int buyFractionToSave() const;
+    int sellFractionToSave() const;
 
     // "reNew": the fees back to 3, 1.5 and 5 per mille, per mille and money.
     void Button4Click();
@@ -102,4 +105,6 @@ private:
     std::function<void(const QString&)> m_capital;
     std::array<QWidget*, kAccountFieldCount> m_widgets{};
     bool m_filling = false; // the panel writes a fraction box: no sizing
+    int m_storedBuyFraction = 0;
+    int m_storedSellFraction = 0;
 };

@@ -2,7 +2,9 @@
 #include "CurrentUser.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "Series.h"
 #include "TForm1.h"
+#include "TrainingView.h"
 #include "ui_TForm1.h"
 
 #include <QCloseEvent>
@@ -23,6 +25,8 @@ private slots:
     void missingDataListLeavesCodeEmpty();
     void randomButton();
     void restartContinuesWhereItStopped();
+    void storedTextsKeptAsStored_data();
+    void storedTextsKeptAsStored();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -230,6 +234,69 @@ void TestTForm1::restartContinuesWhereItStopped() {
     QCOMPARE(again.session().currentRow(), current + 1);
     QVERIFY(rec.texts().contains(QStringLiteral("quit？ ")));
     again.hide();
+}
+
+void TestTForm1::storedTextsKeptAsStored_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown"); // the moving average's title, or the box's selected index
+    QTest::addColumn<int>("period");    // the moving average's period; -1 for a fraction box
+    // A period that is not a positive whole number keeps the line's period; the title shows it.
+    QTest::newRow("MA1 0") << "MA1"
+                           << "0"
+                           << "MA0" << 5;
+    QTest::newRow("MA2 below 0") << "MA2"
+                                 << "-3"
+                                 << "MA-3" << 10;
+    QTest::newRow("MA3 not a number") << "MA3"
+                                      << "abc"
+                                      << "MAabc" << 20;
+    QTest::newRow("MA7 changes nothing") << "MA7"
+                                         << "0"
+                                         << "MA999" << 999;
+    QTest::newRow("MA1 10") << "MA1"
+                            << "10"
+                            << "MA10" << 10;
+    // A fraction index that names no item selects nothing.
+    QTest::newRow("buy 7") << "买入仓位"
+                           << "7"
+                           << "-1" << -1;
+    QTest::newRow("buy -1 (an empty selection)") << "买入仓位"
+                                                 << "-1"
+                                                 << "-1" << -1;
+    QTest::newRow("sell 3") << "卖出仓位"
+                            << "3"
+                            << "3" << -1;
+    QTest::newRow("sell 5") << "卖出仓位"
+                            << "5"
+                            << "-1" << -1;
+}
+
+void TestTForm1::storedTextsKeptAsStored() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, period);
+    {
+        IniFile ini(configPath());
+        ini.writeString("u", key, stored);
+        QVERIFY(ini.save());
+    }
+    RecordingDialogs rec;
+    setUserName(QStringLiteral("u"));
+    TForm1 w;
+    w.LoadSettings();
+    if (period >= 0) {
+        const int k = key.mid(2).toInt();
+        const plot::LineSeries* line = w.training()->layout().ma[static_cast<size_t>(k - 1)];
+        QCOMPARE(line->title(), shown);
+        QCOMPARE(line->period(), period);
+    } else {
+        QComboBox* box = key == QStringLiteral("买入仓位") ? w.ui().cbb1 : w.ui().cbb2;
+        QCOMPARE(QString::number(box->currentIndex()), shown);
+    }
+    QVERIFY(w.SaveSettings());
+    QCOMPARE(IniFile(configPath()).readString("u", key, QString()), stored); // saved back as it was
 }
 
 QTEST_MAIN(TestTForm1)
