@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start of the real binary to the login window shown, headless, timed by hyperfine.
-# TRAINER_EXIT_AFTER_SHOW makes the program end once the login window has been shown and
+# The option --exit-after-show makes the program end once the login window has been shown and
 # painted. Usage: bench/app/startup.sh [build dir]
 set -euo pipefail
 build=${1:-build}
@@ -9,6 +9,6 @@ app="$build/app/trainer"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$(dirname "$app")"/. "$work/"
-QT_QPA_PLATFORM=offscreen TRAINER_EXIT_AFTER_SHOW=1 \
-  hyperfine --warmup 3 --runs 30 --export-markdown "$work/result.md" "$work/trainer"
+QT_QPA_PLATFORM=offscreen \
+  hyperfine --warmup 3 --runs 30 --export-markdown "$work/result.md" "$work/trainer --exit-after-show"
 cat "$work/result.md"

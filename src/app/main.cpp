@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
 
     mainWindow.hide();
     login.show();
-    // For the start-up benchmark: end once the login window has been shown and painted.
-    if (qEnvironmentVariableIsSet("TRAINER_EXIT_AFTER_SHOW"))
+    // "--exit-after-show" (README): end once the login window has been shown and painted, so the
+    // time to the first window can be measured from outside.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-after-show")))
         QTimer::singleShot(0, &app, [&login] {
             login.repaint();
             QCoreApplication::quit();
