@@ -38,7 +38,7 @@ enum class Picture {
     Log
 };
 
-// The panel's pictures, drawn here so they need no files: dark strokes with a red accent read on
+// The panel's pictures, drawn here so they need no files: mid-blue strokes with a red accent read on
 // every skin's buttons.
 QIcon pictureOf(Picture which) {
     constexpr int kSize = 20;
@@ -46,7 +46,7 @@ QIcon pictureOf(Picture which) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 70, 140);
+    const QColor ink(50, 110, 220);
     const QColor accent(220, 30, 30);
     QPen pen(ink, 1.6);
     p.setPen(pen);

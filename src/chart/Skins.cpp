@@ -24,6 +24,11 @@ struct SkinColours {
 const char* const kSheet = R"(
 QMainWindow, QDialog, QTabWidget > QWidget, QStackedWidget > QWidget { background-color: %1; color: %2; }
 QLabel, QCheckBox, QRadioButton { color: %2; background: transparent; }
+QCheckBox::indicator, QRadioButton::indicator { width: 11px; height: 11px; border: 1px solid %7;
+                                                background-color: %4; }
+QRadioButton::indicator { border-radius: 6px; }
+QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: %9; border: 3px solid %4;
+                                                                outline: 1px solid %7; }
 QGroupBox { background-color: %3; color: %2; border: 1px solid %7; border-radius: 4px;
             margin-top: 14px; padding-top: 4px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: %9; }
