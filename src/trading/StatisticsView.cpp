@@ -147,6 +147,9 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
 StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::refresh() {
+    // Reading the rows is the dear part; a hidden tab reads them when it is shown.
+    if (m_pages->currentWidget() != m_page)
+        return;
     const QString user = m_userName();
     DM& dm = DM::instance();
     const std::optional<QList<JournalRow>> journal = dm.journalOf(user);

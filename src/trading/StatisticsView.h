@@ -33,6 +33,8 @@ public:
 
     // Reads the user's journal and equity rows, computes the figures and shows them with the
     // curve. A database error has been shown by the data module; the tab then shows dashes.
+    // While the tab is not the current page this does nothing: showing the tab refreshes it, so
+    // a closing sale made with another tab in front costs no reading.
     void refresh();
 
     QWidget* page() const { return m_page; }

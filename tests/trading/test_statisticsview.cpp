@@ -112,7 +112,9 @@ void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
     QVERIFY(dm.appendEquityRow(snapshot(m_user, "10200", "20240105100000")));
     QVERIFY(dm.appendEquityRow(snapshot(m_user, "10100", "20240105110000")));
 
-    QCOMPARE(text("closedCycles"), QStringLiteral("-")); // not read until the tab is shown
+    // Another tab in front: nothing is read until the tab is shown.
+    m_view->refresh();
+    QCOMPARE(text("closedCycles"), QStringLiteral("-"));
     m_pages->setCurrentIndex(2);
 
     const QList<QPair<const char*, const char*>> expected = {
@@ -160,11 +162,13 @@ void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
     QVERIFY(image.pixelColor(qRound(pm.x.toPixel(1)), y) != band);
     QVERIFY(unit > 100);
 
-    // Shown again after a closing sale elsewhere: the new rows and success rate are read.
+    // A closing sale made with another tab in front is read when the tab is shown again.
+    m_pages->setCurrentIndex(0);
     m_success = QStringLiteral("50.00%");
     QVERIFY(dm.appendJournalRow(order(m_user, "0003", false, "300.00", "1")));
     QVERIFY(dm.appendEquityRow(snapshot(m_user, "10400", "20240105120000")));
-    m_pages->setCurrentIndex(0);
+    m_view->refresh();
+    QCOMPARE(text("closedCycles"), QStringLiteral("2"));
     m_pages->setCurrentIndex(2);
     QCOMPARE(text("closedCycles"), QStringLiteral("3"));
     QCOMPARE(text("successRate"), QStringLiteral("50.00%"));
