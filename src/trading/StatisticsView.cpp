@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -148,7 +149,7 @@ StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::refresh() {
     // Reading the rows is the dear part; a hidden tab reads them when it is shown.
-    if (m_pages->currentWidget() != m_page)
+    if (!m_pages || m_pages->currentWidget() != m_page)
         return;
     const QString user = m_userName();
     DM& dm = DM::instance();

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTabWidget>
 
 #include <functional>
 
 class QLabel;
-class QTabWidget;
 class QWidget;
 struct TradeStatistics;
 
@@ -46,11 +48,11 @@ private:
 
     std::function<QString()> m_userName;
     std::function<QString()> m_successRate;
-    QTabWidget* m_pages;
+    QPointer<QTabWidget> m_pages; // owns the page
     QWidget* m_page;
     plot::PlotWidget* m_plot;
     plot::LineSeries* m_equity;
     plot::BarSeries* m_drawdown;
     QList<QLabel*> m_values; // in the order of the figures' table
-    QLabel* m_successValue;
+    QLabel* m_successValue = nullptr;
 };
