@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartTools.h"
 #include "EquityCurveView.h"
 #include "JournalView.h"
 #include "TradingPanel.h"
@@ -14,3 +15,4 @@ TrainingControls trainingControls(Ui::TForm1& ui);
 TradingControls tradingControls(Ui::TForm1& ui);
 JournalControls journalControls(Ui::TForm1& ui);
 EquityControls equityControls(Ui::TForm1& ui);
+ChartToolControls chartToolControls(Ui::TForm1& ui);

@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
+#include "AccessibleNames.h"
 #include "AccountReset.h"
 #include "AppDir.h"
+#include "ChartTools.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "DatePattern.h"
@@ -10,14 +12,18 @@
 #include "FormParts.h"
 #include "IniFile.h"
 #include "JournalView.h"
+#include "KeyBindings.h"
 #include "MenuCommands.h"
 #include "NumberText.h"
 #include "OrderStore.h"
 #include "QuoteFile.h"
 #include "Settings.h"
 #include "Shell.h"
+#include "Skins.h"
+#include "StatisticsView.h"
 #include "TradingPanel.h"
 #include "TrainingView.h"
+#include "WindowDrag.h"
 #include "ui_TForm1.h"
 
 #include "PlotWidget.h"
@@ -76,8 +82,39 @@ TForm1::TForm1(QWidget* parent)
             [this](const QString& text) { account().setText(AccountField::edtdqj, text); });
     connect(m_training.get(), &TrainingView::tradeAllowed, m_trading.get(), &TradingPanel::setTradeAllowed);
     connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++state().TradeInterval; });
+    m_statistics = std::make_unique<StatisticsView>(
+        m_ui->pg2, [] { return UserName(); }, [this] { return m_ui->edtjycgl->text(); }, this);
+
+    m_chartTools = std::make_unique<ChartTools>(chartToolControls(*m_ui), m_training->layout());
+    connect(m_training.get(), &TrainingView::periodMenuOpening, m_chartTools.get(),
+            &ChartTools::resetDrawMode);
+    m_skins = std::make_unique<Skins>(m_ui->N28);
+    KeyActions keys;
+    keys.buy = [this] { btnBuyClick(); };
+    keys.sell = [this] { btnSellClick(); };
+    keys.play = [this] { m_training->btnPlayClick(); };
+    keys.next = [this] { m_training->btnNextClick(); };
+    keys.fitWindow = [this] { m_training->FitWindow(); };
+    keys.candleStepUp = [this] { m_training->candleStepUp(); };
+    keys.candleStepDown = [this] { m_training->candleStepDown(); };
+    keys.scrollBack = [this] { m_training->scrollBars(-1); };
+    keys.scrollForward = [this] { m_training->scrollBars(+1); };
+    m_keys = std::make_unique<KeyBindings>(this, keys);
+    qApp->installEventFilter(m_keys.get());
+    m_drag = std::make_unique<WindowDrag>(this);
+    for (QWidget* area :
+         std::initializer_list<QWidget*>{m_ui->StatusBar1, m_ui->dbgrdh1, m_ui->bsSkinMainMenuBar1,
+                                         m_ui->PageControl1, m_ui->bskngrpbx7, m_ui->bskngrpbx6, m_ui->bpnl1})
+        m_drag->addArea(area);
+
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
+    // Last, once every part has set its texts: what a screen reader says is what a user reads.
+    applyReadableNames(this);
+}
+
+int TForm1::skin() const {
+    return m_skins->index();
 }
 
 TForm1::~TForm1() {
@@ -259,8 +296,10 @@ void TForm1::runOrder(OrderSide side) {
     };
 
     const OrderOutcome outcome = RunOrder(side, account(), context, orderChart, DM::instance());
-    if (outcome.accepted && outcome.cycleClosed)
+    if (outcome.accepted && outcome.cycleClosed) {
         m_equity->afterClosingSale();
+        m_statistics->refresh();
+    }
     SaveSettings();
     if (m_journal)
         m_journal->RefreshJournal(ui.edtzhmc->text());
@@ -290,6 +329,7 @@ void TForm1::N2Click() {
     m_training->RandomStart();
     m_training->FitWindow();
     m_equity->Rebuild(UserName());
+    m_statistics->refresh();
     if (m_journal)
         m_journal->RefreshJournal(ui.edtzhmc->text());
 }
@@ -341,7 +381,7 @@ void TForm1::LoadSettings() {
         trade.setText(F::edtyjl, s.commission);
         trade.setText(F::edtyhsl, s.stampTax);
         trade.setText(F::edtqtfy, s.otherFees);
-        m_skin = s.skin;
+        m_skins->setIndex(s.skin);
         ui.bpnl1->setVisible(s.drawingTools);
         ui.N39->setChecked(s.drawingTools);
         ui.ComboBox1->setCurrentText(s.initialCapital);
@@ -379,7 +419,7 @@ bool TForm1::SaveSettings() {
     s.tradeInterval = counters.TradeInterval;
     s.tradeCount = counters.TradeCount;
     s.winCount = counters.WinCount;
-    s.skin = m_skin;
+    s.skin = m_skins->index();
     s.trainingCycles = counters.TrainingCycles;
     QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
     for (size_t i = 0; i < s.ma.size(); ++i)

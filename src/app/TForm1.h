@@ -23,6 +23,12 @@ enum class OrderSide;
 
 // The main window: a thin shell that owns its form, the trainer state and one object per concern,
 // and carries the show, resize and close handlers and the settings load and save.
+class ChartTools;
+class KeyBindings;
+class Skins;
+class StatisticsView;
+class WindowDrag;
+
 class TForm1 final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TForm1)
@@ -69,7 +75,7 @@ public:
     // "INITIALIZE": the account starts over after the user agreed.
     void N2Click();
 
-    int skin() const { return m_skin; }
+    int skin() const;
     // The login window puts the user name into the account-name box after a login.
     void setAccountName(const QString& name);
 
@@ -95,7 +101,11 @@ private:
     std::function<void(const QString&)> m_openPage;
     QWidget* m_dataSource = nullptr;
     QWidget* m_accountWindow = nullptr;
-    int m_skin = 1;
+    std::unique_ptr<ChartTools> m_chartTools;
+    std::unique_ptr<Skins> m_skins;
+    std::unique_ptr<KeyBindings> m_keys;
+    std::unique_ptr<WindowDrag> m_drag;
+    std::unique_ptr<StatisticsView> m_statistics;
     bool m_closing = false; // a confirmed close saved already
     bool m_loading = false; // the settings load fills the controls: nothing is written back
 };

@@ -9,6 +9,7 @@
 #include "TForm5.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
+#include "WindowDrag.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     // Created in this order and kept until the process ends.
     DM::instance();
     TFrmLogin login;
+    WindowDrag loginDrag(&login); // the frameless login window moves by its background
     TForm1 mainWindow;
     TForm3 dataSource;
     TForm5 reasonViewer(&mainWindow);
