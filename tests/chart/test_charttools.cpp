@@ -1,6 +1,7 @@
 #include "AccessibleNames.h"
 #include "ChartLayout.h"
 #include "ChartTools.h"
+#include "FormParts.h"
 #include "KeyBindings.h"
 #include "PlotWidget.h"
 #include "Skins.h"
@@ -54,40 +55,7 @@ struct Fixture {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart.chart->renderToImage(); // the maps of a drawing
     }
-    ChartToolControls controls() {
-        ChartToolControls c;
-        c.bpnl1 = ui.bpnl1;
-        c.btn7 = ui.btn7;
-        c.btn10 = ui.btn10;
-        c.btn6 = ui.btn6;
-        c.btn8 = ui.btn8;
-        c.btn11 = ui.btn11;
-        c.btn12 = ui.btn12;
-        c.btn13 = ui.btn13;
-        c.btn16 = ui.btn16;
-        c.btn9 = ui.btn9;
-        c.btn19 = ui.btn19;
-        c.btn20 = ui.btn20;
-        c.btn18 = ui.btn18;
-        c.btn21 = ui.btn21;
-        c.btn22 = ui.btn22;
-        c.chklo = ui.chklo;
-        c.N4 = ui.N4;
-        c.N5 = ui.N5;
-        c.N6 = ui.N6;
-        c.N8 = ui.N8;
-        c.N9 = ui.N9;
-        c.N10 = ui.N10;
-        c.N11 = ui.N11;
-        c.N44 = ui.N44;
-        c.N46 = ui.N46;
-        c.N39 = ui.N39;
-        c.rgxz2Yes = ui.rgxz2Yes;
-        c.rgxz2No = ui.rgxz2No;
-        c.pg2 = ui.pg2;
-        c.PageControl1 = ui.PageControl1;
-        return c;
-    }
+    ChartToolControls controls() { return chartToolControls(ui); }
     plot::PlotWidget* plot() const { return chart.chart; }
     const std::vector<plot::Shape>& shapes() const { return plot()->drawTool()->shapes(); }
     QPoint pixelOf(double x, double price) const {
