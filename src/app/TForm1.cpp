@@ -42,6 +42,10 @@ namespace {
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
 const QString kClearFirst = QStringLiteral("At present no clearance, please clear the replacement！");
+const QString kEmptyCodeList =
+    QStringLiteral("The list of stock codes is empty, so there is no stock to train on. In the window that "
+                   "opens now, press \"Gets a list of data\" to list the quote files in the Stock folder or "
+                   "\"Import CSV…\" to add your own bars, then \"Save list\"; then press \"Random&R\".");
 
 void setSpin(QSpinBox* box, const QString& text, const QString& def) {
     box->setValue(readInt(text, readInt(def, 0)));
@@ -451,10 +455,19 @@ void TForm1::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return; // restored from the taskbar, not made visible by the program
     LoadSettings();
-    if (m_session.isOpen()) {
-        m_training->RestoreTraining();
-        m_training->FitWindow();
+    if (!m_session.isOpen())
+        return;
+    if (m_ui->edtgpdm->text().isEmpty()) {
+        // No stock to restore: the code list is empty (or missing) and nothing was kept.
+        ShowMessage(kEmptyCodeList);
+        if (m_dataSource) {
+            m_dataSource->show();
+            m_dataSource->raise();
+        }
+        return;
     }
+    m_training->RestoreTraining();
+    m_training->FitWindow();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

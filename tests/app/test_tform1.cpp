@@ -25,6 +25,7 @@ private slots:
     void missingDataListLeavesCodeEmpty();
     void randomButton();
     void restartContinuesWhereItStopped();
+    void emptyCodeListOpensTheDataSource();
     void storedTextsKeptAsStored_data();
     void storedTextsKeptAsStored();
 
@@ -234,6 +235,23 @@ void TestTForm1::restartContinuesWhereItStopped() {
     QCOMPARE(again.session().currentRow(), current + 1);
     QVERIFY(rec.texts().contains(QStringLiteral("quit？ ")));
     again.hide();
+}
+
+void TestTForm1::emptyCodeListOpensTheDataSource() {
+    QFile list(m_dir->filePath("datalist.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate)); // an empty code list
+    list.close();
+    RecordingDialogs rec;
+    setUserName(QStringLiteral("newbie"));
+    QWidget dataSource;
+    TForm1 w;
+    w.setDataSourceWindow(&dataSource);
+    w.show();
+    QCOMPARE(rec.texts().size(), 1); // no quote-file error for an empty code
+    QVERIFY(rec.texts().first().startsWith(QStringLiteral("The list of stock codes is empty")));
+    QVERIFY(dataSource.isVisible());
+    QCOMPARE(w.training()->layout().Series1->count(), 0);
+    w.hide();
 }
 
 void TestTForm1::storedTextsKeptAsStored_data() {
