@@ -12,11 +12,18 @@ Sprite Sprite::fromImage(const QImage& image) {
     if (image.devicePixelRatio() != 1.0)
         return s;
     const QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    s.size = img.size();
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(line[x]) != 0)
-                s.pixels.push_back({static_cast<short>(x), static_cast<short>(y), line[x]});
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            Run* last = s.runs.empty() ? nullptr : &s.runs.back();
+            if (last && last->dy == y && last->dx + last->length == x && last->premultiplied == line[x])
+                ++last->length;
+            else
+                s.runs.push_back({static_cast<short>(x), static_cast<short>(y), 1, line[x]});
+        }
     }
     return s;
 }
@@ -48,12 +55,14 @@ void PixelWriter::put(int x, int y, QRgb colour) {
 }
 
 void PixelWriter::row(int x0, int x1, int y, QRgb colour, bool everyOther) {
-    if (y < m_clip.top() || y > m_clip.bottom())
+    if (y < m_top || y > m_bottom)
         return;
     if (x0 > x1)
         std::swap(x0, x1);
-    x0 = std::max(x0, m_clip.left());
-    x1 = std::min(x1, m_clip.right());
+    x0 = std::max(x0, m_left);
+    x1 = std::min(x1, m_right);
+    if (x0 > x1)
+        return;
     QRgb* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
     if (!everyOther) {
         std::fill(line + x0, line + x1 + 1, colour);
@@ -64,12 +73,12 @@ void PixelWriter::row(int x0, int x1, int y, QRgb colour, bool everyOther) {
 }
 
 void PixelWriter::column(int x, int y0, int y1, QRgb colour) {
-    if (x < m_clip.left() || x > m_clip.right())
+    if (x < m_left || x > m_right)
         return;
     if (y0 > y1)
         std::swap(y0, y1);
-    y0 = std::max(y0, m_clip.top());
-    y1 = std::min(y1, m_clip.bottom());
+    y0 = std::max(y0, m_top);
+    y1 = std::min(y1, m_bottom);
     for (int y = y0; y <= y1; ++y)
         reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x] = colour;
 }
@@ -111,20 +120,34 @@ void PixelWriter::ellipse(const QRect& r, QRgb colour) {
 }
 
 void PixelWriter::blend(const Sprite& sprite, QPoint at) {
-    for (const Sprite::Pixel& px : sprite.pixels) {
-        const int x = at.x() + px.dx, y = at.y() + px.dy;
-        if (x < m_left || x > m_right || y < m_top || y > m_bottom)
-            continue;
-        QRgb& d = reinterpret_cast<QRgb*>(m_bits + y * m_stride)[x];
-        const QRgb s = px.premultiplied;
+    const QRect area(at, sprite.size);
+    if (!area.intersects(m_clip))
+        return;
+    const bool inside = m_clip.contains(area);
+    for (const Sprite::Run& run : sprite.runs) {
+        const int y = at.y() + run.dy;
+        int x0 = at.x() + run.dx, x1 = x0 + run.length - 1;
+        if (!inside) {
+            if (y < m_top || y > m_bottom)
+                continue;
+            x0 = std::max(x0, m_left);
+            x1 = std::min(x1, m_right);
+            if (x0 > x1)
+                continue;
+        }
+        QRgb* line = reinterpret_cast<QRgb*>(m_bits + y * m_stride);
+        const QRgb s = run.premultiplied;
         const uint keep = 255 - qAlpha(s);
         if (keep == 0) {
-            d = s;
+            std::fill(line + x0, line + x1 + 1, s);
             continue;
         }
         // Premultiplied "over" on an opaque picture.
-        d = qRgb(qRed(s) + (qRed(d) * keep + 127) / 255, qGreen(s) + (qGreen(d) * keep + 127) / 255,
-                 qBlue(s) + (qBlue(d) * keep + 127) / 255);
+        for (int x = x0; x <= x1; ++x) {
+            const QRgb d = line[x];
+            line[x] = qRgb(qRed(s) + (qRed(d) * keep + 127) / 255, qGreen(s) + (qGreen(d) * keep + 127) / 255,
+                           qBlue(s) + (qBlue(d) * keep + 127) / 255);
+        }
     }
 }
 

@@ -6,20 +6,22 @@
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <vector>
 
 class QPainter;
 
 namespace plot {
 
-// The pixels of a small picture (a label) that are not fully transparent, premultiplied,
-// with their place in the picture: blended one by one, a label costs only its ink.
+// The pixels of a small picture (a label) that are not fully transparent, premultiplied, as
+// runs of equal pixels along its rows: blended run by run, a label costs only its ink.
 struct Sprite {
-    struct Pixel {
-        short dx, dy;
+    struct Run {
+        short dx, dy, length;
         QRgb premultiplied;
     };
-    std::vector<Pixel> pixels;
+    std::vector<Run> runs;
+    QSize size; // of the picture it came from
 
     // From an image of any format; a pixel ratio other than 1 gives an empty sprite.
     static Sprite fromImage(const QImage& image);

@@ -391,6 +391,7 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
     const std::array<QImage, 10>& labels = labelImages(ratio);
     const QFontMetrics fm(m_labelFont);
     const int labelWidth = fm.horizontalAdvance(QStringLiteral("161.8%")) + 4;
+    const int ascent = fm.ascent(), lineHeight = fm.height();
 
     // Everything is gathered first and drawn in a few calls per pen, and the outlines that are
     // rows, columns and ellipses of single pixels are written straight into the picture where
@@ -406,7 +407,7 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
         const QPointF b = pm.toPixel(s.end.x(), s.end.y());
         const bool fib = s.style == ShapeStyle::Fibonacci;
         const QRectF bounds =
-            shapePixelBounds(s.style, a, b).adjusted(-1, -fm.height(), fib ? labelWidth : 1, 1);
+            shapePixelBounds(s.style, a, b).adjusted(-1, -lineHeight, fib ? labelWidth : 1, 1);
         if (!bounds.intersects(plotRect))
             continue;
         const QRect box =
@@ -427,8 +428,8 @@ void DrawTool::paint(QPainter& p, const RenderContext& ctx) const {
                 const int y = fibonacciLevelPixel(a.y(), b.y(), levels[k].level);
                 (levels[k].dotted ? dotted : levelRows).emplace_back(left, y, right - left + 1, 1);
                 // Written at the right end of the line, standing on it; none that cannot show.
-                const QPoint at(round(b.x()) + 2, y - 1 - fm.ascent());
-                if (plotRect.intersects(QRectF(at, QSizeF(labelWidth, fm.height()))))
+                const QPoint at(round(b.x()) + 2, y - 1 - ascent);
+                if (plotRect.intersects(QRectF(at, QSizeF(labelWidth, lineHeight))))
                     labelsAt.emplace_back(at, k);
             }
             break;

@@ -534,6 +534,36 @@ private slots:
         QVERIFY(tool->shapes().empty());
     }
 
+    void shapesAreCutAtThePlotEdges() {
+        Chart c(100);
+        c.w.bottomAxis()->setRange(0, 99);
+        c.w.leftAxis()->setRange(5, 25);
+        c.w.leftAxis()->setBand(0, 100);
+        c.candles->setActive(false);
+        c.volume->setActive(false);
+        c.paint();
+        const QRect plotRect = c.w.geometryForSize(c.w.size()).plotRect;
+        DrawTool* tool = c.w.drawTool();
+        tool->setPen(QPen(Qt::red));
+        // Every kind reaching past the plot on both sides; labels past its right edge.
+        tool->addShape({c.value({10, 300}), c.value({990, 100}), ShapeStyle::Fibonacci});
+        tool->addShape({c.value({-50, 250}), c.value({1000, 50}), ShapeStyle::Rectangle});
+        tool->addShape({c.value({30, 500}), c.value({950, 200}), ShapeStyle::Ellipse});
+        tool->addShape({c.value({-100, 0}), c.value({1100, 573}), ShapeStyle::Line});
+        tool->addShape({c.value({900, 400}), c.value({960, 350}), ShapeStyle::Fibonacci});
+        tool->addShape(
+            {c.value({-200, 450}), c.value({50, 420}), ShapeStyle::Fibonacci}); // only labels inside
+        const QImage img = c.paint();
+        QVERIFY(boxHas(img, QRect(100, 176, 800, 1), kLime));
+        QVERIFY(boxHas(img, QRect(100, 250, 800, 1), kRed));
+        for (const QRect& outside :
+             {QRect(0, 0, plotRect.left(), 573), QRect(plotRect.right() + 1, 0, 8, 573),
+              QRect(0, plotRect.bottom() + 1, 972, 573 - plotRect.bottom() - 1)}) {
+            QVERIFY(!boxHas(img, outside, kRed));
+            QVERIFY(!boxHas(img, outside, kLime));
+        }
+    }
+
     void paintedFibonacciLevelsAndLabels_data() {
         QTest::addColumn<int>("ratio");
         QTest::newRow("written into the picture") << 1;
