@@ -461,8 +461,9 @@ bool PlotWidget::saveJpeg(const QString& path, QString* error) {
 }
 
 void PlotWidget::refreshSource(const Series* source) {
-    if (source)
-        const_cast<SeriesData&>(source->data()).refresh();
+    for (const auto& s : m_series)
+        if (s.get() == source)
+            s->refresh();
     invalidate();
 }
 

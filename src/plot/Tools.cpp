@@ -273,6 +273,9 @@ void DrawTool::setActive(bool on) {
 }
 
 void DrawTool::setPen(const QPen& pen) {
+    // The owner sets the pen at every armed press: only a new one draws the chart again.
+    if (m_pen == pen)
+        return;
     m_pen = pen;
     m_plot->invalidate();
 }
