@@ -24,7 +24,8 @@ namespace plot {
 // page-number buttons, the drawing tool, the axis scroll tool, panning, the cursor. A
 // left-button press goes down that list until a tool takes it (panning takes any press on the
 // plot, horizontal only); that tool alone gets the release. Every mouse movement reaches every
-// active tool. A double-click emits doubleClicked and then counts as a press.
+// active tool. A double-click emits doubleClicked and then counts as a press. A key pressed
+// while the chart has the focus goes down the same list (Esc drops a drawing in progress).
 //
 // Painting draws only the points whose x lies in the horizontal range (binary search on x),
 // so its cost does not depend on the length of the series. The chart is drawn into a picture
