@@ -7,6 +7,8 @@
 //  - BM_FullRepaint/<candles>/<shapes>/<spread>: the window moved by one bar and the chart drawn
 //    again and shown, with 0 or 500 shapes, all in view (spread 0) or spread over the whole
 //    history (spread 1).
+//  - BM_ShapesShownAndHidden/<candles>/<shapes>/<spread>: the same repaint with the shapes shown
+//    and hidden in turn on one chart; the ratio of the two medians is the shapes' share.
 //  - BM_Paint_Ours and BM_Paint_QCustomPlot (QCustomPlot's Qt 6 build, when installed): one and
 //    the same scene, candles and volume in two panes with left and bottom axis labels and
 //    nothing else, painted into an image by each.
@@ -240,6 +242,47 @@ void BM_FullRepaint(benchmark::State& state) {
 BENCHMARK(BM_FullRepaint)
     ->Args({1000, 0, 0})
     ->Args({1000000, 0, 0})
+    ->Args({1000000, 500, 0})
+    ->Args({1000000, 500, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The same full repaint with the shapes shown and hidden in turn, on one chart: both halves
+// meet the same load of the machine, so their ratio holds steadier than one of two separate
+// runs. Counters: medians of single repaints with and without the shapes, and their ratio.
+void BM_ShapesShownAndHidden(benchmark::State& state) {
+    auto c = makeChart(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    PlotWidget& w = c->w;
+    showAndSettle(w);
+    std::vector<double> with, without, cpuWith, cpuWithout;
+    double shift = 1;
+    bool shown = true;
+    for (auto _ : state) {
+        w.drawTool()->setActive(shown);
+        w.bottomAxis()->scrollBy(shift);
+        shift = -shift;
+        const double c0 = threadCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        w.repaint();
+        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+        state.SetIterationTime(dt.count());
+        (shown ? with : without).push_back(dt.count() * 1e6);
+        (shown ? cpuWith : cpuWithout).push_back(threadCpuMicroseconds() - c0);
+        shown = !shown;
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double a = median(with), b = median(without), ca = median(cpuWith), cb = median(cpuWithout);
+    state.counters["with_us"] = a;
+    state.counters["without_us"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0.0;
+    state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0.0;
+}
+BENCHMARK(BM_ShapesShownAndHidden)
     ->Args({1000000, 500, 0})
     ->Args({1000000, 500, 1})
     ->UseManualTime()
@@ -527,10 +570,18 @@ public:
                 f.wall = it->second;
             if (const auto it = r.counters.find("cpu_median_us"); it != r.counters.end())
                 f.cpu = it->second;
-            medians[r.run_name.function_name + "/" + r.run_name.args] = f;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+            medians[name] = f;
+            if (const auto it = r.counters.find("ratio"); it != r.counters.end())
+                ratios[name] = {r.counters.at("with_us"), r.counters.at("without_us"), it->second,
+                                r.counters.at("cpu_ratio")};
         }
     }
+    struct Ratio {
+        double with, without, ratio, cpuRatio;
+    };
     std::map<std::string, Figures> medians;
+    std::map<std::string, Ratio> ratios;
 
 private:
     static double multiplier(benchmark::TimeUnit u) {
@@ -574,10 +625,17 @@ int main(int argc, char** argv) {
         std::printf("cursor move, 1,000,000 candles, 500 shapes (target 2000 us)\n    wall %9.1f us    cpu "
                     "%9.1f us\n",
                     cursor->second.wall, cursor->second.cpu);
+    for (const auto& [name, what] :
+         {std::pair{"BM_ShapesShownAndHidden/1000000/500/0", "500 shapes in view"},
+          std::pair{"BM_ShapesShownAndHidden/1000000/500/1", "500 shapes over the history"}}) {
+        const auto it = keeper.ratios.find(name);
+        if (it != keeper.ratios.end())
+            std::printf("full repaint, %s shown / hidden, in turn (target at most 1.5)\n"
+                        "    wall %9.1f us / %9.1f us = %.2f    cpu ratio %.2f\n",
+                        what, it->second.with, it->second.without, it->second.ratio, it->second.cpuRatio);
+    }
     printRatio(keeper, "BM_FullRepaint/1000000/500/0", "BM_FullRepaint/1000000/0/0",
-               "full repaint, 500 shapes in view / none (target at most 1.5)");
-    printRatio(keeper, "BM_FullRepaint/1000000/500/1", "BM_FullRepaint/1000000/0/0",
-               "full repaint, 500 shapes over the history / none");
+               "full repaint, 500 shapes in view / none, separate runs");
     for (const char* n : {"1000", "1000000"})
         printRatio(keeper, std::string("BM_Paint_Ours/") + n, std::string("BM_Paint_QCustomPlot/") + n,
                    std::string("the same scene, ours / QCustomPlot, ") + n + " candles");
