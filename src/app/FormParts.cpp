@@ -10,6 +10,7 @@ TrainingControls trainingControls(Ui::TForm1& ui) {
                 ui.StatusBar1Panel4, ui.StatusBar1Panel5, ui.StatusBar1Panel6, ui.StatusBar1Panel7};
     c.edtgpdm = ui.edtgpdm;
     c.btnNext = ui.btnNext;
+    c.btnBack = ui.btnBack;
     c.btnPlay = ui.btnPlay;
     c.edt1 = ui.edt1;
     c.bsSkinButton1 = ui.bsSkinButton1;

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 namespace {
@@ -42,6 +43,8 @@ namespace {
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
 const QString kClearFirst = QStringLiteral("At present no clearance, please clear the replacement！");
+const QString kSteppedBack = QStringLiteral(
+    "You stepped back: press \"Next \" until the newest bar shown so far is back before you buy or sell.");
 const QString kEmptyCodeList =
     QStringLiteral("The list of stock codes is empty, so there is no stock to train on. In the window that "
                    "opens now, press \"Gets a list of data\" to list the quote files in the Stock folder or "
@@ -86,6 +89,10 @@ TForm1::TForm1(QWidget* parent)
             [this](const QString& text) { account().setText(AccountField::edtdqj, text); });
     connect(m_training.get(), &TrainingView::tradeAllowed, m_trading.get(), &TradingPanel::setTradeAllowed);
     connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++state().TradeInterval; });
+    connect(m_training.get(), &TrainingView::replaySteppedBack, this, [this] { --state().TradeInterval; });
+    m_training->setOrderOnNewestBar([this] { return m_orderBars.contains(orderBarKey()); });
+    auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    connect(back, &QShortcut::activated, m_training.get(), &TrainingView::btnBackClick);
     m_statistics = std::make_unique<StatisticsView>(
         m_ui->pg2, [] { return UserName(); }, [this] { return m_ui->edtjycgl->text(); }, this);
 
@@ -115,6 +122,10 @@ TForm1::TForm1(QWidget* parent)
     wireMenu();
     // Last, once every part has set its texts: what a screen reader says is what a user reads.
     applyReadableNames(this);
+}
+
+QString TForm1::orderBarKey() const {
+    return m_ui->edtgpdm->text() + QLatin1Char(':') + QString::number(m_session.currentRow());
 }
 
 int TForm1::skin() const {
@@ -269,6 +280,11 @@ void TForm1::btnSellClick() {
 
 void TForm1::runOrder(OrderSide side) {
     Ui::TForm1& ui = *m_ui;
+    // Stepping back must not become a way to trade on a future already seen.
+    if (m_session.isBehind()) {
+        ShowMessage(kSteppedBack);
+        return;
+    }
     OrderContext context;
     context.bar = tradedBarOf(m_session.series());
     context.stockCode = ui.edtgpdm->text();
@@ -300,6 +316,8 @@ void TForm1::runOrder(OrderSide side) {
     };
 
     const OrderOutcome outcome = RunOrder(side, account(), context, orderChart, DM::instance());
+    if (outcome.accepted)
+        m_orderBars.insert(orderBarKey());
     if (outcome.accepted && outcome.cycleClosed) {
         m_equity->afterClosingSale();
         m_statistics->refresh();

@@ -4,6 +4,7 @@
 #include "TrainerState.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <QMainWindow>
 #include <functional>
@@ -106,6 +107,9 @@ private:
     std::unique_ptr<KeyBindings> m_keys;
     std::unique_ptr<WindowDrag> m_drag;
     std::unique_ptr<StatisticsView> m_statistics;
+    // The bars traded on in this run ("code:cursor"): a step back never takes one of them away.
+    QSet<QString> m_orderBars;
+    QString orderBarKey() const;
     bool m_closing = false; // a confirmed close saved already
     bool m_loading = false; // the settings load fills the controls: nothing is written back
 };

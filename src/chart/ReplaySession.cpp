@@ -9,11 +9,13 @@ ReplaySession::ReplaySession(QRandomGenerator& random) : m_random(random) {}
 
 void ReplaySession::open() {
     m_stock = Tstock();
+    m_newest = 0;
     m_open = true;
 }
 
 void ReplaySession::close() {
     m_stock = Tstock();
+    m_newest = 0;
     m_open = false;
 }
 
@@ -45,7 +47,7 @@ std::optional<ReplaySession::Rows> ReplaySession::restore() {
     }
     m_stock.startRow = stretch->start;
     m_stock.endRow = stretch->end;
-    m_stock.currentRow = stretch->end + 1;
+    m_stock.currentRow = m_newest = stretch->end + 1;
     return Rows{stretch->start, stretch->end};
 }
 
@@ -62,7 +64,7 @@ ReplaySession::RandomStart ReplaySession::randomStart() {
     const int a = static_cast<int>(m_random.bounded(kHistoryBars, m_stock.count));
     m_stock.startRow = a - kHistoryBars;
     m_stock.endRow = a - 1;
-    m_stock.currentRow = a;
+    m_stock.currentRow = m_newest = a;
     return {StartResult::Started, {a - kHistoryBars, a - 1}};
 }
 
@@ -75,10 +77,10 @@ ReplaySession::Step ReplaySession::next() {
         // reload and start again from the first row.
         load();
         if (m_stock.count >= 1) {
-            m_stock.currentRow = 1;
+            m_stock.currentRow = m_newest = 1;
             return {StepKind::Reloaded, 0};
         }
-        m_stock.currentRow = 0;
+        m_stock.currentRow = m_newest = 0;
         return {StepKind::Reloaded, -1};
     case chartlogic::Step::End:
         return {StepKind::EndReached, m_stock.count - 1};
@@ -86,20 +88,41 @@ ReplaySession::Step ReplaySession::next() {
         const int a = m_stock.currentRow;
         m_stock.endRow = a;
         m_stock.currentRow = a + 1;
+        m_newest = std::max(m_newest, m_stock.currentRow);
         return {StepKind::BarAppended, a};
     }
     case chartlogic::Step::Grouped:
         m_stock.currentRow = m_stock.currentRow + 1;
         m_stock.endRow = m_stock.currentRow;
+        m_newest = std::max(m_newest, m_stock.currentRow);
         return {StepKind::Regrouped, m_stock.currentRow};
     }
     return {StepKind::EndReached, m_stock.count - 1};
 }
 
+ReplaySession::Back ReplaySession::back() {
+    if (!m_open || m_stock.count < 1 || m_stock.currentRow <= 0)
+        return {BackKind::Nothing, -1};
+    if (m_stock.groupSize > 1) {
+        // A grouped step shows rows up to the cursor itself.
+        if (m_stock.endRow <= m_stock.startRow || m_stock.currentRow > m_stock.count - 1)
+            return {BackKind::AtFirstBar, m_stock.endRow};
+        m_stock.currentRow = m_stock.currentRow - 1;
+        m_stock.endRow = m_stock.currentRow;
+        return {BackKind::Regrouped, m_stock.currentRow};
+    }
+    // The base period shows rows up to the one before the cursor; one of them always stays.
+    if (m_stock.currentRow - 1 <= m_stock.startRow || m_stock.currentRow > m_stock.count)
+        return {BackKind::AtFirstBar, m_stock.currentRow - 1};
+    m_stock.currentRow = m_stock.currentRow - 1;
+    m_stock.endRow = m_stock.currentRow - 1;
+    return {BackKind::SteppedBack, m_stock.endRow};
+}
+
 bool ReplaySession::jumpTo(int row) {
     if (row >= m_stock.count)
         return false;
-    m_stock.currentRow = row;
+    m_stock.currentRow = m_newest = row;
     m_stock.startRow = row;
     m_stock.endRow = row;
     return true;
@@ -111,7 +134,7 @@ bool ReplaySession::findDate(double date) {
     m_stock.FindDate(0, m_stock.count - 1, date);
     if (!m_stock.found)
         return false;
-    m_stock.currentRow = m_stock.foundRow;
+    m_stock.currentRow = m_newest = m_stock.foundRow;
     m_stock.startRow = m_stock.foundRow / 2;
     m_stock.endRow = m_stock.foundRow;
     return true;

@@ -3,6 +3,7 @@
 #include "Tstock.h"
 
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 class QRandomGenerator;
@@ -35,13 +36,16 @@ public:
     int startRow() const { return m_stock.startRow; }
     int endRow() const { return m_stock.endRow; }
     int groupSize() const { return m_stock.groupSize; }
-    // The last row on the chart, as the settings keep it.
-    int savedEndRow() const { return m_stock.currentRow - 1; }
+    // The last row on the chart, as the settings keep it: after steps back, the newest row shown so
+    // far, so that closing and starting again cannot skip back into a future already seen.
+    int savedEndRow() const { return std::max(m_stock.currentRow, m_newest) - 1; }
+    // Steps back were taken and Next has not yet returned to the newest bar shown so far.
+    bool isBehind() const { return m_stock.currentRow < m_newest; }
 
     // The stretch as the settings load found it; drawn by restore().
     void setStretch(int startRow, int endRow);
     // The cursor as given, unchecked: a step from a cursor at or below 0 starts afresh.
-    void setCurrentRow(int row) { m_stock.currentRow = row; }
+    void setCurrentRow(int row) { m_stock.currentRow = m_newest = row; }
 
     // Rows first..last (inclusive) that the chart must show.
     struct Rows {
@@ -76,6 +80,16 @@ public:
     };
     Step next();
 
+    // One step back: the newest bar leaves the chart. Refused at the first bar of the stretch.
+    // In the base period `row` is the bar now newest; in a grouped view the grouped stretch ends at
+    // `row` and is redrawn.
+    enum class BackKind { Nothing, AtFirstBar, SteppedBack, Regrouped };
+    struct Back {
+        BackKind kind;
+        int row;
+    };
+    Back back();
+
     // Start line: a row before the end of the series becomes start, end and cursor.
     bool jumpTo(int row);
     // Start date: the cursor moves to the row after the match, the start to half way there.
@@ -92,4 +106,5 @@ private:
     Tstock m_stock;
     QString m_code;
     bool m_open = false;
+    int m_newest = 0; // the furthest cursor reached since the stretch was set
 };

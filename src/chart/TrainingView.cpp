@@ -60,6 +60,8 @@ TrainingView::~TrainingView() = default;
 
 void TrainingView::connectControls() {
     connect(m_ui.btnNext, &QPushButton::clicked, this, &TrainingView::btnNextClick);
+    if (m_ui.btnBack)
+        connect(m_ui.btnBack, &QPushButton::clicked, this, &TrainingView::btnBackClick);
     connect(m_ui.btnPlay, &QPushButton::clicked, this, &TrainingView::btnPlayClick);
     connect(m_ui.edt1, &QLineEdit::textChanged, this, &TrainingView::edt1Change);
     connect(m_autorun, &QTimer::timeout, this, &TrainingView::btnNextClick);
@@ -213,6 +215,74 @@ void TrainingView::NextBar() {
 void TrainingView::btnNextClick() {
     NextBar();
     UpdateVolumeAverages();
+    FitWindow();
+}
+
+void TrainingView::btnBackClick() {
+    if (!m_session.isOpen())
+        return;
+    if (m_orderOnNewestBar && m_orderOnNewestBar()) {
+        ShowMessage(QStringLiteral("An order was placed on this bar: stepping back would hide it."));
+        return;
+    }
+    const ReplaySession::Back back = m_session.back();
+    const Tstock& s = m_session.series();
+    switch (back.kind) {
+    case ReplaySession::BackKind::Nothing:
+        return;
+    case ReplaySession::BackKind::AtFirstBar:
+        ShowMessage(QStringLiteral("This is the first bar of the stretch: there is no step to take back."));
+        return;
+    case ReplaySession::BackKind::Regrouped:
+        ShowPeriod(s.groupSize);
+        setPrice(s.rows[back.row].close);
+        break;
+    case ReplaySession::BackKind::SteppedBack: {
+        // The chart is drawn again without the newest bar; the marks and volume averages of the
+        // bars that stay are kept as they were.
+        struct Mark {
+            double x, y;
+            QString text;
+            QColor colour;
+        };
+        QList<Mark> marks;
+        const plot::MarkSeries* markSeries = m_chart.Series9;
+        for (int i = 0; i < markSeries->count(); ++i)
+            if (markSeries->x(i) <= back.row)
+                marks.append(
+                    {markSeries->x(i), markSeries->value(i), markSeries->text(i), markSeries->markColor(i)});
+        std::array<QList<QPointF>, 3> averages;
+        for (size_t k = 0; k < averages.size(); ++k)
+            for (int i = 0; i < m_chart.volma[k]->count(); ++i)
+                if (m_chart.volma[k]->x(i) <= m_session.currentRow())
+                    averages[k].append({m_chart.volma[k]->x(i), m_chart.volma[k]->value(i)});
+        ClearSeries();
+        for (int i = s.startRow; i <= back.row; ++i)
+            DrawBar(s.rows[i], i);
+        for (const Mark& m : marks)
+            m_chart.Series9->add(m.x, m.y, m.text, m.colour);
+        for (size_t k = 0; k < averages.size(); ++k)
+            for (const QPointF& p : averages[k])
+                m_chart.volma[k]->add(p.x(), p.y());
+        const Price& row = s.rows[back.row];
+        ShowQuote(row, Readout::B);
+        switch (limitMove(row.change)) {
+        case LimitMove::Up:
+            emit tradeAllowed(false, true);
+            break;
+        case LimitMove::Down:
+            emit tradeAllowed(true, false);
+            break;
+        case LimitMove::None:
+            emit tradeAllowed(true, true);
+            break;
+        }
+        setPrice(row.close);
+        m_chart.Series1->refresh();
+        break;
+    }
+    }
+    emit replaySteppedBack();
     FitWindow();
 }
 

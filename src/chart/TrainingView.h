@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -29,6 +30,7 @@ struct TrainingControls {
     std::array<QLabel*, 8> panels{}; // StatusBar1Panel0 .. StatusBar1Panel7
     QLineEdit* edtgpdm = nullptr;    // stock code box below the chart
     QPushButton* btnNext = nullptr;
+    QPushButton* btnBack = nullptr; // one step back
     QPushButton* btnPlay = nullptr;
     QLineEdit* edt1 = nullptr;            // replay speed, tenths of a second
     QPushButton* bsSkinButton1 = nullptr; // "Add Tags"
@@ -69,6 +71,11 @@ public:
     void NextBar();
     void ClearSeries();
     void btnNextClick(); // NextBar, UpdateVolumeAverages, FitWindow
+    // One step back: the chart, readouts, current price and trading interval as they were before
+    // the last step. Refused at the first bar of the stretch and when `orderOnNewestBar` says an
+    // order was placed on the bar that would leave.
+    void btnBackClick();
+    void setOrderOnNewestBar(std::function<bool()> check) { m_orderOnNewestBar = std::move(check); }
     void btnPlayClick(); // autoplay on or off
     void edt1Change();   // a new speed applies at once
     void TmrsortTimer();
@@ -132,6 +139,8 @@ signals:
     void tradeAllowed(bool buy, bool sell);
     // Every press of Next (or autoplay tick), also one that only reports the end of the data.
     void replayStepped();
+    // A step taken back.
+    void replaySteppedBack();
 
 private:
     void connectControls();
@@ -149,4 +158,5 @@ private:
     QTimer* m_captionTimer;
     bool m_volumeShown = true;
     bool m_macdShown = true;
+    std::function<bool()> m_orderOnNewestBar;
 };

@@ -27,6 +27,7 @@ private slots:
     void cleanup();
     void roundOfOrders();
     void limitBarDisablesBuy();
+    void stepBackCannotTradeOnTheFuture();
     void navigation_data();
     void navigation();
     void resetKeepsOtherUsers();
@@ -212,6 +213,34 @@ void TestTradingWindow::limitBarDisablesBuy() {
     QVERIFY(!m_w->ui().btnBuy->isEnabled());
     QVERIFY(m_w->ui().btnSell->isEnabled());
     QCOMPARE(m_w->state().TradeInterval, 2); // the jump's first step and this one
+}
+
+void TestTradingWindow::stepBackCannotTradeOnTheFuture() {
+    RecordingDialogs rec;
+    open("u", 30); // row 30 shown, the cursor at 31
+    step(3);
+    const QString behind = QStringLiteral("You stepped back: press \"Next \" until the newest bar shown so "
+                                          "far is back before you buy or sell.");
+    m_w->ui().btnBack->click();
+    m_w->ui().btnBack->click();
+    QCOMPARE(m_w->session().currentRow(), 32);
+    // Buy and Sell (buttons and keys run the same handlers) refuse until Next is back at the newest.
+    m_w->ui().edtmmsl->setValue(100);
+    m_w->btnBuyClick();
+    m_w->btnSellClick();
+    QCOMPARE(rec.texts(), (QStringList{"jupm to: 30", behind, behind}));
+    QCOMPARE(m_w->ui().edtcc->text(), QString("0"));
+    QVERIFY(m_w->SaveSettings()); // the newest row shown so far is kept, not the one stepped back to
+    QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "当前行", "?"), QString("33"));
+    step(2);
+    rec.clear();
+    m_w->btnBuyClick();
+    QCOMPARE(rec.texts(), QStringList{" Buy100 600000"});
+    // The bar just traded on cannot be stepped back over.
+    rec.clear();
+    m_w->ui().btnBack->click();
+    QCOMPARE(rec.texts(), QStringList{"An order was placed on this bar: stepping back would hide it."});
+    QCOMPARE(m_w->session().currentRow(), 34);
 }
 
 void TestTradingWindow::navigation_data() {

@@ -19,6 +19,7 @@ private slots:
     void stepsReportWhatChanged();
     void jumpsAndDates();
     void restoreAndGroups();
+    void stepsBack();
 
 private:
     // Lines of 20000101 + i, closes 10 + i / 100 and volumes 1000 + i.
@@ -171,6 +172,45 @@ void TestReplaySession::restoreAndGroups() {
     s.close();
     QVERIFY(!s.isOpen());
     QVERIFY(!s.restore());
+}
+
+void TestReplaySession::stepsBack() {
+    writeQuotes(QStringLiteral("A"), 100);
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    using K = ReplaySession::BackKind;
+    QCOMPARE(s.back().kind, K::Nothing);
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    s.setStretch(5, 9);
+    QVERIFY(s.restore()); // rows 5..9 shown, the cursor at 10
+    QCOMPARE(s.next().row, 10);
+    QVERIFY(!s.isBehind());
+
+    ReplaySession::Back back = s.back();
+    QCOMPARE(back.kind, K::SteppedBack);
+    QCOMPARE(back.row, 9);
+    QCOMPARE(s.currentRow(), 10);
+    QCOMPARE(s.endRow(), 9);
+    QVERIFY(s.isBehind());
+    QCOMPARE(s.savedEndRow(), 10); // the newest row shown so far is what the settings keep
+    for (int row = 8; row >= 5; --row)
+        QCOMPARE(s.back().row, row);
+    QCOMPARE(s.back().kind, K::AtFirstBar); // row 5 stays
+    QCOMPARE(s.currentRow(), 6);
+    for (int row = 6; row <= 10; ++row)
+        QCOMPARE(s.next().row, row);
+    QVERIFY(!s.isBehind());
+    QCOMPARE(s.savedEndRow(), 10);
+
+    // In a grouped view the stretch ends at the cursor; a step back shortens it by one line.
+    QVERIFY(s.grouped(7));
+    QCOMPARE(s.next().kind, ReplaySession::StepKind::Regrouped); // cursor and end 12
+    back = s.back();
+    QCOMPARE(back.kind, K::Regrouped);
+    QCOMPARE(back.row, 11);
+    QCOMPARE(s.endRow(), 11);
+    QVERIFY(s.isBehind());
 }
 
 QTEST_MAIN(TestReplaySession)

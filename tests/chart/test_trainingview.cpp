@@ -69,6 +69,7 @@ struct Fixture {
             ui.btnSell->setEnabled(sell);
         });
         QObject::connect(view.get(), &TrainingView::replayStepped, &window, [this] { ++TradeInterval; });
+        QObject::connect(view.get(), &TrainingView::replaySteppedBack, &window, [this] { --TradeInterval; });
         window.show();
         QCoreApplication::processEvents();
     }
@@ -102,6 +103,7 @@ private slots:
     void periods();
     void groupedReplayGrows();
     void autoplay();
+    void backShowsTheScreenBeforeNext();
     void codeBoxAndPeriodMenu();
 };
 
@@ -573,6 +575,50 @@ void TestTrainingView::codeBoxAndPeriodMenu() {
     QVERIFY(!f.view->chart()->drawTool()->isDrawingEnabled());
     QVERIFY(f.ui.pmzqqh->isVisible());
     f.ui.pmzqqh->close();
+}
+
+void TestTrainingView::backShowsTheScreenBeforeNext() {
+    Fixture f(300);
+    RecordingDialogs rec;
+    f.session.setStretch(100, 199);
+    f.view->RestoreTraining();
+    f.view->FitWindow();
+    for (int i = 0; i < 25; ++i) // volume averages and a view that follows the newest bar
+        f.view->btnNextClick();
+    f.paint();
+    QCoreApplication::processEvents();
+    const QImage before = f.view->chart()->renderToImage();
+    const QString price = f.ui.edtdqj->text();
+    const QString panel6 = f.view->statusPanel(6)->text();
+    const int interval = f.TradeInterval;
+    const int averages = f.c().volma[0]->count();
+
+    f.view->btnNextClick();
+    f.paint();
+    QVERIFY(f.ui.edtdqj->text() != price);
+    f.view->btnBackClick();
+    f.paint();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.ui.edtdqj->text(), price);
+    QCOMPARE(f.view->statusPanel(6)->text(), panel6);
+    QCOMPARE(f.TradeInterval, interval);
+    QCOMPARE(f.c().volma[0]->count(), averages);
+    QCOMPARE(f.c().Series1->count(), 125);
+    QCOMPARE(f.view->chart()->renderToImage(), before); // the whole picture, pixel for pixel
+    QVERIFY(rec.entries.isEmpty());
+
+    // An order on the newest bar, and the first bar of the stretch, refuse.
+    f.view->setOrderOnNewestBar([] { return true; });
+    f.view->btnBackClick();
+    QCOMPARE(f.c().Series1->count(), 125);
+    f.view->setOrderOnNewestBar({});
+    f.session.setStretch(50, 50);
+    f.view->RestoreTraining();
+    f.view->btnBackClick();
+    QCOMPARE(rec.texts(),
+             (QStringList{"An order was placed on this bar: stepping back would hide it.",
+                          "This is the first bar of the stretch: there is no step to take back."}));
+    QCOMPARE(f.c().Series1->count(), 1);
 }
 
 QTEST_MAIN(TestTrainingView)
