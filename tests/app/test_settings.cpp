@@ -265,12 +265,16 @@ int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--saver") == 0) {
         QCoreApplication app(argc, argv);
         const QString path = QString::fromLocal8Bit(argv[2]);
+        // Both versions are made once (over the same keys, so each serialises as its own version),
+        // and the loop does nothing but save: almost every kill lands inside a save, also in a slow
+        // sanitized build where making a version costs far more than saving it.
+        IniFile one(path), two(path);
+        writeVersion(one, 1);
+        writeVersion(two, 2);
         for (int i = 0;; ++i) {
-            IniFile ini(path);
-            writeVersion(ini, 1 + i % 2);
             std::fputc('[', stdout);
             std::fflush(stdout);
-            ini.save();
+            (i % 2 ? two : one).save();
             std::fputc(']', stdout);
             std::fflush(stdout);
         }
