@@ -4,6 +4,8 @@
 //    many bars on the chart. Counters median_ms and paints (paints per step).
 //  - BM_GroupedReload/<lines>: the same step while the Month view is shown; every step re-reads and
 //    regroups the replayed stretch, which is that many lines long (it grows by one per step).
+//  - BM_StepBack: with 10,000 bars on the chart, Next then Back, each timed until idle; counters
+//    forward_ms and back_ms (medians) and their ratio back / forward.
 //  - BM_AutoplayPace: autoplay at speed 1 (100 ms) with 10,000 bars on the chart for
 //    CHART_BENCH_TICKS ticks (default 50): CPU time per tick and the worst lag of a tick behind
 //    its due time on the timer's schedule.
@@ -161,6 +163,27 @@ BENCHMARK(BM_GroupedReload)
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_StepBack(benchmark::State& state) {
+    Scene scene(15000, 0, 9999);
+    std::vector<double> forward, back;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene.step();
+        auto t1 = std::chrono::steady_clock::now();
+        scene.view->btnBackClick();
+        scene.settle();
+        auto t2 = std::chrono::steady_clock::now();
+        forward.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        back.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    const double f = median(forward), b = median(back);
+    state.counters["forward_ms"] = f;
+    state.counters["back_ms"] = b;
+    state.counters["back_over_forward"] = f > 0 ? b / f : 0;
+}
+BENCHMARK(BM_StepBack)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_AutoplayPace(benchmark::State& state) {
     const int ticks = qEnvironmentVariableIsSet("CHART_BENCH_TICKS")
