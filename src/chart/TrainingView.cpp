@@ -266,17 +266,7 @@ void TrainingView::btnBackClick() {
                 m_chart.volma[k]->add(p.x(), p.y());
         const Price& row = s.rows[back.row];
         ShowQuote(row, Readout::B);
-        switch (limitMove(row.change)) {
-        case LimitMove::Up:
-            emit tradeAllowed(false, true);
-            break;
-        case LimitMove::Down:
-            emit tradeAllowed(true, false);
-            break;
-        case LimitMove::None:
-            emit tradeAllowed(true, true);
-            break;
-        }
+        allowTrades(limitMove(row.change)); // the bar's limit mark is among the marks kept
         setPrice(row.close);
         m_chart.Series1->refresh();
         break;
@@ -324,19 +314,17 @@ void TrainingView::ShowQuote(const Price& row, Readout readout) {
 
 void TrainingView::MarkPriceLimit(const Price& row, double x, const QString& upText,
                                   const QString& downText) {
-    switch (limitMove(row.change)) {
-    case LimitMove::Up:
+    const LimitMove move = limitMove(row.change);
+    if (move == LimitMove::Up)
         m_chart.Series9->add(x, row.high, upText, kRed);
-        emit tradeAllowed(false, true);
-        break;
-    case LimitMove::Down:
+    else if (move == LimitMove::Down)
         m_chart.Series9->add(x, row.high, downText, kRed);
-        emit tradeAllowed(true, false);
-        break;
-    case LimitMove::None:
-        emit tradeAllowed(true, true);
-        break;
-    }
+    allowTrades(move);
+}
+
+void TrainingView::allowTrades(LimitMove move) {
+    // A limit-up bar locks buying, a limit-down bar selling; any other bar frees both.
+    emit tradeAllowed(move != LimitMove::Up, move != LimitMove::Down);
 }
 
 void TrainingView::AddBar(int r) {

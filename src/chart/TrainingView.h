@@ -145,6 +145,7 @@ signals:
 private:
     void connectControls();
     void setPrice(double close);
+    void allowTrades(chartlogic::LimitMove move);
     void applyCandleWidth(int width);
     void zoomTo(int candleWidth);          // enlarge or shrink to this candle width and refit
     void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
