@@ -46,6 +46,9 @@ public:
 
     // Removes every point. Until the next paint no point counts as visible.
     void clear() { m_data->clear(); }
+    // Keeps the first `count` points (see SeriesData::truncate); the series computed from this
+    // one follow at its next refresh().
+    void truncate(int count) { m_data->truncate(count); }
     // Recomputes every function series that takes this one as its source, then repaints.
     void refresh() { m_data->refresh(); }
 

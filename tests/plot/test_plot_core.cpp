@@ -10,6 +10,8 @@
 
 #include <QStringListModel>
 #include <QtTest>
+#include <cmath>
+#include <memory>
 
 using namespace plot;
 
@@ -36,6 +38,71 @@ AxisMap linearMap() {
 AxisMap logMap() {
     // Vertical: the minimum at the bottom row 500, the maximum at the top row 0.
     return AxisMap{1.0, 100.0, 500.0, 0.0, true, 10.0};
+}
+
+// The kinds of hand-filled series, with one way to add a point and to write one out whole.
+enum SeriesKind { Candles, Bars, Line, Marks };
+
+std::unique_ptr<SeriesData> makeSeries(int kind) {
+    switch (kind) {
+    case Candles:
+        return std::make_unique<CandleData>();
+    case Bars:
+        return std::make_unique<BarData>();
+    case Line:
+        return std::make_unique<LineData>();
+    default:
+        return std::make_unique<MarkData>();
+    }
+}
+
+// Point `i` of a series: its x, and a close and extras that differ from point to point (candles
+// of both colours, lines labelled only here and there).
+void addPoint(SeriesData& s, int kind, double x, int i) {
+    const double y = 10 + (i % 3) - (i % 2) * 1.5; // point 7 falls where point 4 rose
+    switch (kind) {
+    case Candles:
+        static_cast<CandleData&>(s).add(x, 10, 13, 8, y);
+        break;
+    case Bars:
+        static_cast<BarData&>(s).add(x, y, 0xff000000u + std::uint32_t(i));
+        break;
+    case Line:
+        static_cast<LineData&>(s).add(x, y, i % 3 == 1 ? QStringLiteral("L%1").arg(i) : QString());
+        break;
+    default:
+        static_cast<MarkData&>(s).add(x, y, QStringLiteral("T%1").arg(i), 0xff000000u + std::uint32_t(i));
+    }
+}
+
+QStringList describe(const SeriesData& s, int kind) {
+    QStringList out;
+    for (int i = 0; i < s.count(); ++i) {
+        QString p = QStringLiteral("%1:%2").arg(s.x(i)).arg(s.value(i));
+        if (kind == Candles) {
+            const auto& c = static_cast<const CandleData&>(s);
+            p +=
+                QStringLiteral(" %1 %2 %3 %4").arg(c.open(i)).arg(c.high(i)).arg(c.low(i)).arg(c.isRising(i));
+        } else if (kind == Bars) {
+            p += QStringLiteral(" %1").arg(static_cast<const BarData&>(s).rgb(i));
+        } else if (kind == Line) {
+            p += QStringLiteral(" %1").arg(static_cast<const LineData&>(s).label(i));
+        } else {
+            const auto& m = static_cast<const MarkData&>(s);
+            p += QStringLiteral(" %1 %2").arg(m.text(i)).arg(m.rgb(i));
+        }
+        out << p;
+    }
+    return out;
+}
+
+// Same count, x and values, within rounding (an extended average sums differently).
+void compareLines(const SeriesData& actual, const SeriesData& expected) {
+    QCOMPARE(actual.count(), expected.count());
+    for (int i = 0; i < actual.count(); ++i) {
+        QCOMPARE(actual.x(i), expected.x(i));
+        QVERIFY2(std::abs(actual.value(i) - expected.value(i)) < 1e-9, qPrintable(QString::number(i)));
+    }
 }
 
 } // namespace
@@ -468,6 +535,131 @@ private slots:
         QCOMPARE(m.count(), 2);
         QCOMPARE(m.value(0), 0.0);
         QCOMPARE(ma.count(), 0);
+    }
+
+    void truncateKeepsTheOldestPoints_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<int>("kept");
+        // Five points with x 0, 1, 2, 4, 3 (the last out of order); the last drawing showed 2..4.
+        QTest::newRow("candles, one back") << int(Candles) << 4 << 4;
+        QTest::newRow("candles, to the first") << int(Candles) << 1 << 1;
+        QTest::newRow("bars, into the visible ones") << int(Bars) << 3 << 3;
+        QTest::newRow("bars, below 0") << int(Bars) << -2 << 0;
+        QTest::newRow("line, keeps labels") << int(Line) << 3 << 3;
+        QTest::newRow("line, before any label") << int(Line) << 1 << 1;
+        QTest::newRow("marks, before the visible ones") << int(Marks) << 2 << 2;
+        QTest::newRow("marks, all of them") << int(Marks) << 5 << 5;
+        QTest::newRow("marks, beyond the count") << int(Marks) << 9 << 5;
+    }
+
+    void truncateKeepsTheOldestPoints() {
+        QFETCH(int, kind);
+        QFETCH(int, keep);
+        QFETCH(int, kept);
+        const double xs[] = {0, 1, 2, 4, 3};
+        const std::unique_ptr<SeriesData> s = makeSeries(kind);
+        const std::unique_ptr<SeriesData> expected = makeSeries(kind); // built with the kept points only
+        for (int i = 0; i < 5; ++i) {
+            addPoint(*s, kind, xs[i], i);
+            if (i < kept)
+                addPoint(*expected, kind, xs[i], i);
+        }
+        s->recordVisible({2, 4});
+        struct Counter final : SeriesObserver {
+            int calls = 0;
+            void seriesChanged(const SeriesData&) override { ++calls; }
+        } counter;
+        s->setObserver(&counter);
+        const unsigned revision = s->revision();
+
+        s->truncate(keep);
+        const bool changed = kept < 5;
+        QCOMPARE(describe(*s, kind), describe(*expected, kind));
+        QCOMPARE(s->isSortedByX(), kept < 5);
+        QCOMPARE(counter.calls, changed ? 1 : 0);
+        QCOMPARE(s->revision() != revision, changed);
+        // The visible points are those of the drawing that are still there.
+        const std::pair<int, int> visible =
+            kept > 2 ? std::make_pair(2, std::min(4, kept - 1)) : std::make_pair(-1, -1);
+        QCOMPARE(std::make_pair(s->firstVisible(), s->lastVisible()), visible);
+
+        // A new point continues the kept ones as if the others had never been there.
+        addPoint(*s, kind, 7, 7);
+        addPoint(*expected, kind, 7, 7);
+        QCOMPARE(describe(*s, kind), describe(*expected, kind));
+    }
+
+    void functionSeriesFollowATruncatedSource_data() {
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<int>("added"); // new candles before the refresh
+        QTest::newRow("one back, another candle in its place") << 299 << 1;
+        QTest::newRow("one back") << 299 << 0;
+        QTest::newRow("half") << 150 << 0;
+        QTest::newRow("below the average's period") << 10 << 0;
+        QTest::newRow("none, then new candles") << 0 << 3;
+    }
+
+    void functionSeriesFollowATruncatedSource() {
+        // Averages and MACD of a truncated source must equal those of a source that only ever had
+        // the kept candles, also after the next append extends them.
+        QFETCH(int, keep);
+        QFETCH(int, added);
+        const auto close = [](int i, bool replaced) {
+            return 10 + std::sin(i / 7.0) + i / 100.0 + (replaced ? 3 : 0);
+        };
+        struct Chart {
+            CandleData candles;
+            LineData ma20, ma5;
+            MacdData macd;
+            Chart() {
+                ma20.setSmaSource(&candles, 20);
+                ma5.setSmaSource(&candles, 5);
+                macd.setSourceSeries(&candles);
+            }
+            void add(int x, double c) { candles.add(x, c - 0.1, c + 0.3, c - 0.3, c); }
+        } truncated, fresh;
+        for (int i = 0; i < 300; ++i) {
+            truncated.add(i, close(i, false));
+            truncated.candles.refresh();
+        }
+        for (int i = 0; i < keep; ++i)
+            fresh.add(i, close(i, false));
+        truncated.candles.truncate(keep);
+        for (int i = keep; i < keep + added; ++i) {
+            truncated.add(i, close(i, true));
+            fresh.add(i, close(i, true));
+        }
+        for (int round = 0; round < 2; ++round) {
+            truncated.candles.refresh();
+            fresh.candles.refresh();
+            compareLines(truncated.ma20, fresh.ma20);
+            compareLines(truncated.ma5, fresh.ma5);
+            compareLines(truncated.macd, fresh.macd);
+            for (int i = 0; i < fresh.macd.count(); ++i) {
+                QVERIFY(std::abs(truncated.macd.signal(i) - fresh.macd.signal(i)) < 1e-9);
+                QVERIFY(std::abs(truncated.macd.histogram(i) - fresh.macd.histogram(i)) < 1e-9);
+            }
+            // The next candle extends both the same way.
+            const int x = keep + added + round;
+            truncated.add(x, close(x, false));
+            fresh.add(x, close(x, false));
+        }
+
+        // A function series truncated by itself keeps its oldest points until the source's
+        // next refresh computes it whole again.
+        const int n = truncated.macd.count();
+        const double signal = truncated.macd.signal(0);
+        truncated.macd.truncate(1);
+        truncated.ma5.truncate(0);
+        QCOMPARE(truncated.macd.count(), 1);
+        QCOMPARE(truncated.macd.signal(0), signal);
+        QCOMPARE(truncated.ma5.count(), 0);
+        truncated.candles.refresh();
+        QCOMPARE(truncated.macd.count(), n + 1);
+        fresh.candles.refresh();
+        compareLines(truncated.ma5, fresh.ma5);
+        compareLines(truncated.macd, fresh.macd);
     }
 
     void observerHearsEveryChange() {

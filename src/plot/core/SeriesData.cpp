@@ -40,6 +40,28 @@ void SeriesData::clear() {
     notifyChanged();
 }
 
+size_t SeriesData::keptPoints(int count) const {
+    return std::min(static_cast<size_t>(std::max(count, 0)), m_x.size());
+}
+
+void SeriesData::truncate(int count) {
+    const size_t n = keptPoints(count);
+    if (n == m_x.size())
+        return;
+    m_x.resize(n);
+    m_values.resize(n);
+    // The points out of order may have been among those that went.
+    if (!m_sorted)
+        m_sorted = std::is_sorted(m_x.begin(), m_x.end());
+    ++m_revision;
+    const int last = static_cast<int>(n) - 1;
+    if (m_firstVisible > last)
+        m_firstVisible = m_lastVisible = -1;
+    else
+        m_lastVisible = std::min(m_lastVisible, last);
+    notifyChanged();
+}
+
 void SeriesData::refresh() {
     refreshDependents();
     notifyChanged();
@@ -121,6 +143,15 @@ void CandleData::clear() {
     SeriesData::clear();
 }
 
+void CandleData::truncate(int count) {
+    const size_t n = keptPoints(count);
+    m_open.resize(n);
+    m_high.resize(n);
+    m_low.resize(n);
+    m_rising.resize(n); // a candle's colour depends only on the candles before it
+    SeriesData::truncate(count);
+}
+
 bool CandleData::yExtent(int first, int last, double& lo, double& hi) const {
     if (first < 0)
         return false;
@@ -139,6 +170,11 @@ void BarData::add(double x, double value, std::uint32_t rgb) {
 void BarData::clear() {
     m_colors.clear();
     SeriesData::clear();
+}
+
+void BarData::truncate(int count) {
+    m_colors.resize(keptPoints(count));
+    SeriesData::truncate(count);
 }
 
 bool BarData::yExtent(int first, int last, double& lo, double& hi) const {
@@ -164,6 +200,15 @@ void LineData::clear() {
     m_labels.clear();
     m_computed = false;
     SeriesData::clear();
+}
+
+void LineData::truncate(int count) {
+    const qsizetype n = static_cast<qsizetype>(keptPoints(count));
+    if (m_labels.size() > n)
+        m_labels.resize(n);
+    if (n < this->count())
+        m_computed = false; // the points no longer follow the source
+    SeriesData::truncate(count);
 }
 
 QString LineData::label(int i) const {
@@ -262,6 +307,16 @@ void MacdData::clear() {
     SeriesData::clear();
 }
 
+void MacdData::truncate(int count) {
+    const size_t n = keptPoints(count);
+    if (n < m_x.size()) {
+        m_result.signal.resize(n);
+        m_result.histogram.resize(n);
+        m_computed = false; // the averages' state belongs to the points that went
+    }
+    SeriesData::truncate(count);
+}
+
 void MacdData::recompute() {
     const SeriesData* src = source();
     if (!src)
@@ -318,6 +373,13 @@ void MarkData::clear() {
     m_texts.clear();
     m_colors.clear();
     SeriesData::clear();
+}
+
+void MarkData::truncate(int count) {
+    const size_t n = keptPoints(count);
+    m_texts.resize(n);
+    m_colors.resize(n);
+    SeriesData::truncate(count);
 }
 
 } // namespace plot

@@ -51,6 +51,11 @@ public:
 
     // Removes every point. Until the next drawing no point counts as visible.
     virtual void clear();
+    // Keeps the first `count` points and drops the newer ones (below 0 counts as 0; count() or
+    // more keeps every point and changes nothing). This is not an append: the series computed
+    // from this one start over at the next refresh(). Points of the last drawing that went no
+    // longer count as visible.
+    virtual void truncate(int count);
     // Recomputes every function series fed by this one, then tells the observer.
     void refresh();
     // The series this one is computed from; nullptr for a series filled by hand.
@@ -76,6 +81,8 @@ public:
 protected:
     void appendX(double x, double value);
     void clearPoints();
+    // How many points truncate(count) keeps: count within 0 .. count().
+    size_t keptPoints(int count) const;
     // Takes `source` as the series this one is computed from (nullptr: none).
     void setSource(SeriesData* source);
     // Recomputes the points from source() (function series only).
@@ -101,6 +108,7 @@ class CandleData final : public SeriesData {
 public:
     void add(double x, double open, double high, double low, double close);
     void clear() override;
+    void truncate(int count) override;
     double open(int i) const { return m_open[static_cast<size_t>(i)]; }
     double high(int i) const { return m_high[static_cast<size_t>(i)]; }
     double low(int i) const { return m_low[static_cast<size_t>(i)]; }
@@ -119,6 +127,7 @@ class BarData final : public SeriesData {
 public:
     void add(double x, double value, std::uint32_t rgb);
     void clear() override;
+    void truncate(int count) override;
     std::uint32_t rgb(int i) const { return m_colors[static_cast<size_t>(i)]; }
     // Bars stand on 0, so 0 is always in range.
     bool yExtent(int first, int last, double& lo, double& hi) const override;
@@ -133,6 +142,8 @@ class LineData final : public SeriesData {
 public:
     void add(double x, double y, const QString& label = QString());
     void clear() override;
+    // A moving average loses its newest points until the next refresh of its source.
+    void truncate(int count) override;
     QString label(int i) const;
 
     // Simple moving average of `source`'s values over `period` points (below 1 counts as 1);
@@ -167,6 +178,8 @@ public:
     int signalPeriod() const { return m_signal; }
     void setSourceSeries(SeriesData* source); // recomputes at once
     void clear() override;
+    // The three lines lose their newest points until the next refresh of the source.
+    void truncate(int count) override;
     double signal(int index) const { return m_result.signal[static_cast<size_t>(index)]; }
     double histogram(int index) const { return m_result.histogram[static_cast<size_t>(index)]; }
     // The range spans the three lines and 0.
@@ -188,6 +201,7 @@ class MarkData final : public SeriesData {
 public:
     void add(double x, double y, const QString& text, std::uint32_t rgb);
     void clear() override;
+    void truncate(int count) override;
     QString text(int i) const { return m_texts[static_cast<size_t>(i)]; }
     std::uint32_t rgb(int i) const { return m_colors[static_cast<size_t>(i)]; }
 
