@@ -29,6 +29,10 @@ const char* const kCreateStatements[] = {
     " sTime TEXT COLLATE NOCASE, sGuid TEXT COLLATE NOCASE, sUsername TEXT COLLATE NOCASE)",
 };
 
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS jyrz_account ON jyrz (zhmc, xh)",
+    "CREATE INDEX IF NOT EXISTS property_account ON property (sUsername, sTime)",
+};
 // A writer that finds the file locked waits this long before it reports.
 const char* const kOptions = "QSQLITE_BUSY_TIMEOUT=1000";
 
@@ -146,6 +150,14 @@ bool DM::ensureOpen(QString* error) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(kConnection);
         return false;
+    }
+    // The account's rows are read in serial and time order; these indexes serve those reads. A
+    // file that cannot take them (read only, or locked by a writer) is used as it is: they only
+    // make reading faster.
+    for (const char* index : kIndexes) {
+        QSqlQuery q(db);
+        if (!q.exec(QLatin1String(index)))
+            break;
     }
     m_openPath = path;
     static const bool registered = (qAddPostRoutine(closeAtExit), true);

@@ -80,6 +80,7 @@ private slots:
     void orderRowsAndResetAreAllOrNothing();
     void notADatabase();
     void lockedFile();
+    void readsAFileThatCannotTakeTheIndexes();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -372,6 +373,37 @@ void TestDM::lockedFile() {
     }
     QCOMPARE(dm().userNames(), QStringList{QStringLiteral("bob")});
     QCOMPARE(dm().journalRowCount(), 1);
+}
+
+void TestDM::readsAFileThatCannotTakeTheIndexes() {
+    // A file from before the indexes, opened while another program is writing to it: the indexes
+    // cannot be made, the rows still read and nothing is reported; the next opening adds them.
+    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));
+    dm().close();
+    auto indexes = [this] {
+        OtherConnection other(path());
+        QSqlQuery q(QSqlDatabase::database(OtherConnection::name(), false));
+        q.exec(QStringLiteral("select count(*) from sqlite_master where type='index'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(indexes(), 2);
+    {
+        OtherConnection other(path());
+        QVERIFY(other.exec(QStringLiteral("drop index jyrz_account")));
+        QVERIFY(other.exec(QStringLiteral("drop index property_account")));
+        QVERIFY(other.exec(QStringLiteral("begin immediate")));
+        QVERIFY(other.exec(QStringLiteral("insert into TUser (sUserName) values ('writing')")));
+        const auto rows = dm().journalOf(QStringLiteral("bob"));
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 1);
+        QVERIFY(m_rec->entries.isEmpty());
+        QVERIFY(other.exec(QStringLiteral("rollback")));
+    }
+    dm().close();
+    QCOMPARE(indexes(), 0);
+    QCOMPARE(dm().journalRowCount(), 1);
+    dm().close();
+    QCOMPARE(indexes(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDM)
