@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QByteArrayView>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,15 @@ int readInt(QStringView text, int fallback) {
     QStringView t = text.trimmed();
     if (t.startsWith(u'+'))
         t = t.mid(1);
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+int readInt(std::string_view text, int fallback) {
+    QByteArrayView t = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+    if (t.startsWith('+'))
+        t = t.sliced(1);
     bool ok = false;
     const int v = t.toInt(&ok, 10);
     return ok ? v : fallback;

@@ -14,6 +14,7 @@ double readDouble(QStringView text, double fallback = 0.0);
 // A decimal integer with optional sign; blanks around it allowed. Anything else, or a value
 // outside 32 bits, gives the fallback.
 int readInt(QStringView text, int fallback = 0);
+int readInt(std::string_view text, int fallback = 0);
 
 // The general number format: shortest form with up to 15 significant digits, no trailing zeros,
 // exponent form only for very large or small magnitudes ("10.5", "1000", "0.1").

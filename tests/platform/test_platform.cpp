@@ -56,12 +56,13 @@ void TestPlatform::readDouble() {
 }
 
 void TestPlatform::readIntFallback() {
-    QCOMPARE(readInt(u"42", 3), 42);
-    QCOMPARE(readInt(u" -7 ", 3), -7);
-    QCOMPARE(readInt(u"4x", 3), 3);
-    QCOMPARE(readInt(u"", 3), 3);
-    QCOMPARE(readInt(u"99999999999", 3), 3);
-    QCOMPARE(readInt(u"2.5", 3), 3);
+    // Text and bytes read alike.
+    const std::pair<const char*, int> cases[] = {{"42", 42}, {" -7 ", -7},       {"+5", 5},  {"4x", 3},
+                                                 {"", 3},    {"99999999999", 3}, {"2.5", 3}, {"0007", 7}};
+    for (const auto& [text, expected] : cases) {
+        QCOMPARE(readInt(QString::fromLatin1(text), 3), expected);
+        QCOMPARE(readInt(std::string_view(text), 3), expected);
+    }
 }
 
 void TestPlatform::formats_data() {
