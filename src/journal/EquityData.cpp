@@ -12,9 +12,9 @@ std::optional<EquityPoints> loadEquity(const QString& userName) {
     QString error;
     const bool ok = sql::equityValues(
         userName,
-        [&](std::span<const QByteArray> v) {
+        [&](std::span<const QByteArrayView> v) {
             points.labels.append(QString::fromUtf8(v[0]));
-            points.values.push_back(readDouble(std::string_view(v[1].constData(), size_t(v[1].size()))));
+            points.values.push_back(readDouble(std::string_view(v[1].data(), size_t(v[1].size()))));
         },
         &error);
     if (!ok) {

@@ -73,19 +73,20 @@ public:
     }
 
     // One value as the database keeps it (UTF-8).
-    void appendUtf8(const QByteArray& value, QByteArray& out) {
+    void appendUtf8(QByteArrayView value, QByteArray& out) {
         if (isAsciiBytes(value)) {
             out += value;
             return;
         }
-        auto it = m_utf8Cache.constFind(value);
+        // Looked up without a copy; the key stored is a copy of its own.
+        auto it = m_utf8Cache.constFind(QByteArray::fromRawData(value.data(), value.size()));
         if (it == m_utf8Cache.cend())
-            it = m_utf8Cache.insert(value, toGbk(QString::fromUtf8(value)));
+            it = m_utf8Cache.insert(value.toByteArray(), toGbk(QString::fromUtf8(value)));
         out += *it;
     }
 
 private:
-    static bool isAsciiBytes(const QByteArray& bytes) {
+    static bool isAsciiBytes(QByteArrayView bytes) {
         for (char c : bytes)
             if (static_cast<unsigned char>(c) >= 0x80)
                 return false;
@@ -203,7 +204,7 @@ ExportOutcome exportJournal(const QString& accountName, const QDateTime& now, QS
     QString error;
     const bool ok = sql::exportValues(
         accountName, exportColumns(),
-        [&](qint64 id, std::span<const QByteArray> values) {
+        [&](qint64 id, std::span<const QByteArrayView> values) {
             if (keys)
                 keys->append(id);
             for (size_t i = 0; i < values.size(); ++i) {

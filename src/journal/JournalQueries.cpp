@@ -1,8 +1,12 @@
 #include "JournalQueries.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <memory>
 #include <vector>
 
 namespace journal::sql {
@@ -112,17 +116,80 @@ std::optional<QStringList> journalColumn(const QString& accountName, const QStri
 
 namespace {
 
+// The connection's own SQLite handle; nullptr when the driver is not SQLite. The driver links the
+// system's SQLite library, the one this program links, so the handle can be used here.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+// The rows straight from SQLite: each value a view of the bytes the database holds for it.
+bool visitDirect(sqlite3* handle, const QString& statement, const QVariantList& values, int columns,
+                 bool withId, const KeyedRowVisitor& visit, QString* error) {
+    auto fail = [&] {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        return false;
+    };
+    const QByteArray text = statement.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &prepared, nullptr) !=
+        SQLITE_OK)
+        return fail();
+    const Statement guard(prepared, sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        int bound;
+        if (values[i].typeId() == QMetaType::LongLong) {
+            bound = sqlite3_bind_int64(prepared, i + 1, values[i].toLongLong());
+        } else {
+            const QByteArray v = values[i].toString().toUtf8();
+            bound = sqlite3_bind_text(prepared, i + 1, v.constData(), static_cast<int>(v.size()),
+                                      SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK)
+            return fail();
+    }
+    const int first = withId ? 1 : 0;
+    std::vector<QByteArrayView> row(static_cast<size_t>(columns));
+    int rc;
+    while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            // The pointer first, then the size, as SQLite asks.
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(prepared, first + i));
+            const int size = sqlite3_column_bytes(prepared, first + i);
+            row[static_cast<size_t>(i)] = bytes ? QByteArrayView(bytes, size) : QByteArrayView();
+        }
+        visit(withId ? sqlite3_column_int64(prepared, 0) : 0, row);
+    }
+    return rc == SQLITE_DONE ? true : fail();
+}
+
 // Reads each row's values as bytes, after its row id when `withId`.
 bool visitRows(const QString& statement, const QVariantList& values, int columns, bool withId,
                const KeyedRowVisitor& visit, QString* error) {
+    QSqlDatabase db = DM::instance().connection();
+    if (!db.isValid()) {
+        if (error)
+            error->clear(); // the data module has shown why
+        return false;
+    }
+    if (sqlite3* handle = sqliteHandle(db))
+        return visitDirect(handle, statement, values, columns, withId, visit, error);
     QSqlQuery q;
     if (!run(q, statement, values, error))
         return false;
     const int first = withId ? 1 : 0;
-    std::vector<QByteArray> row(static_cast<size_t>(columns));
+    std::vector<QByteArray> held(static_cast<size_t>(columns));
+    std::vector<QByteArrayView> row(static_cast<size_t>(columns));
     while (q.next()) {
-        for (int i = 0; i < columns; ++i)
-            row[static_cast<size_t>(i)] = q.value(first + i).toByteArray();
+        for (size_t i = 0; i < held.size(); ++i) {
+            held[i] = q.value(first + static_cast<int>(i)).toByteArray();
+            row[i] = held[i];
+        }
         visit(withId ? q.value(0).toLongLong() : 0, row);
     }
     return finished(q, error);
@@ -144,11 +211,20 @@ bool exportValues(const QString& accountName, const QStringList& columns, const 
                      {accountName}, static_cast<int>(columns.size()), true, visit, error);
 }
 
+bool journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visit,
+                   QString* error, qint64 limit) {
+    return visitRows(
+        QStringLiteral("select ") + asBytes(columns) +
+            QStringLiteral(" from jyrz where zhmc=? order by xh limit ?"),
+        {accountName, QVariant::fromValue(limit)}, static_cast<int>(columns.size()), false,
+        [&](qint64, std::span<const QByteArrayView> v) { visit(v); }, error);
+}
+
 bool equityValues(const QString& userName, const RowVisitor& visit, QString* error) {
     return visitRows(
         QStringLiteral("select ") + asBytes({QStringLiteral("sNo"), QStringLiteral("sProperty")}) +
             QStringLiteral(" from property where sUsername=? order by sTime"),
-        {userName}, 2, false, [&](qint64, std::span<const QByteArray> v) { visit(v); }, error);
+        {userName}, 2, false, [&](qint64, std::span<const QByteArrayView> v) { visit(v); }, error);
 }
 
 } // namespace journal::sql

@@ -2,6 +2,7 @@
 
 #include "DM.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,14 +34,21 @@ std::optional<QStringList> journalColumn(const QString& accountName, const QStri
                                          QString* error);
 
 // Called with each row's values as UTF-8 bytes (a missing value: empty), in result order. The
-// values are read as bytes: the database hands out text as UTF-16 at twice the cost.
-using RowVisitor = std::function<void(std::span<const QByteArray> values)>;
+// views hold only during the call. The values are read as bytes straight from the database,
+// without a Qt value per column: for a few thousand rows that copying costs several times the
+// database's own work.
+using RowVisitor = std::function<void(std::span<const QByteArrayView> values)>;
 
 // The account's rows in xh order, each with its row id and the values of `columns` (fixed field
 // names, never user text; a name may repeat).
-using KeyedRowVisitor = std::function<void(qint64 id, std::span<const QByteArray> values)>;
+using KeyedRowVisitor = std::function<void(qint64 id, std::span<const QByteArrayView> values)>;
 bool exportValues(const QString& accountName, const QStringList& columns, const KeyedRowVisitor& visit,
                   QString* error);
+
+// The values of `columns` of the account's first `limit` rows in xh order (every row when limit is
+// below 0), without row ids: what a reader that needs no keys asks for.
+bool journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visit,
+                   QString* error, qint64 limit = -1);
 
 // sNo and sProperty of the user's snapshots in sTime order.
 bool equityValues(const QString& userName, const RowVisitor& visit, QString* error);
