@@ -3,11 +3,14 @@
 // user. BM_StatisticsViewRefresh times refresh() (both reads, the figures, the labels and the
 // plot's points) and the page's first paint after it; the counters split the two by this
 // thread's processor time, and reads_cpu_ms gives the share of the two database reads inside
-// refresh(). median_ms is the wall clock, the figure the target is set in.
+// refresh() (the columns the figures use, as bytes). median_ms is the wall clock, the figure the target is
+// set in.
 #include "AppDir.h"
 #include "DM.h"
+#include "JournalQueries.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
+#include "Statistics.h"
 #include "StatisticsView.h"
 
 #include <QApplication>
@@ -125,10 +128,18 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
         refreshCpu.push_back(c1 - c0);
         paintCpu.push_back(c2 - c1);
         paints += view.plot()->renderCount() - before;
-        // The share of the two reads, timed again outside the measured part.
+        // The share of the two reads as the tab makes them, timed again outside the measured part.
         const double r0 = threadCpuMs();
-        benchmark::DoNotOptimize(DM::instance().journalOf(kUser));
-        benchmark::DoNotOptimize(DM::instance().equityOf(kUser));
+        QStringList columns;
+        for (const char* c : kTradeColumns)
+            columns.append(QLatin1String(c));
+        int values = 0;
+        QString error;
+        journal::sql::journalValues(
+            kUser, columns, [&](std::span<const QByteArrayView> v) { values += int(v.size()); }, &error);
+        journal::sql::equityValues(
+            kUser, [&](std::span<const QByteArrayView> v) { values += int(v.size()); }, &error);
+        benchmark::DoNotOptimize(values);
         readCpu.push_back(threadCpuMs() - r0);
     }
     state.counters["median_ms"] = median(ms);

@@ -17,12 +17,17 @@ double toCents(double money) {
     return std::round(money * 100.0) / 100.0;
 }
 
-bool isBuy(const QString& direction) {
-    return direction.compare(QLatin1String("buy"), Qt::CaseInsensitive) == 0;
+template <typename Text> TradeRow::Side sideOf(const Text& direction) {
+    if (direction.compare(QLatin1StringView("buy"), Qt::CaseInsensitive) == 0)
+        return TradeRow::Side::Buy;
+    if (direction.compare(QLatin1StringView("sell"), Qt::CaseInsensitive) == 0)
+        return TradeRow::Side::Sale;
+    return TradeRow::Side::Other;
 }
 
-bool isSell(const QString& direction) {
-    return direction.compare(QLatin1String("sell"), Qt::CaseInsensitive) == 0;
+std::string_view bytes(std::span<const QByteArrayView> values, size_t i) {
+    return i < values.size() ? std::string_view(values[i].data(), static_cast<size_t>(values[i].size()))
+                             : std::string_view();
 }
 
 struct CycleSums {
@@ -37,24 +42,60 @@ struct CycleSums {
 
 } // namespace
 
+TradeRow tradeRowOf(const JournalRow& row) {
+    return {readInt(row.jycs),  sideOf(row.jyfx),    readDouble(row.mmsl),
+            readDouble(row.yl), readDouble(row.sxf), readInt(row.jyjg)};
+}
+
+TradeRow tradeRowOf(std::span<const QByteArrayView> v) {
+    // Directions are ASCII words; UTF-8 bytes read as Latin-1 match them exactly when they are.
+    const std::string_view direction = bytes(v, 1);
+    return {readInt(bytes(v, 0)),
+            sideOf(QLatin1StringView(direction.data(), static_cast<qsizetype>(direction.size()))),
+            readDouble(bytes(v, 2)),
+            readDouble(bytes(v, 3)),
+            readDouble(bytes(v, 4)),
+            readInt(bytes(v, 5))};
+}
+
+double cashBefore(double zjye, double zjfse) {
+    return toCents(zjye - zjfse);
+}
+
+namespace {
+
+QList<TradeRow> tradeRowsOf(const QList<JournalRow>& journal) {
+    QList<TradeRow> rows;
+    rows.reserve(journal.size());
+    for (const JournalRow& row : journal)
+        rows.append(tradeRowOf(row));
+    return rows;
+}
+
+} // namespace
+
 QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal) {
+    return closedCyclesOf(tradeRowsOf(journal));
+}
+
+QList<ClosedCycle> closedCyclesOf(std::span<const TradeRow> journal) {
     std::map<int, CycleSums> cycles;
-    for (const JournalRow& row : journal) {
-        CycleSums& c = cycles[readInt(row.jycs)];
-        const double quantity = readDouble(row.mmsl);
-        if (isBuy(row.jyfx)) {
+    for (const TradeRow& row : journal) {
+        CycleSums& c = cycles[row.cycle];
+        const double quantity = row.quantity;
+        if (row.side == TradeRow::Side::Buy) {
             // The interval restarts at every purchase and at the closing sale only, so the
             // closing sale's interval counts from the latest purchase; the purchases after the
             // first carry the steps between them.
             if (c.anyBuy)
-                c.laterBuyBars += readInt(row.jyjg);
+                c.laterBuyBars += row.bars;
             c.anyBuy = true;
             c.bought += quantity;
-        } else if (isSell(row.jyfx)) {
+        } else if (row.side == TradeRow::Side::Sale) {
             c.anySale = true;
             c.sold += quantity;
-            c.result += readDouble(row.yl);
-            c.lastSaleBars = readInt(row.jyjg);
+            c.result += row.result;
+            c.lastSaleBars = row.bars;
         }
     }
     QList<ClosedCycle> closed;
@@ -67,20 +108,32 @@ QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal) {
 }
 
 TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<EquityRow>& equity) {
+    QList<double> cash;
+    cash.reserve(equity.size());
+    for (const EquityRow& row : equity)
+        cash.append(readDouble(row.sProperty));
+    const double start =
+        journal.isEmpty() ? 0.0
+                          : cashBefore(readDouble(journal.first().zjye), readDouble(journal.first().zjfse));
+    return computeStatistics(tradeRowsOf(journal), cash, start);
+}
+
+TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<const double> equity,
+                                  double cashBeforeFirstOrder) {
     TradeStatistics s;
     const QList<ClosedCycle> cycles = closedCyclesOf(journal);
     const int closed = static_cast<int>(cycles.size());
 
     // ---- cycles ----
-    if (!journal.isEmpty()) {
+    if (!journal.empty()) {
         int won = 0, lost = 0;
         double fees = 0;
         for (const ClosedCycle& c : cycles) {
             won += c.result > 0 ? 1 : 0;
             lost += c.result < 0 ? 1 : 0;
         }
-        for (const JournalRow& row : journal)
-            fees += readDouble(row.sxf);
+        for (const TradeRow& row : journal)
+            fees += row.fees;
         s.closedCycles = closed;
         s.wonCycles = won;
         s.lostCycles = lost;
@@ -134,15 +187,13 @@ TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<
     }
 
     // ---- equity curve ----
-    s.equity.reserve(equity.size() + 1);
+    s.equity.reserve(static_cast<qsizetype>(equity.size()) + 1);
     // A reset leaves one snapshot and each closed cycle one more; with no more snapshots than
     // closed cycles the starting point is missing, and the cash before the first order is it.
-    if (equity.size() <= closed && !journal.isEmpty()) {
-        const JournalRow& first = journal.first();
-        s.equity.append(toCents(readDouble(first.zjye) - readDouble(first.zjfse)));
-    }
-    for (const EquityRow& row : equity)
-        s.equity.append(readDouble(row.sProperty));
+    if (equity.size() <= static_cast<size_t>(closed) && !journal.empty())
+        s.equity.append(cashBeforeFirstOrder);
+    for (double cash : equity)
+        s.equity.append(cash);
     s.drawdown.reserve(s.equity.size());
     double peak = s.equity.isEmpty() ? 0 : s.equity.first();
     double deepest = 0, deepestPeak = 0;

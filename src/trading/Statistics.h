@@ -2,11 +2,14 @@
 
 #include "DM.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
+#include <span>
 
 // One closed trade cycle as the journal tells it.
 struct ClosedCycle {
@@ -52,15 +55,39 @@ struct TradeStatistics {
     QList<double> drawdown;
 };
 
+// What the figures read of one journal row, each number from its text with fallback 0.
+struct TradeRow {
+    enum class Side { Other, Buy, Sale };
+    int cycle = 0;           // jycs
+    Side side = Side::Other; // jyfx: "buy" or "Sell", in any letter case
+    double quantity = 0;     // mmsl
+    double result = 0;       // yl
+    double fees = 0;         // sxf
+    int bars = 0;            // jyjg
+};
+
+// The journal columns a TradeRow is read from, in the order tradeRowOf(values) takes them.
+inline constexpr std::array<const char*, 6> kTradeColumns = {"jycs", "jyfx", "mmsl", "yl", "sxf", "jyjg"};
+TradeRow tradeRowOf(const JournalRow& row);
+// values: the texts of kTradeColumns as UTF-8 bytes (fewer values read as empty texts).
+TradeRow tradeRowOf(std::span<const QByteArrayView> values);
+
+// The cash before an order: its zjye less its zjfse (the cash it moved), to the cent.
+double cashBefore(double zjye, double zjfse);
+
 // The closed cycles of the journal in cycle order (jycs as a number). Rows are grouped by jycs and
 // read in the order given; a cycle is closed when its sales bring the bought quantity back to zero.
-// The open cycle, if any, is left out. Every number is read from its text with fallback 0.
+// The open cycle, if any, is left out.
+QList<ClosedCycle> closedCyclesOf(std::span<const TradeRow> journal);
 QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal);
 
-// Every figure over the journal rows (as DM::journalOf gives them) and the equity rows (as
-// DM::equityOf gives them, in time order). The equity curve is the equity rows' cash; when they do
-// not hold the starting point (a user who never reset the account has no first snapshot), the
-// cash before the first journal row is put in front.
+// Every figure over the journal rows in xh order and the equity rows' cash (sProperty) in time
+// order. The equity curve is that cash; when it does not hold the starting point (a user who never
+// reset the account has no first snapshot), cashBeforeFirstOrder (the cashBefore() of the first
+// journal row) is put in front.
+TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<const double> equityCash,
+                                  double cashBeforeFirstOrder);
+// The same over rows as DM::journalOf and DM::equityOf give them.
 TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<EquityRow>& equity);
 
 // "-" without a value, otherwise "%.2f" followed by suffix ("12.50" + "%").

@@ -1,6 +1,8 @@
 #include "StatisticsView.h"
 
-#include "DM.h"
+#include "Dialogs.h"
+#include "JournalQueries.h"
+#include "NumberText.h"
 #include "PlotWidget.h"
 #include "Statistics.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -142,7 +145,7 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
         if (m_pages->widget(index) == m_page)
             refresh();
     });
-    show(computeStatistics({}, {}));
+    show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
 }
 
 StatisticsView::~StatisticsView() = default;
@@ -151,14 +154,34 @@ void StatisticsView::refresh() {
     // Reading the rows is the dear part; a hidden tab reads them when it is shown.
     if (!m_pages || m_pages->currentWidget() != m_page)
         return;
+    // Only the columns the figures use, read as bytes and parsed at once: reading whole rows as
+    // text costs ten times the figures themselves.
     const QString user = m_userName();
-    DM& dm = DM::instance();
-    const std::optional<QList<JournalRow>> journal = dm.journalOf(user);
-    const std::optional<QList<EquityRow>> equity = journal ? dm.equityOf(user) : std::nullopt;
-    if (journal && equity)
-        show(computeStatistics(*journal, *equity));
-    else
-        show(computeStatistics({}, {}));
+    QStringList columns;
+    for (const char* c : kTradeColumns)
+        columns.append(QLatin1String(c));
+    std::vector<TradeRow> journal;
+    std::vector<double> cash;
+    double start = 0;
+    auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
+    QString error;
+    const bool read =
+        journal::sql::journalValues(
+            user, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); },
+            &error) &&
+        journal::sql::journalValues(
+            user, {QStringLiteral("zjye"), QStringLiteral("zjfse")},
+            [&](std::span<const QByteArrayView> v) { start = cashBefore(number(v[0]), number(v[1])); },
+            &error, 1) &&
+        journal::sql::equityValues(
+            user, [&](std::span<const QByteArrayView> v) { cash.push_back(number(v[1])); }, &error);
+    if (read) {
+        show(computeStatistics(journal, cash, start));
+        return;
+    }
+    if (!error.isEmpty())
+        ShowError(error);
+    show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
 }
 
 void StatisticsView::show(const TradeStatistics& s) {

@@ -5,6 +5,7 @@
 #include "StatisticsView.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,8 @@ private slots:
     void cleanup();
     void figuresOfTheUserWhenTheTabIsShown();
     void emptyHistoryShowsDashes();
+    void curveStartsBeforeTheFirstOrderWithoutAReset();
+    void databaseErrorIsShown();
 
 private:
     QString text(const char* name) const {
@@ -191,6 +194,30 @@ void TestStatisticsView::emptyHistoryShowsDashes() {
     QCOMPARE(m_view->plot()->series(0)->count(), 0);
     QVERIFY(!m_view->plot()->renderToImage().isNull());
     QCOMPARE(rec.entries.size(), 0);
+}
+
+void TestStatisticsView::curveStartsBeforeTheFirstOrderWithoutAReset() {
+    // No snapshot at the start: the first purchase left 8995.00 after moving -1005.00.
+    DM& dm = DM::instance();
+    QVERIFY(dm.appendJournalRow(order(m_user, "0001", true, "", "0")));
+    QVERIFY(dm.appendJournalRow(order(m_user, "0001", false, "200.00", "4")));
+    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10200", "20240105100000")));
+    m_pages->show();
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(text("initialCapital"), QStringLiteral("10000.00"));
+    QCOMPARE(text("returnPercent"), QStringLiteral("2.00%"));
+    QCOMPARE(m_view->plot()->series(0)->count(), 2);
+}
+
+void TestStatisticsView::databaseErrorIsShown() {
+    RecordingDialogs rec;
+    QVERIFY(DM::instance().appendJournalRow(order(m_user, "0001", true, "", "0")));
+    QSqlQuery(DM::instance().connection()).exec(QStringLiteral("drop table jyrz"));
+    m_pages->show();
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(rec.entries.size(), 1);
+    QVERIFY2(rec.entries[0].text.contains(QStringLiteral("jyrz")), qPrintable(rec.entries[0].text));
+    QCOMPARE(text("closedCycles"), QStringLiteral("-"));
 }
 
 QTEST_MAIN(TestStatisticsView)
