@@ -193,13 +193,33 @@ void BarSeries::paint(QPainter& p, const RenderContext& ctx, int first, int last
     const double zero = std::clamp(0.0, std::min(pm.y.min, pm.y.max), std::max(pm.y.min, pm.y.max));
     const int base = px(pm.y.toPixel(pm.y.logarithmic ? pm.y.min : zero));
     const int left = m_width / 2;
+    // Bars of one colour that land on the same pixel column are one rectangle from the highest
+    // top to the lowest bottom: the same pixels (colours are opaque), filled once. With more
+    // bars than columns this keeps the cost at the plot's width.
+    int runX = 0, runTop = 0, runBottom = -1;
+    std::uint32_t runRgb = 0;
+    auto flush = [&] {
+        if (runBottom >= runTop)
+            p.fillRect(QRect(runX - left, runTop, m_width, runBottom - runTop + 1), QColor::fromRgb(runRgb));
+    };
     for (int i = first; i <= last; ++i) {
         const int cx = px(pm.x.toPixel(x(i)));
         const int y = px(pm.y.toPixel(value(i)));
         const int top = std::min(y, base);
-        const int h = std::max(1, std::abs(base - y));
-        p.fillRect(QRect(cx - left, top, m_width, h), QColor::fromRgb(bars().rgb(i)));
+        const int bottom = top + std::max(1, std::abs(base - y)) - 1;
+        const std::uint32_t rgb = bars().rgb(i);
+        if (runBottom >= runTop && cx == runX && rgb == runRgb) {
+            runTop = std::min(runTop, top);
+            runBottom = std::max(runBottom, bottom);
+            continue;
+        }
+        flush();
+        runX = cx;
+        runTop = top;
+        runBottom = bottom;
+        runRgb = rgb;
     }
+    flush();
 }
 
 // ---- lines ----
@@ -265,6 +285,8 @@ void LineSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
     line.reserve(b - a + 1);
     for (int i = a; i <= b; ++i)
         line.append(pm.toPixel(x(i), value(i)));
+    // More points than pixel columns cost stroking without showing more.
+    thinToColumns(line);
     QPen pen = m_pen;
     pen.setColor(color());
     p.setPen(pen);
@@ -277,7 +299,7 @@ void LineSeries::paint(QPainter& p, const RenderContext& ctx, int first, int las
         p.setFont(m_markFont);
         const QFontMetrics fm(m_markFont);
         for (int i = first; i <= last; ++i) {
-            const QPointF pt = line[i - a];
+            const QPointF pt = pm.toPixel(x(i), value(i));
             const QString text = QString::number(value(i), 'g', 15);
             const int w = fm.horizontalAdvance(text);
             const int top = px(pt.y()) - 10 - fm.height();

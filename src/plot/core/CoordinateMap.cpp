@@ -95,4 +95,30 @@ QRect PlotGeometry::bandRect(double startPercent, double endPercent) const {
     return QRect(plotRect.left(), top, plotRect.width(), std::max(0, bottom - top));
 }
 
+void thinToColumns(QList<QPointF>& line) {
+    const qsizetype n = line.size();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < n;) {
+        const double column = std::floor(line[i].x());
+        qsizetype end = i + 1, lowest = i, highest = i;
+        for (; end < n && std::floor(line[end].x()) == column; ++end) {
+            if (line[end].y() < line[lowest].y())
+                lowest = end;
+            if (line[end].y() > line[highest].y())
+                highest = end;
+        }
+        // Written in place: the k-th point kept of a run lies at or after the k-th place left.
+        const qsizetype kept[4] = {i, std::min(lowest, highest), std::max(lowest, highest), end - 1};
+        qsizetype previous = -1;
+        for (qsizetype k : kept) {
+            if (k == previous)
+                continue;
+            line[out++] = line[k];
+            previous = k;
+        }
+        i = end;
+    }
+    line.resize(out);
+}
+
 } // namespace plot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRect>
 
@@ -53,5 +54,12 @@ struct PlotGeometry {
     // measured from the top. Returned as [top, bottom] pixel rows.
     QRect bandRect(double startPercent, double endPercent) const;
 };
+
+// Thins a polyline in pixels to at most four points per pixel column: of each run of consecutive
+// points whose x falls in one column it keeps the first, the lowest, the highest and the last, in
+// their order. Drawn, the thinned line covers the same columns over the same heights as the whole
+// line, at a cost bound by the plot's width instead of the number of points; a line with one point
+// per column is left as it is.
+void thinToColumns(QList<QPointF>& line);
 
 } // namespace plot
