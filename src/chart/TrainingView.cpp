@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <utility>
 
 using namespace chartlogic;
 
@@ -28,6 +30,57 @@ const QColor kFallingVolume(31, 241, 241);
 
 QLineEdit* editorOf(QSpinBox* box) {
     return box->findChild<QLineEdit*>();
+}
+
+// The candles and volume bars are rows first..last, one each in row order, as DrawBar draws them.
+bool showsRows(const ChartLayout& chart, int first, int last) {
+    const plot::CandleSeries* candles = chart.Series1;
+    const int n = last - first + 1;
+    return n > 0 && candles->count() == n && chart.Series2->count() == n && candles->isSortedByX() &&
+           candles->x(0) == first && candles->x(n - 1) == last;
+}
+
+// How many of the oldest points have x <= limit when the points are in x order; -1 otherwise.
+int pointsUpTo(const plot::Series& series, double limit) {
+    if (!series.isSortedByX())
+        return -1;
+    const std::span<const double> xs = series.xValues();
+    return static_cast<int>(std::upper_bound(xs.begin(), xs.end(), limit) - xs.begin());
+}
+
+// Keeps the marks with x <= limit, in their order.
+void keepMarksUpTo(plot::MarkSeries& marks, double limit) {
+    if (const int n = pointsUpTo(marks, limit); n >= 0) {
+        marks.truncate(n);
+        return;
+    }
+    struct Mark {
+        double x, y;
+        QString text;
+        QColor colour;
+    };
+    QList<Mark> kept;
+    for (int i = 0; i < marks.count(); ++i)
+        if (marks.x(i) <= limit)
+            kept.append({marks.x(i), marks.value(i), marks.text(i), marks.markColor(i)});
+    marks.clear();
+    for (const Mark& m : kept)
+        marks.add(m.x, m.y, m.text, m.colour);
+}
+
+// Keeps the points of a line filled by hand with x <= limit, in their order.
+void keepLineUpTo(plot::LineSeries& line, double limit) {
+    if (const int n = pointsUpTo(line, limit); n >= 0) {
+        line.truncate(n);
+        return;
+    }
+    QList<std::pair<QPointF, QString>> kept;
+    for (int i = 0; i < line.count(); ++i)
+        if (line.x(i) <= limit)
+            kept.append({{line.x(i), line.value(i)}, line.label(i)});
+    line.clear();
+    for (const auto& [p, label] : kept)
+        line.add(p.x(), p.y(), label);
 }
 
 } // namespace
@@ -238,32 +291,22 @@ void TrainingView::btnBackClick() {
         setPrice(s.rows[back.row].close);
         break;
     case ReplaySession::BackKind::SteppedBack: {
-        // The chart is drawn again without the newest bar; the marks and volume averages of the
-        // bars that stay are kept as they were.
-        struct Mark {
-            double x, y;
-            QString text;
-            QColor colour;
-        };
-        QList<Mark> marks;
-        const plot::MarkSeries* markSeries = m_chart.Series9;
-        for (int i = 0; i < markSeries->count(); ++i)
-            if (markSeries->x(i) <= back.row)
-                marks.append(
-                    {markSeries->x(i), markSeries->value(i), markSeries->text(i), markSeries->markColor(i)});
-        std::array<QList<QPointF>, 3> averages;
-        for (size_t k = 0; k < averages.size(); ++k)
-            for (int i = 0; i < m_chart.volma[k]->count(); ++i)
-                if (m_chart.volma[k]->x(i) <= m_session.currentRow())
-                    averages[k].append({m_chart.volma[k]->x(i), m_chart.volma[k]->value(i)});
-        ClearSeries();
-        for (int i = s.startRow; i <= back.row; ++i)
-            DrawBar(s.rows[i], i);
-        for (const Mark& m : marks)
-            m_chart.Series9->add(m.x, m.y, m.text, m.colour);
-        for (size_t k = 0; k < averages.size(); ++k)
-            for (const QPointF& p : averages[k])
-                m_chart.volma[k]->add(p.x(), p.y());
+        // The newest bar leaves the chart; the marks and volume averages of the bars that stay are
+        // kept as they were. A chart that holds the stretch up to the bar that leaves only loses
+        // its newest points; any other is drawn again.
+        const int kept = back.row - s.startRow + 1;
+        if (showsRows(m_chart, s.startRow, back.row + 1)) {
+            m_chart.Series1->truncate(kept);
+            m_chart.Series2->truncate(kept);
+        } else {
+            m_chart.Series1->clear();
+            m_chart.Series2->clear();
+            for (int i = s.startRow; i <= back.row; ++i)
+                DrawBar(s.rows[i], i);
+        }
+        keepMarksUpTo(*m_chart.Series9, back.row);
+        for (plot::LineSeries* average : m_chart.volma)
+            keepLineUpTo(*average, m_session.currentRow());
         const Price& row = s.rows[back.row];
         ShowQuote(row, Readout::B);
         allowTrades(limitMove(row.change)); // the bar's limit mark is among the marks kept

@@ -583,8 +583,16 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     f.session.setStretch(100, 199);
     f.view->RestoreTraining();
     f.view->FitWindow();
-    for (int i = 0; i < 25; ++i) // volume averages and a view that follows the newest bar
+    // Volume averages and a view that follows the newest bar: drawn after every step, as the
+    // window is, so that each step sees the bars of the drawing before it.
+    for (int i = 0; i < 25; ++i) {
         f.view->btnNextClick();
+        f.paint();
+        QCoreApplication::processEvents();
+    }
+    // A tag on the bar that stays, and below one on the bar that leaves.
+    f.ui.Memo1->setPlainText(QStringLiteral("stays"));
+    f.view->bsSkinButton1Click();
     f.paint();
     QCoreApplication::processEvents();
     const QImage before = f.view->chart()->renderToImage();
@@ -592,8 +600,11 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     const QString panel6 = f.view->statusPanel(6)->text();
     const int interval = f.TradeInterval;
     const int averages = f.c().volma[0]->count();
+    const int marks = f.c().Series9->count();
 
     f.view->btnNextClick();
+    f.ui.Memo1->setPlainText(QStringLiteral("leaves"));
+    f.view->bsSkinButton1Click();
     f.paint();
     QVERIFY(f.ui.edtdqj->text() != price);
     f.view->btnBackClick();
@@ -603,6 +614,7 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     QCOMPARE(f.view->statusPanel(6)->text(), panel6);
     QCOMPARE(f.TradeInterval, interval);
     QCOMPARE(f.c().volma[0]->count(), averages);
+    QCOMPARE(f.c().Series9->count(), marks); // the tag on the bar that left is beyond the picture
     QCOMPARE(f.c().Series1->count(), 125);
     QCOMPARE(f.view->chart()->renderToImage(), before); // the whole picture, pixel for pixel
     QVERIFY(rec.entries.isEmpty());
