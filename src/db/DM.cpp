@@ -397,7 +397,7 @@ std::optional<QList<EquityRow>> DM::equityOf(const QString& userName) {
         return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select * from property where sUsername=? order by sTime"), {userName}))
+    if (!run(q, QStringLiteral("select * from property where sUsername=? order by sTime, rowid"), {userName}))
         return std::nullopt;
     QList<EquityRow> rows;
     while (q.next()) {

@@ -109,7 +109,7 @@ public:
     std::optional<QList<JournalRow>> journalOf(const QString& accountName);
     // The same statement into a model for the journal grid (columns named as in the table).
     bool selectJournal(QSqlQueryModel& model, const QString& accountName);
-    // The user's equity snapshots in time order.
+    // The user's equity snapshots in time order; those of one second in the order stored.
     std::optional<QList<EquityRow>> equityOf(const QString& userName);
 
 private:

@@ -223,7 +223,7 @@ bool journalValues(const QString& accountName, const QStringList& columns, const
 bool equityValues(const QString& userName, const RowVisitor& visit, QString* error) {
     return visitRows(
         QStringLiteral("select ") + asBytes({QStringLiteral("sNo"), QStringLiteral("sProperty")}) +
-            QStringLiteral(" from property where sUsername=? order by sTime"),
+            QStringLiteral(" from property where sUsername=? order by sTime, rowid"),
         {userName}, 2, false, [&](qint64, std::span<const QByteArrayView> v) { visit(v); }, error);
 }
 

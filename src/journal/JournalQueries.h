@@ -50,7 +50,7 @@ bool exportValues(const QString& accountName, const QStringList& columns, const 
 bool journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visit,
                    QString* error, qint64 limit = -1);
 
-// sNo and sProperty of the user's snapshots in sTime order.
+// sNo and sProperty of the user's snapshots in sTime order (those of one second as stored).
 bool equityValues(const QString& userName, const RowVisitor& visit, QString* error);
 
 } // namespace journal::sql

@@ -246,6 +246,18 @@ void TestDM::journalAndEquityRows() {
     QCOMPARE(equity->at(1).sProperty, QStringLiteral("10000.00"));
     QCOMPARE(equity->at(1).sGuid, QStringLiteral("E0002"));
     QCOMPARE(dm().equityRowCount(), 3);
+    // Snapshots stored within one second (sTime has seconds) come back in the order stored, also
+    // from a file without the index that would keep them so.
+    dm().connection().exec(QStringLiteral("drop index property_account"));
+    for (const char* no : {"0009", "0004", "0007"})
+        QVERIFY(dm().appendEquityRow(
+            equityRow(QLatin1String(no), QStringLiteral("Ann"), QStringLiteral("20240401000000"))));
+    const auto same = dm().equityOf(QStringLiteral("Ann"));
+    QVERIFY(same);
+    QStringList stored;
+    for (const EquityRow& e : *same)
+        stored << e.sNo;
+    QCOMPARE(stored, (QStringList{"0001", "0002", "0009", "0004", "0007"}));
     QVERIFY(m_rec->entries.isEmpty());
 }
 
