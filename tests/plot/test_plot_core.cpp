@@ -161,6 +161,35 @@ private slots:
         QVERIFY(logMap().toPixel(0.0) > 500.0);
     }
 
+    void thinToColumns_data() {
+        QTest::addColumn<QList<QPointF>>("line");
+        QTest::addColumn<QList<QPointF>>("thinned");
+        const QList<QPointF> sparse{{0.5, 3}, {1.5, 9}, {2.5, 1}, {3.2, 4}};
+        QTest::newRow("one point per column stays") << sparse << sparse;
+        QTest::newRow("empty") << QList<QPointF>{} << QList<QPointF>{};
+        // Column 10 holds six points: first 5, lowest 1 (third), highest 9 (fifth), last 4.
+        QTest::newRow("first, lowest, highest, last in order")
+            << QList<QPointF>{{9.9, 2},  {10.0, 5}, {10.2, 7}, {10.3, 1},
+                              {10.5, 3}, {10.7, 9}, {10.9, 4}, {11.1, 6}}
+            << QList<QPointF>{{9.9, 2}, {10.0, 5}, {10.3, 1}, {10.7, 9}, {10.9, 4}, {11.1, 6}};
+        QTest::newRow("highest before lowest") << QList<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 0}, {3.4, 6}}
+                                               << QList<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 0}, {3.4, 6}};
+        QTest::newRow("first is the lowest, last the highest")
+            << QList<QPointF>{{7.0, 0}, {7.3, 4}, {7.5, 2}, {7.9, 8}} << QList<QPointF>{{7.0, 0}, {7.9, 8}};
+        // A column met again after another one is a run of its own.
+        QTest::newRow("runs, not columns")
+            << QList<QPointF>{{5.1, 1}, {6.1, 2}, {5.2, 3}} << QList<QPointF>{{5.1, 1}, {6.1, 2}, {5.2, 3}};
+        QTest::newRow("negative pixels") << QList<QPointF>{{-0.5, 1}, {-0.2, 2}, {-0.1, 3}, {0.2, 4}}
+                                         << QList<QPointF>{{-0.5, 1}, {-0.1, 3}, {0.2, 4}};
+    }
+
+    void thinToColumns() {
+        QFETCH(QList<QPointF>, line);
+        QFETCH(QList<QPointF>, thinned);
+        plot::thinToColumns(line);
+        QCOMPARE(line, thinned);
+    }
+
     void paneMapAndBands() {
         PlotGeometry g;
         g.plotRect = QRect(60, 10, 900, 500);
