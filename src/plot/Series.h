@@ -139,6 +139,10 @@ private:
 class BarSeries final : public Series {
 public:
     void add(double x, double value, const QColor& color) { bars().add(x, value, color.rgb()); }
+    // Every point at once, all of one colour (one redraw instead of one per point).
+    void setPoints(std::span<const double> x, std::span<const double> values, const QColor& color) {
+        bars().setPoints(x, values, color.rgb());
+    }
     QColor barColor(int i) const { return QColor::fromRgb(bars().rgb(i)); }
     void setBarWidth(int pixels);
     int barWidth() const { return m_width; }
@@ -158,6 +162,8 @@ private:
 class LineSeries final : public Series {
 public:
     void add(double x, double y, const QString& label = QString()) { line().add(x, y, label); }
+    // Every point at once, without labels (one redraw instead of one per point).
+    void setPoints(std::span<const double> x, std::span<const double> y) { line().setPoints(x, y); }
     QString label(int i) const { return line().label(i); }
 
     // Simple moving average of `source`'s values over `period` points (below 1 counts as 1);

@@ -80,8 +80,15 @@ QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal) {
 
 QList<ClosedCycle> closedCyclesOf(std::span<const TradeRow> journal) {
     std::map<int, CycleSums> cycles;
+    // A cycle's rows mostly follow one another: the last one found is looked up first.
+    CycleSums* last = nullptr;
+    int lastCycle = 0;
     for (const TradeRow& row : journal) {
-        CycleSums& c = cycles[row.cycle];
+        if (!last || row.cycle != lastCycle) {
+            last = &cycles[row.cycle];
+            lastCycle = row.cycle;
+        }
+        CycleSums& c = *last;
         const double quantity = row.quantity;
         if (row.side == TradeRow::Side::Buy) {
             // The interval restarts at every purchase and at the closing sale only, so the

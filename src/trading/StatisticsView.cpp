@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -189,13 +190,10 @@ void StatisticsView::show(const TradeStatistics& s) {
         m_values[i]->setText(kFigures[i].text(s));
     m_successValue->setText(m_successRate());
 
-    m_equity->clear();
-    m_drawdown->clear();
-    const QColor band = m_drawdown->color();
-    for (qsizetype i = 0; i < s.equity.size(); ++i) {
-        m_equity->add(static_cast<double>(i), s.equity[i]);
-        m_drawdown->add(static_cast<double>(i), i < s.drawdown.size() ? s.drawdown[i] : 0.0, band);
-    }
+    std::vector<double> x(static_cast<size_t>(s.equity.size()));
+    std::iota(x.begin(), x.end(), 0.0);
+    m_equity->setPoints(x, s.equity);
+    m_drawdown->setPoints(x, s.drawdown, m_drawdown->color());
     // The curve with a little room above and below, so that its ends do not run along the frame.
     if (s.equity.isEmpty()) {
         m_plot->leftAxis()->setAutomatic(true);
@@ -212,4 +210,10 @@ void StatisticsView::fitBarWidth() {
     const int points = std::max(1, m_drawdown->count());
     const int width = m_plot->geometryForSize(m_plot->size()).plotRect.width();
     m_drawdown->setBarWidth(std::max(1, static_cast<int>(std::ceil(double(width) / points))));
+    // A curve with more than a point for every two pixels is a dense band already: drawn one
+    // pixel wide it shows the same and costs a fraction of a wider pen's stroking.
+    QPen pen = m_equity->pen();
+    pen.setWidth(points * 2 > width ? 1 : 2);
+    if (pen != m_equity->pen())
+        m_equity->setPen(pen);
 }

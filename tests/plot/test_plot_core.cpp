@@ -167,15 +167,15 @@ private slots:
         const QList<QPointF> sparse{{0.5, 3}, {1.5, 9}, {2.5, 1}, {3.2, 4}};
         QTest::newRow("one point per column stays") << sparse << sparse;
         QTest::newRow("empty") << QList<QPointF>{} << QList<QPointF>{};
-        // Column 10 holds six points: first 5, lowest 1 (third), highest 9 (fifth), last 4.
-        QTest::newRow("first, lowest, highest, last in order")
+        // Column 10 holds six points: the lowest 1 (third) and the highest 9 (fifth) stay.
+        QTest::newRow("lowest and highest in order")
             << QList<QPointF>{{9.9, 2},  {10.0, 5}, {10.2, 7}, {10.3, 1},
                               {10.5, 3}, {10.7, 9}, {10.9, 4}, {11.1, 6}}
-            << QList<QPointF>{{9.9, 2}, {10.0, 5}, {10.3, 1}, {10.7, 9}, {10.9, 4}, {11.1, 6}};
-        QTest::newRow("highest before lowest") << QList<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 0}, {3.4, 6}}
-                                               << QList<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 0}, {3.4, 6}};
-        QTest::newRow("first is the lowest, last the highest")
-            << QList<QPointF>{{7.0, 0}, {7.3, 4}, {7.5, 2}, {7.9, 8}} << QList<QPointF>{{7.0, 0}, {7.9, 8}};
+            << QList<QPointF>{{9.9, 2}, {10.3, 1}, {10.7, 9}, {11.1, 6}};
+        QTest::newRow("highest before lowest")
+            << QList<QPointF>{{3.1, 5}, {3.2, 9}, {3.3, 0}, {3.4, 6}} << QList<QPointF>{{3.2, 9}, {3.3, 0}};
+        QTest::newRow("a flat run keeps its first point")
+            << QList<QPointF>{{7.0, 4}, {7.3, 4}, {7.9, 4}} << QList<QPointF>{{7.0, 4}};
         // A column met again after another one is a run of its own.
         QTest::newRow("runs, not columns")
             << QList<QPointF>{{5.1, 1}, {6.1, 2}, {5.2, 3}} << QList<QPointF>{{5.1, 1}, {6.1, 2}, {5.2, 3}};
@@ -617,6 +617,38 @@ private slots:
         addPoint(*s, kind, 7, 7);
         addPoint(*expected, kind, 7, 7);
         QCOMPARE(describe(*s, kind), describe(*expected, kind));
+    }
+
+    void setPointsIsAddingThemAll() {
+        // One change for the observer, the same points as added one by one; the longer span is cut.
+        const std::vector<double> xs{0, 1, 2, 5, 4}, ys{3, -1, 2, 8, 6, 99};
+        struct Counter final : SeriesObserver {
+            int calls = 0;
+            void seriesChanged(const SeriesData&) override { ++calls; }
+        } counter;
+        LineData line, lineByHand;
+        BarData bars, barsByHand;
+        line.add(9, 9, QStringLiteral("gone"));
+        bars.add(9, 9, 0xff00ff00u);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            lineByHand.add(xs[i], ys[i]);
+            barsByHand.add(xs[i], ys[i], 0xffff0000u);
+        }
+        line.setObserver(&counter);
+        bars.setObserver(&counter);
+        line.setPoints(xs, ys);
+        bars.setPoints(xs, ys, 0xffff0000u);
+        QCOMPARE(counter.calls, 2);
+        for (const auto& [s, byHand] :
+             {std::pair<const SeriesData*, const SeriesData*>{&line, &lineByHand}, {&bars, &barsByHand}}) {
+            QCOMPARE(s->count(), 5);
+            QVERIFY(std::ranges::equal(s->xValues(), byHand->xValues()));
+            QVERIFY(std::ranges::equal(s->values(), byHand->values()));
+            QCOMPARE(s->isSortedByX(), false);
+        }
+        QCOMPARE(line.label(0), QString());
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(bars.rgb(i), 0xffff0000u);
     }
 
     void functionSeriesFollowATruncatedSource_data() {

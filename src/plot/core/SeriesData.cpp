@@ -27,6 +27,14 @@ void SeriesData::appendX(double x, double value) {
     notifyChanged();
 }
 
+void SeriesData::assignPoints(std::span<const double> x, std::span<const double> values, size_t n) {
+    clearPoints();
+    m_x.assign(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+    m_values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    m_sorted = std::is_sorted(m_x.begin(), m_x.end());
+    notifyChanged();
+}
+
 void SeriesData::clearPoints() {
     m_x.clear();
     m_values.clear();
@@ -167,6 +175,12 @@ void BarData::add(double x, double value, std::uint32_t rgb) {
     appendX(x, value);
 }
 
+void BarData::setPoints(std::span<const double> x, std::span<const double> values, std::uint32_t rgb) {
+    const size_t n = std::min(x.size(), values.size());
+    m_colors.assign(n, rgb);
+    assignPoints(x, values, n);
+}
+
 void BarData::clear() {
     m_colors.clear();
     SeriesData::clear();
@@ -194,6 +208,11 @@ void LineData::add(double x, double y, const QString& label) {
         m_labels.append(label);
     }
     appendX(x, y);
+}
+
+void LineData::setPoints(std::span<const double> x, std::span<const double> y) {
+    m_labels.clear();
+    assignPoints(x, y, std::min(x.size(), y.size()));
 }
 
 void LineData::clear() {

@@ -80,6 +80,8 @@ public:
 
 protected:
     void appendX(double x, double value);
+    // Replaces the points by the first n of x and values and tells the observer once.
+    void assignPoints(std::span<const double> x, std::span<const double> values, size_t n);
     void clearPoints();
     // How many points truncate(count) keeps: count within 0 .. count().
     size_t keptPoints(int count) const;
@@ -126,6 +128,9 @@ private:
 class BarData final : public SeriesData {
 public:
     void add(double x, double value, std::uint32_t rgb);
+    // Replaces every point by bars at x with these values, all of one colour; the observer is
+    // told once. The shorter span gives the count.
+    void setPoints(std::span<const double> x, std::span<const double> values, std::uint32_t rgb);
     void clear() override;
     void truncate(int count) override;
     std::uint32_t rgb(int i) const { return m_colors[static_cast<size_t>(i)]; }
@@ -141,6 +146,9 @@ private:
 class LineData final : public SeriesData {
 public:
     void add(double x, double y, const QString& label = QString());
+    // Replaces every point by (x, y) points without labels; the observer is told once. The
+    // shorter span gives the count.
+    void setPoints(std::span<const double> x, std::span<const double> y);
     void clear() override;
     // A moving average loses its newest points until the next refresh of its source.
     void truncate(int count) override;
