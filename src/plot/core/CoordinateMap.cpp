@@ -108,7 +108,7 @@ void thinToColumns(QList<QPointF>& line) {
                 highest = end;
         }
         // Written in place: the k-th point kept of a run lies at or after the k-th place left.
-        const qsizetype kept[4] = {i, std::min(lowest, highest), std::max(lowest, highest), end - 1};
+        const qsizetype kept[2] = {std::min(lowest, highest), std::max(lowest, highest)};
         qsizetype previous = -1;
         for (qsizetype k : kept) {
             if (k == previous)

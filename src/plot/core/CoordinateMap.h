@@ -55,11 +55,11 @@ struct PlotGeometry {
     QRect bandRect(double startPercent, double endPercent) const;
 };
 
-// Thins a polyline in pixels to at most four points per pixel column: of each run of consecutive
-// points whose x falls in one column it keeps the first, the lowest, the highest and the last, in
-// their order. Drawn, the thinned line covers the same columns over the same heights as the whole
-// line, at a cost bound by the plot's width instead of the number of points; a line with one point
-// per column is left as it is.
+// Thins a polyline in pixels to at most two points per pixel column: of each run of consecutive
+// points whose x falls in one column it keeps the lowest and the highest, in their order. Drawn,
+// the thinned line covers each column over the same heights as the whole line (only the joins to
+// the next column may move by a pixel), at a cost bound by the plot's width instead of the number
+// of points; a line with one point per column is left as it is.
 void thinToColumns(QList<QPointF>& line);
 
 } // namespace plot
