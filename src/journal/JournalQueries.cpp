@@ -158,8 +158,9 @@ bool visitDirect(sqlite3* handle, const QString& statement, const QVariantList& 
     int rc;
     while ((rc = sqlite3_step(prepared)) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
-            // The pointer first, then the size, as SQLite asks.
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(prepared, first + i));
+            // UTF-8 whatever the file's text encoding; the pointer first, then the size, as
+            // SQLite asks.
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(prepared, first + i));
             const int size = sqlite3_column_bytes(prepared, first + i);
             row[static_cast<size_t>(i)] = bytes ? QByteArrayView(bytes, size) : QByteArrayView();
         }
@@ -195,18 +196,18 @@ bool visitRows(const QString& statement, const QVariantList& values, int columns
     return finished(q, error);
 }
 
-QString asBytes(const QStringList& columns) {
-    QStringList parts;
-    for (const QString& c : columns)
-        parts.append(QStringLiteral("cast(") + c + QStringLiteral(" as blob)"));
-    return parts.join(QStringLiteral(", "));
+// The columns as they are: SQLite hands out the UTF-8 bytes of a text (without a copy when the
+// file keeps text as UTF-8, as ours does), and the driver's text is made UTF-8 where the handle is
+// not at hand.
+QString columnList(const QStringList& columns) {
+    return columns.join(QStringLiteral(", "));
 }
 
 } // namespace
 
 bool exportValues(const QString& accountName, const QStringList& columns, const KeyedRowVisitor& visit,
                   QString* error) {
-    return visitRows(QStringLiteral("select rowid, ") + asBytes(columns) +
+    return visitRows(QStringLiteral("select rowid, ") + columnList(columns) +
                          QStringLiteral(" from jyrz where zhmc=? order by xh"),
                      {accountName}, static_cast<int>(columns.size()), true, visit, error);
 }
@@ -214,7 +215,7 @@ bool exportValues(const QString& accountName, const QStringList& columns, const 
 bool journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visit,
                    QString* error, qint64 limit) {
     return visitRows(
-        QStringLiteral("select ") + asBytes(columns) +
+        QStringLiteral("select ") + columnList(columns) +
             QStringLiteral(" from jyrz where zhmc=? order by xh limit ?"),
         {accountName, QVariant::fromValue(limit)}, static_cast<int>(columns.size()), false,
         [&](qint64, std::span<const QByteArrayView> v) { visit(v); }, error);
@@ -222,7 +223,7 @@ bool journalValues(const QString& accountName, const QStringList& columns, const
 
 bool equityValues(const QString& userName, const RowVisitor& visit, QString* error) {
     return visitRows(
-        QStringLiteral("select ") + asBytes({QStringLiteral("sNo"), QStringLiteral("sProperty")}) +
+        QStringLiteral("select ") + columnList({QStringLiteral("sNo"), QStringLiteral("sProperty")}) +
             QStringLiteral(" from property where sUsername=? order by sTime, rowid"),
         {userName}, 2, false, [&](qint64, std::span<const QByteArrayView> v) { visit(v); }, error);
 }

@@ -70,6 +70,17 @@ int readInt(QStringView text, int fallback) {
 }
 
 int readInt(std::string_view text, int fallback) {
+    // Counters and serials are plain digits: read those at once.
+    if (!text.empty() && text.size() <= 9) {
+        int value = 0;
+        bool digits = true;
+        for (char c : text) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        if (digits)
+            return value;
+    }
     QByteArrayView t = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).trimmed();
     if (t.startsWith('+'))
         t = t.sliced(1);
