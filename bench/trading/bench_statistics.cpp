@@ -1,12 +1,13 @@
 // Figures of the statistics tab over a long history: 10,000 journal rows (5,000 closed cycles of a
 // purchase and a sale) and 5,000 equity rows.
 //  - BM_Statistics: computeStatistics over rows already in memory.
-//  - BM_StatisticsFromDatabase: the same after reading the rows from log.mdb with the two queries
-//    the tab runs (the user's 10,000 rows beside 10,000 of another user).
+//  - BM_StatisticsFromDatabase: the same after reading the rows from log.mdb as the tab reads them
+//    (the user's 10,000 rows beside 10,000 of another user).
 // Each reports median_ms (wall clock) and median_cpu_ms (this thread's processor time, which other
 // work on a busy machine does not inflate) over its iterations; the second also the two reads.
 #include "AppDir.h"
 #include "DM.h"
+#include "JournalQueries.h"
 #include "NumberText.h"
 #include "Statistics.h"
 
@@ -155,15 +156,31 @@ void BM_StatisticsFromDatabase(benchmark::State& state) {
     if (DM::instance().journalOf(kUser).value_or(QList<JournalRow>{}).size() != h.journal.size())
         state.SkipWithError("rows not stored");
     std::vector<double> journalMs, equityMs;
+    QStringList columns;
+    for (const char* c : kTradeColumns)
+        columns.append(QLatin1String(c));
+    auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
     measure(state, [&] {
+        // The reads as the tab makes them: the figures' columns parsed from bytes, the first row's
+        // cash, the snapshots' cash.
         double c = threadCpuMs();
-        const auto journal = DM::instance().journalOf(kUser);
+        std::vector<TradeRow> journal;
+        double start = 0;
+        QString error;
+        journal::sql::journalValues(
+            kUser, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); },
+            &error);
+        journal::sql::journalValues(
+            kUser, {QStringLiteral("zjye"), QStringLiteral("zjfse")},
+            [&](std::span<const QByteArrayView> v) { start = cashBefore(number(v[0]), number(v[1])); },
+            &error, 1);
         journalMs.push_back(threadCpuMs() - c);
         c = threadCpuMs();
-        const auto equity = DM::instance().equityOf(kUser);
+        std::vector<double> cash;
+        journal::sql::equityValues(
+            kUser, [&](std::span<const QByteArrayView> v) { cash.push_back(number(v[1])); }, &error);
         equityMs.push_back(threadCpuMs() - c);
-        const TradeStatistics s =
-            computeStatistics(journal.value_or(QList<JournalRow>{}), equity.value_or(QList<EquityRow>{}));
+        const TradeStatistics s = computeStatistics(journal, cash, start);
         benchmark::DoNotOptimize(s.equity.data());
     });
     state.counters["journal_read_cpu_ms"] = median(journalMs);
