@@ -127,32 +127,34 @@ void BM_StatisticsFromDatabase(benchmark::State& state) {
     QTemporaryDir dir;
     setAppDir(dir.path());
     const History& h = history();
-    // Set up in one transaction (not measured).
-    QSqlDatabase db = DM::instance().connection();
-    db.transaction();
-    QSqlQuery q(db);
-    for (const QString& account : {kUser, QStringLiteral("someone else")}) {
-        q.prepare(
-            QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb, sxf,"
-                           " zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
-                           " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        int n = 0;
-        for (const JournalRow& r : h.journal) {
-            for (const QString& v :
-                 {QString::asprintf("%.5d", ++n), account, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg,
-                  r.yl, r.ylb, r.sxf, r.zjfse, r.zjye, r.jyjg, r.czsj, r.jyly, r.guid, r.tplj})
-                q.addBindValue(v);
-            q.exec();
+    // Set up in one transaction (not measured); the handles go before the data module closes.
+    {
+        QSqlDatabase db = DM::instance().connection();
+        db.transaction();
+        QSqlQuery q(db);
+        for (const QString& account : {kUser, QStringLiteral("someone else")}) {
+            q.prepare(
+                QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb, sxf,"
+                               " zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
+                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            int n = 0;
+            for (const JournalRow& r : h.journal) {
+                for (const QString& v :
+                     {QString::asprintf("%.5d", ++n), account, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg,
+                      r.yl, r.ylb, r.sxf, r.zjfse, r.zjye, r.jyjg, r.czsj, r.jyly, r.guid, r.tplj})
+                    q.addBindValue(v);
+                q.exec();
+            }
+            q.prepare(QStringLiteral(
+                "insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)"));
+            for (const EquityRow& e : h.equity) {
+                for (const QString& v : {e.sNo, e.sProperty, e.sTime, e.sGuid, account})
+                    q.addBindValue(v);
+                q.exec();
+            }
         }
-        q.prepare(QStringLiteral(
-            "insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)"));
-        for (const EquityRow& e : h.equity) {
-            for (const QString& v : {e.sNo, e.sProperty, e.sTime, e.sGuid, account})
-                q.addBindValue(v);
-            q.exec();
-        }
+        db.commit();
     }
-    db.commit();
     if (DM::instance().journalOf(kUser).value_or(QList<JournalRow>{}).size() != h.journal.size())
         state.SkipWithError("rows not stored");
     std::vector<double> journalMs, equityMs;
