@@ -17,6 +17,7 @@
 #include <limits>
 #include <numeric>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -270,60 +271,41 @@ QString readHeader(const char* b, const char* e, Header& h) {
 
 } // namespace
 
-CsvConversion convertCsv(QByteArrayView csv) {
-    CsvConversion out;
-    const char* p = csv.data();
-    const char* const end = p + csv.size();
-    if (csv.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-        p += 3;
+namespace {
 
-    int lineNo = 0;
-    // CR LF, a lone LF and a lone CR each end a line.
-    auto nextLine = [&](const char*& b, const char*& e) {
-        if (p >= end)
-            return false;
-        b = p;
-        e = findBreak(p, end);
-        p = e;
-        if (p < end && *p++ == '\r' && p < end && *p == '\n')
-            ++p;
-        ++lineNo;
-        return true;
-    };
-    // Blanks, separators and quotes only: no text at all.
-    auto isBlankLine = [](const char* b, const char* e) {
-        for (; b < e; ++b)
-            if (!isBlank(*b) && *b != ',' && *b != ';' && *b != '"')
-                return false;
-        return true;
-    };
+// CR LF, a lone LF and a lone CR each end a line. Moves p past the line and its break.
+bool nextLine(const char*& p, const char* end, const char*& b, const char*& e) {
+    if (p >= end)
+        return false;
+    b = p;
+    e = findBreak(p, end);
+    p = e;
+    if (p < end && *p++ == '\r' && p < end && *p == '\n')
+        ++p;
+    return true;
+}
 
-    Header h;
-    const char *b = nullptr, *e = nullptr;
-    bool haveHeader = false;
-    while (!haveHeader && nextLine(b, e))
-        haveHeader = !isBlankLine(b, e);
-    if (!haveHeader) {
-        out.error = QStringLiteral("The CSV file holds no lines.");
-        return out;
-    }
-    out.error = readHeader(b, e, h);
-    if (!out.error.isEmpty())
-        return out;
-
-    // Bars are written in file order; dates and line starts are kept to put them in order after.
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(end - p) + (end - p) / 4 + 64);
-    char* o = bytes.data();
-    std::vector<int> dates;
-    std::vector<qsizetype> starts;
-    dates.reserve(static_cast<size_t>((end - p) / 48 + 1));
-    starts.reserve(dates.capacity());
+// The rows of one stretch of the CSV's lines, converted.
+struct Rows {
+    QByteArray bytes;              // quote lines in the order read
+    std::vector<int> dates;        // of each line in bytes
+    std::vector<qsizetype> starts; // where each line starts in bytes
+    QList<int> badLines;           // counted from the stretch's first line (1)
+    int lines = 0;                 // lines in the stretch
     bool ascending = true, descending = true;
+};
+
+Rows convertRows(const char* p, const char* const end, const Header& h) {
+    Rows r;
+    r.bytes.resize(static_cast<qsizetype>(end - p) + (end - p) / 4 + 64);
+    char* o = r.bytes.data();
+    r.dates.reserve(static_cast<size_t>((end - p) / 48 + 1));
+    r.starts.reserve(r.dates.capacity());
     std::vector<Field> row(static_cast<size_t>(h.fields));
     Field* fields = row.data();
-
-    while (nextLine(b, e)) {
+    const char *b = nullptr, *e = nullptr;
+    while (nextLine(p, end, b, e)) {
+        ++r.lines;
         bool extra = false;
         const int n = splitLine(b, e, h.sep, fields, h.fields, &extra);
         bool anyText = extra;
@@ -345,21 +327,21 @@ CsvConversion convertCsv(QByteArrayView csv) {
             }
         }
         if (!good) {
-            out.badLines.append(lineNo);
+            r.badLines.append(r.lines);
             continue;
         }
         const qsizetype need = (e - b) + 32;
-        if (bytes.size() - (o - bytes.data()) < need) {
-            const qsizetype used = o - bytes.data();
-            bytes.resize(std::max(bytes.size() * 2, used + need));
-            o = bytes.data() + used;
+        if (r.bytes.size() - (o - r.bytes.data()) < need) {
+            const qsizetype used = o - r.bytes.data();
+            r.bytes.resize(std::max(r.bytes.size() * 2, used + need));
+            o = r.bytes.data() + used;
         }
-        if (!dates.empty()) {
-            ascending = ascending && date >= dates.back();
-            descending = descending && date <= dates.back();
+        if (!r.dates.empty()) {
+            r.ascending = r.ascending && date >= r.dates.back();
+            r.descending = r.descending && date <= r.dates.back();
         }
-        dates.push_back(date);
-        starts.push_back(o - bytes.data());
+        r.dates.push_back(date);
+        r.starts.push_back(o - r.bytes.data());
         o = putDate(o, date);
         for (int c = Open; c < Amount; ++c) {
             *o++ = ',';
@@ -373,17 +355,92 @@ CsvConversion convertCsv(QByteArrayView csv) {
         *o++ = '\r';
         *o++ = '\n';
     }
-    bytes.truncate(o - bytes.data());
+    r.bytes.truncate(o - r.bytes.data());
+    return r;
+}
+
+// The second stretch's rows after the first's, as if read in one pass.
+void appendRows(Rows& first, Rows&& second) {
+    if (!first.dates.empty() && !second.dates.empty()) {
+        first.ascending = first.ascending && second.dates.front() >= first.dates.back();
+        first.descending = first.descending && second.dates.front() <= first.dates.back();
+    }
+    first.ascending = first.ascending && second.ascending;
+    first.descending = first.descending && second.descending;
+    for (int line : std::as_const(second.badLines))
+        first.badLines.append(first.lines + line);
+    first.lines += second.lines;
+    const qsizetype offset = first.bytes.size();
+    for (qsizetype start : second.starts)
+        first.starts.push_back(offset + start);
+    first.dates.insert(first.dates.end(), second.dates.begin(), second.dates.end());
+    first.bytes.append(second.bytes);
+}
+
+} // namespace
+
+CsvConversion convertCsv(QByteArrayView csv, qsizetype splitFrom) {
+    CsvConversion out;
+    const char* p = csv.data();
+    const char* const end = p + csv.size();
+    if (csv.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+
+    // Blanks, separators and quotes only: no text at all.
+    auto isBlankLine = [](const char* b, const char* e) {
+        for (; b < e; ++b)
+            if (!isBlank(*b) && *b != ',' && *b != ';' && *b != '"')
+                return false;
+        return true;
+    };
+
+    Header h;
+    const char *b = nullptr, *e = nullptr;
+    int headerLine = 0;
+    bool haveHeader = false;
+    while (!haveHeader && nextLine(p, end, b, e)) {
+        ++headerLine;
+        haveHeader = !isBlankLine(b, e);
+    }
+    if (!haveHeader) {
+        out.error = QStringLiteral("The CSV file holds no lines.");
+        return out;
+    }
+    out.error = readHeader(b, e, h);
+    if (!out.error.isEmpty())
+        return out;
+
+    // A long file is converted in two stretches at once, split after a line break near its middle.
+    Rows rows;
+    const char* middle = end - p >= splitFrom ? findBreak(p + (end - p) / 2, end) : end;
+    if (middle < end) {
+        const char* second = middle + 1;
+        if (*middle == '\r' && second < end && *second == '\n')
+            ++second;
+        Rows later;
+        std::thread worker([&] { later = convertRows(second, end, h); });
+        rows = convertRows(p, second, h);
+        worker.join();
+        appendRows(rows, std::move(later));
+    } else {
+        rows = convertRows(p, end, h);
+    }
+    for (int line : std::as_const(rows.badLines))
+        out.badLines.append(headerLine + line);
+    std::vector<int>& dates = rows.dates;
+    std::vector<qsizetype>& starts = rows.starts;
+    QByteArray& bytes = rows.bytes;
+
     out.rows = static_cast<int>(dates.size());
     if (out.rows == 0) {
         out.error = QStringLiteral("No row of the CSV file could be read.");
         return out;
     }
-    if (!ascending) {
+    if (!rows.ascending) {
         out.reordered = true;
         std::vector<int> order(dates.size());
         std::iota(order.begin(), order.end(), 0);
-        if (descending)
+        if (rows.descending)
             std::reverse(order.begin(), order.end());
         else
             std::stable_sort(order.begin(), order.end(), [&](int x, int y) {

@@ -27,8 +27,10 @@ struct CsvConversion {
 
 // The conversion of the CSV's bytes (UTF-8, with or without its mark, or code page 936). Refuses
 // a file without a header, a header that lacks a column or names one twice, and a file without
-// one readable row.
-CsvConversion convertCsv(QByteArrayView csv);
+// one readable row. Rows of at least splitFrom bytes are converted in two halves at once, with the
+// same result.
+inline constexpr qsizetype kCsvSplitFrom = 4 * 1024 * 1024;
+CsvConversion convertCsv(QByteArrayView csv, qsizetype splitFrom = kCsvSplitFrom);
 
 // The stock code a CSV file gets unless the user types another: its name without the extension.
 QString defaultStockCode(const QString& csvPath);

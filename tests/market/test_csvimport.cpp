@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -61,6 +62,8 @@ private slots:
     void importsTheSameBars_data();
     void importsTheSameBars();
     void badRowsAreCountedWithTheirLines();
+    void halvesGiveTheSameConversion_data();
+    void halvesGiveTheSameConversion();
     void headerWithoutAColumnIsRefused_data();
     void headerWithoutAColumnIsRefused();
     void writesWholeOrNotAtAll();
@@ -178,6 +181,45 @@ void TestCsvImport::badRowsAreCountedWithTheirLines() {
     QVERIFY(importSummary(code, many)
                 .endsWith(QLatin1String("lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, "
                                         "14, 15, 16, 17, 18, 19, 20, 21 and 2 more.")));
+}
+
+void TestCsvImport::halvesGiveTheSameConversion_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("bad rows in both halves, LF")
+        << QByteArray("date,open,high,low,close,volume,note\n2024-01-02,1,2,0.5,1.5,100,fine\n\n"
+                      "2024-02-30,1,2,0.5,1.5,100,\n2024-01-03,1,2,abc,1.5,100,\n2024-01-04,1,2,0.5,1.5\n"
+                      "2024-01-05,1,2,0.5,1.5,100,n,x\n,,,,,,\n2024-01-08,1,2,0.5,1.5,\n"
+                      "2024-01-09,1,2,0.5,\"1.5\",100,\"a, b\"\n2024-01-10,1,2,0.5,1.5,100,late\n");
+    QTest::newRow("descending, CR LF, blank lines before the header")
+        << QByteArray("\r\n ,\r\nDate;Close;Open;High;Low;Volume\r\n20240105;5;5;6;4;10\r\n"
+                      "20240104;4;4;5;3;10\r\n20240103;3;3;4;2;10\r\n20240102;2;2;3;1;10\r\n"
+                      "20240101;1;1;2;0;10\r\n");
+    QTest::newRow("out of order across the halves, equal dates, CR only")
+        << QByteArray("date,open,high,low,close,volume\r2024/01/05,1,1,1,1,1\r2024/01/03,2,2,2,2,2\r"
+                      "2024/01/03,3,3,3,3,3\r2024/01/09,4,4,4,4,4\r2024/01/01,5,5,5,5,5\r"
+                      "2024/01/03,6,6,6,6,6\r2024/01/02,7,7,7,7,7\r");
+
+    // Lines of one length: the middle falls in line 11, so each half is in order on its own and
+    // only the step between them is not.
+    QByteArray twoRuns("date,open,high,low,close,volume\n");
+    for (int day : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9})
+        twoRuns += QStringLiteral("2024-01-%1,1,1,1,1,1\n").arg(day, 2, 10, QLatin1Char('0')).toLatin1();
+    QTest::newRow("each half in order, not the whole") << twoRuns;
+}
+
+void TestCsvImport::halvesGiveTheSameConversion() {
+    // Blank lines added at the end move the middle across every kind of line break.
+    QFETCH(QByteArray, csv);
+    for (int extra = 0; extra < 24; ++extra) {
+        const QByteArray text = csv + QByteArray(extra / 2, ' ') + QByteArray(extra % 2 ? "\r\n" : "\n");
+        const CsvConversion whole = convertCsv(text, std::numeric_limits<qsizetype>::max());
+        const CsvConversion halves = convertCsv(text, 1);
+        const QByteArray at = "extra " + QByteArray::number(extra);
+        QVERIFY2(whole.ok(), qPrintable(whole.error));
+        QVERIFY2(halves.quoteLines == whole.quoteLines, at.constData());
+        QVERIFY2(halves.badLines == whole.badLines, at.constData());
+        QVERIFY2(halves.rows == whole.rows && halves.reordered == whole.reordered, at.constData());
+    }
 }
 
 void TestCsvImport::headerWithoutAColumnIsRefused_data() {
