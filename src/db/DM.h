@@ -44,7 +44,8 @@ struct EquityRow {
 };
 
 // The data module: the one connection to AppDir() + "log.mdb" (SQLite through Qt SQL) and every
-// statement the program issues on it. Nobody else writes SQL.
+// statement the program issues on it, but for the journal's bulk reads (journal/JournalQueries),
+// which run on this connection.
 //
 // Reach it through DM::instance(). The connection opens on the first statement and follows
 // AppDir(): when the program folder changes (tests call setAppDir), the next statement closes the
