@@ -181,7 +181,7 @@ void StatisticsView::refresh() {
         return;
     }
     if (!error.isEmpty())
-        ShowError(error);
+        ShowError(QStringLiteral("log.mdb: ") + error);
     show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
 }
 

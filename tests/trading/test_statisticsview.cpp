@@ -216,7 +216,9 @@ void TestStatisticsView::databaseErrorIsShown() {
     m_pages->show();
     m_pages->setCurrentIndex(2);
     QCOMPARE(rec.entries.size(), 1);
-    QVERIFY2(rec.entries[0].text.contains(QStringLiteral("jyrz")), qPrintable(rec.entries[0].text));
+    QVERIFY2(rec.entries[0].text.startsWith(QStringLiteral("log.mdb: ")) &&
+                 rec.entries[0].text.contains(QStringLiteral("jyrz")),
+             qPrintable(rec.entries[0].text));
     QCOMPARE(text("closedCycles"), QStringLiteral("-"));
 }
 
