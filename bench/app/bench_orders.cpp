@@ -3,6 +3,7 @@
 // of the user present, against the floor measured in the same run: the JPEG of that chart, one
 // committed SQLite insert and one atomic config.ini write. Prints medians and the ratio.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr int kJournalRows = 10000;
 constexpr int kRuns = 60;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Milliseconds of `timed`, `kRuns` times, each after an untimed `prepare`.
 double medianMs(const std::function<void()>& prepare, const std::function<void()>& timed) {

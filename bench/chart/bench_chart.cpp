@@ -10,6 +10,7 @@
 //    CHART_BENCH_TICKS ticks (default 50): CPU time per tick and the worst lag of a tick behind
 //    its due time on the timer's schedule.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "FormParts.h"
 #include "PlotWidget.h"
 #include "ReplaySession.h"
@@ -112,13 +113,6 @@ struct Scene {
         settle();
     }
 };
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void runSteps(benchmark::State& state, Scene& scene) {
     std::vector<double> ms;

@@ -8,6 +8,7 @@
 // Counters median_ms (wall clock, the figure the targets are set in) and median_cpu_ms (this
 // thread's processor time) per benchmark.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "EquityCurveView.h"
@@ -122,21 +123,6 @@ struct Tabs {
         QCoreApplication::processEvents();
     }
 };
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Processor time of this thread: on a machine busy with other work the wall clock also counts
-// the waits for a core.
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 template <class Step> void measure(benchmark::State& state, Step step) {
     std::vector<double> ms, cpu;

@@ -5,6 +5,7 @@
 // Each reports median_ms (wall clock) and median_cpu_ms (processor time of this process, which
 // other work on a busy machine does not inflate); the ratio of the medians is printed at the end.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "CsvImport.h"
 #include "Dialogs.h"
 #include "QuoteFile.h"
@@ -59,17 +60,6 @@ QString csvFile() {
         return p;
     }();
     return path;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct Medians {

@@ -6,6 +6,7 @@
 // Each reports median_ms (wall clock) and median_cpu_ms (this thread's processor time, which other
 // work on a busy machine does not inflate) over its iterations; the second also the two reads.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "DM.h"
 #include "JournalQueries.h"
 #include "NumberText.h"
@@ -80,17 +81,6 @@ const History& history() {
         return out;
     }();
     return h;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 template <typename Work> void measure(benchmark::State& state, Work work) {

@@ -6,6 +6,7 @@
 // refresh() (the columns the figures use, as bytes). median_ms is the wall clock, the figure the target is
 // set in.
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "DM.h"
 #include "JournalQueries.h"
 #include "NumberText.h"
@@ -31,17 +32,6 @@ namespace {
 
 const QString kUser = QStringLiteral("trader");
 const QString kOther = QStringLiteral("someone else");
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // Both users' rows in one transaction (not measured).
 bool storeHistory() {

@@ -10,6 +10,7 @@
 // Each reports median_ms over its iterations.
 #include "AccountReset.h"
 #include "AppDir.h"
+#include "BenchFigures.h"
 #include "DM.h"
 #include "Dialogs.h"
 #include "OrderStore.h"
@@ -117,11 +118,6 @@ OrderContext context() {
     c.reason = QStringLiteral("a reason of a few words");
     c.now = QDateTime::currentDateTime();
     return c;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 template <typename Setup, typename Work> void measure(benchmark::State& state, Setup setup, Work work) {
