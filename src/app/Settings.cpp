@@ -1,6 +1,11 @@
 #include "Settings.h"
 
+#include "AppDir.h"
 #include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -139,4 +144,76 @@ void writeUserSettings(IniFile& ini, const QString& user, const UserSettings& se
             break;
         }
     }
+}
+
+namespace {
+
+const Key& initialCapitalKey() {
+    UserSettings probe;
+    for (const Key& k : kKeys)
+        if (k.text && k.text(probe) == &probe.initialCapital)
+            return k;
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QString settingsPath() {
+    return AppDir() + QStringLiteral("config.ini");
+}
+
+QString readInitialCapital(const IniFile& ini, const QString& user) {
+    const Key& k = initialCapitalKey();
+    return ini.readString(sectionName(k.readSection, user), QString::fromUtf16(k.name),
+                          UserSettings().initialCapital);
+}
+
+void writeInitialCapital(IniFile& ini, const QString& user, const QString& text) {
+    const Key& k = initialCapitalKey();
+    ini.writeString(sectionName(k.writeSection, user), QString::fromUtf16(k.name), text);
+}
+
+bool SettingsFile::save(const std::function<void(IniFile&)>& change, QString* error) {
+    const QString path = settingsPath();
+    QFile old(path);
+    const bool existed = old.exists();
+    QByteArray before;
+    if (existed && old.open(QIODevice::ReadOnly))
+        before = old.readAll();
+    IniFile ini(path);
+    change(ini);
+    QString reason;
+    if (!ini.save(&reason)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    }
+    m_saved = true;
+    m_existed = existed;
+    m_before = before;
+    return true;
+}
+
+bool SettingsFile::saveUser(const QString& user, const UserSettings& s, QString* error) {
+    return save([&](IniFile& ini) { writeUserSettings(ini, user, s); }, error);
+}
+
+bool SettingsFile::saveInitialCapital(const QString& user, const QString& text, QString* error) {
+    return save([&](IniFile& ini) { writeInitialCapital(ini, user, text); }, error);
+}
+
+void SettingsFile::restore() {
+    if (!m_saved)
+        return;
+    m_saved = false;
+    const QString path = settingsPath();
+    if (!m_existed) {
+        QFile::remove(path);
+        return;
+    }
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(m_before) == m_before.size())
+        f.commit();
+    else
+        f.cancelWriting();
 }

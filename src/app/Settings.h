@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <functional>
@@ -39,6 +40,9 @@ struct UserSettings {
 
 extern const QString kSystemSection; // "系统设置"
 
+// The settings file: AppDir() + "config.ini", built here only.
+QString settingsPath();
+
 // Reads a user's section (and the date format of the shared section). pickCode draws the
 // default stock code; it runs at every load, before the key is read, even when the key exists.
 UserSettings readUserSettings(const IniFile& ini, const QString& userName,
@@ -47,3 +51,26 @@ UserSettings readUserSettings(const IniFile& ini, const QString& userName,
 // Writes a user's section and the account name and date format of the shared section, in the
 // order the program has always written them. The caller saves the file.
 void writeUserSettings(IniFile& ini, const QString& userName, const UserSettings& s);
+
+// The user's initial capital ("初始资金"), read and written through the same key table.
+QString readInitialCapital(const IniFile& ini, const QString& userName);
+void writeInitialCapital(IniFile& ini, const QString& userName, const QString& text);
+
+// Saves settings to config.ini (settingsPath()) and can put the file back as it was before the last
+// save: an order or a reset saves the settings inside its database transaction and puts them back
+// when the commit fails. Errors are the text to show: "Cannot write <path>: <reason>".
+class SettingsFile {
+public:
+    // Writes a user's settings (writeUserSettings) over the file as it is on disk now.
+    bool saveUser(const QString& userName, const UserSettings& s, QString* error);
+    // Writes the initial capital alone.
+    bool saveInitialCapital(const QString& userName, const QString& text, QString* error);
+    // The file as it was before the last save: its bytes written back, or removed when there was none.
+    void restore();
+
+private:
+    bool save(const std::function<void(IniFile&)>& change, QString* error);
+    bool m_saved = false;
+    bool m_existed = false;
+    QByteArray m_before;
+};

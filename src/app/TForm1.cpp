@@ -1,7 +1,6 @@
 #include "TForm1.h"
 
 #include "AccessibleNames.h"
-#include "AccountReset.h"
 #include "AppDir.h"
 #include "ChartTools.h"
 #include "CurrentUser.h"
@@ -14,8 +13,9 @@
 #include "JournalView.h"
 #include "KeyBindings.h"
 #include "MenuCommands.h"
+#include "Navigation.h"
 #include "NumberText.h"
-#include "OrderStore.h"
+#include "OrderDesk.h"
 #include "QuoteFile.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -42,7 +42,6 @@ namespace {
 
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
-const QString kClearFirst = QStringLiteral("At present no clearance, please clear the replacement！");
 const QString kSteppedBack = QStringLiteral(
     "You stepped back: press \"Next \" until the newest bar shown so far is back before you buy or sell.");
 const QString kEmptyCodeList =
@@ -67,7 +66,35 @@ void setPeriodText(QSpinBox* box, const QString& text) {
         editorOf(box)->setText(text);
 }
 
+// Shows what an order or a reset came to: its success text or refusal as information, a failure as
+// an error.
+void showResult(const DeskResult& r) {
+    if (r.message.isEmpty())
+        return;
+    if (r.kind == DeskResult::Kind::Failed)
+        ShowError(r.message);
+    else
+        ShowMessage(r.message);
+}
+
 } // namespace
+
+// The settings as an order or a reset stores them: the main window's controls and state, written to
+// config.ini inside the unit of work and put back when its commit fails.
+class TForm1::OrderSettings final : public SettingsSaver {
+public:
+    explicit OrderSettings(TForm1& window) : m_window(window) {}
+    bool save(QString* error) override {
+        if (UserName().isEmpty() || !m_window.m_session.isOpen())
+            return true; // nobody logged in: nothing of a user to keep
+        return m_file.saveUser(UserName(), m_window.currentSettings(), error);
+    }
+    void restore() override { m_file.restore(); }
+
+private:
+    TForm1& m_window;
+    SettingsFile m_file;
+};
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()),
@@ -81,6 +108,8 @@ TForm1::TForm1(QWidget* parent)
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     m_training = std::make_unique<TrainingView>(trainingControls(*m_ui), m_session, this);
     m_trading = std::make_unique<TradingPanel>(tradingControls(*m_ui), this);
+    m_orderSettings = std::make_unique<OrderSettings>(*this);
+    m_desk = std::make_unique<OrderDesk>(account(), DM::instance(), *m_orderSettings);
     m_trading->setLedSink([this](const QString& text) { showTradeCount(text); });
     m_trading->setInitialCapitalSink([this](const QString& text) { storeInitialCapital(text); });
     m_equity = std::make_unique<EquityCurveView>(
@@ -166,11 +195,10 @@ void TForm1::showTradeCount(const QString& text) {
 void TForm1::storeInitialCapital(const QString& text) {
     if (m_loading || UserName().isEmpty())
         return;
-    IniFile ini(AppDir() + QStringLiteral("config.ini"));
-    ini.writeString(UserName(), QStringLiteral("初始资金"), text);
+    SettingsFile file;
     QString error;
-    if (!ini.save(&error))
-        ShowError(QStringLiteral("Cannot write %1: %2").arg(ini.path(), error));
+    if (!file.saveInitialCapital(UserName(), text, &error))
+        ShowError(error);
 }
 
 void TForm1::wireMenu() {
@@ -202,72 +230,53 @@ void TForm1::wireMenu() {
 
 void TForm1::BtnsjhgClick() {
     Ui::TForm1& ui = *m_ui;
-    if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
-        ShowMessage(kClearFirst);
+    const double position = readDouble(QStringView(ui.edtcc->text()), 0);
+    if (position != 0) {
+        ShowMessage(navigation::clearFirst);
         return;
     }
     ui.edtgpdm->setText(PickRandomCode());
-    const QString path = QuoteFilePath(ui.edtgpdm->text());
-    if (!path.isEmpty() && QFile::exists(path)) {
-        m_training->RandomStart();
-        m_training->FitWindow();
-    } else {
-        // A code that may not name a file is reported with the path it would have had.
-        const QString shown =
-            path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() + QStringLiteral(".TXT")
-                           : path;
-        ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not exist"));
-    }
+    startStock(navigation::chooseStock(position, ui.edtgpdm->text(), false));
 }
 
 void TForm1::edtgpdmKeyDown() {
     Ui::TForm1& ui = *m_ui;
-    if (readDouble(QStringView(ui.edtcc->text()), 0) != 0) {
-        ShowMessage(kClearFirst);
-        return;
-    }
-    const QString path = QuoteFilePath(ui.edtgpdm->text());
-    if (!path.isEmpty() && QFile::exists(path)) {
+    startStock(
+        navigation::chooseStock(readDouble(QStringView(ui.edtcc->text()), 0), ui.edtgpdm->text(), true));
+}
+
+void TForm1::startStock(const navigation::Outcome& outcome) {
+    if (outcome.proceed) {
         m_training->RandomStart();
         m_training->FitWindow();
-        ShowMessage(QStringLiteral("Load sucess！"));
-    } else {
-        const QString shown =
-            path.isEmpty() ? AppDir() + QStringLiteral("Stock/") + ui.edtgpdm->text() + QStringLiteral(".TXT")
-                           : path;
-        ShowMessage(QStringLiteral("file：") + shown + QStringLiteral("not Exist"));
     }
+    if (!outcome.message.isEmpty())
+        ShowMessage(outcome.message);
 }
 
 void TForm1::btnKshClick() {
     Ui::TForm1& ui = *m_ui;
-    if (readDouble(QStringView(ui.edtcc->text()), 0) > 0) {
-        ShowMessage(kClearFirst);
-        return;
-    }
-    m_training->ClearSeries();
-    const int row = readInt(ui.edtksh->text(), 1);
-    if (m_session.jumpTo(row))
-        ShowMessage(QStringLiteral("jupm to: ") + QString::number(row));
-    else
-        ShowMessage(QStringLiteral("start line is too big ！"));
+    const double position = readDouble(QStringView(ui.edtcc->text()), 0);
+    if (position <= 0)
+        m_training->ClearSeries();
+    const navigation::Outcome outcome =
+        navigation::jumpToLine(m_session, position, readInt(ui.edtksh->text(), 1));
+    ShowMessage(outcome.message);
 }
 
 void TForm1::selectdate1Click() {
     Ui::TForm1& ui = *m_ui;
     const QString text = ui.dtp1->date().toString(qtDatePattern(ui.edtRqgs->text()));
-    if (m_session.series().count <= 0)
-        return;
-    if (!m_session.findDate(readDouble(QStringView(text), 0))) {
-        ShowMessage(QStringLiteral("Not Find") + text);
-        return;
+    const navigation::Outcome outcome = navigation::findDate(m_session, text);
+    if (outcome.proceed) {
+        m_training->ClearSeries();
+        plot::PlotWidget* chart = m_training->chart();
+        const double from = m_session.currentRow();
+        chart->bottomAxis()->setAutomatic(true);
+        chart->bottomAxis()->setRange(from, from + chart->pointsPerPage());
     }
-    m_training->ClearSeries();
-    plot::PlotWidget* chart = m_training->chart();
-    const double from = m_session.currentRow();
-    chart->bottomAxis()->setAutomatic(true);
-    chart->bottomAxis()->setRange(from, from + chart->pointsPerPage());
-    ShowMessage(QStringLiteral("Find") + text);
+    if (!outcome.message.isEmpty())
+        ShowMessage(outcome.message);
 }
 
 void TForm1::btnBuyClick() {
@@ -315,16 +324,20 @@ void TForm1::runOrder(OrderSide side) {
         return chart->saveJpeg(path, error);
     };
 
-    const OrderOutcome outcome = RunOrder(side, account(), context, orderChart, DM::instance());
-    if (outcome.accepted)
+    const DeskResult result = m_desk->placeOrder(side, context, orderChart);
+    if (result.stored()) {
         m_orderBars.insert(orderBarKey());
-    if (outcome.accepted && outcome.cycleClosed) {
-        m_equity->afterClosingSale();
-        m_statistics->refresh();
+        if (result.cycleClosed) {
+            m_equity->afterClosingSale();
+            m_statistics->refresh();
+        }
     }
-    SaveSettings();
     if (m_journal)
         m_journal->RefreshJournal(ui.edtzhmc->text());
+    showResult(result);
+    // A refused order changed nothing of the account; the other settings are kept as after any order.
+    if (result.kind == DeskResult::Kind::Refused)
+        SaveSettings();
 }
 
 void TForm1::N2Click() {
@@ -333,15 +346,17 @@ void TForm1::N2Click() {
         return;
     ResetInput input;
     input.userName = UserName();
-    input.initialCapital = IniFile(AppDir() + QStringLiteral("config.ini"))
-                               .readString(UserName(), QStringLiteral("初始资金"), QStringLiteral("10000"));
+    input.initialCapital = readInitialCapital(IniFile(settingsPath()), UserName());
     input.now = QDateTime::currentDateTime();
     plot::PlotWidget* equityChart = ui.DBChart1;
     const PictureWriter writePicture = [equityChart](const QString& path, QString* error) {
         return equityChart->saveJpeg(path, error);
     };
-    if (!ResetAccount(account(), input, writePicture, DM::instance()))
+    const DeskResult result = m_desk->reset(input, writePicture);
+    if (!result.stored()) {
+        showResult(result);
         return;
+    }
 
     // A new stock from the start; a file that fails to load leaves the chart empty and the
     // account reset.
@@ -379,7 +394,7 @@ void TForm1::LoadSettings() {
     if (!user.isEmpty()) {
         m_session.open();
 
-        const IniFile ini(AppDir() + QStringLiteral("config.ini"));
+        const IniFile ini(settingsPath());
         const UserSettings s = readUserSettings(ini, user, [] { return PickRandomCode(); });
         m_loading = true;
         TradingPanel& trade = *m_trading;
@@ -427,6 +442,16 @@ void TForm1::LoadSettings() {
 bool TForm1::SaveSettings() {
     if (UserName().isEmpty() || !m_session.isOpen())
         return true; // nobody logged in: nothing of a user to keep
+    SettingsFile file;
+    QString error;
+    if (!file.saveUser(UserName(), currentSettings(), &error)) {
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+UserSettings TForm1::currentSettings() {
     Ui::TForm1& ui = *m_ui;
     UserSettings s;
     s.cash = ui.edtkyzj->text();
@@ -457,15 +482,7 @@ bool TForm1::SaveSettings() {
     s.buyFraction = m_trading->buyFractionToSave();
     s.showDate = ui.rgxz2No->isChecked() ? 1 : 0;
     s.drawingTools = !ui.bpnl1->isHidden();
-
-    IniFile ini(AppDir() + QStringLiteral("config.ini"));
-    writeUserSettings(ini, UserName(), s);
-    QString error;
-    if (!ini.save(&error)) {
-        ShowError(QStringLiteral("Cannot write %1: %2").arg(ini.path(), error));
-        return false;
-    }
-    return true;
+    return s;
 }
 
 void TForm1::showEvent(QShowEvent* event) {

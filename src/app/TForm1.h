@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Navigation.h"
 #include "ReplaySession.h"
+#include "Settings.h"
 #include "TrainerState.h"
 
 #include <QRandomGenerator>
@@ -19,6 +21,7 @@ class JournalView;
 class EquityCurveView;
 class TForm5;
 class AccountModel;
+class OrderDesk;
 class QActionGroup;
 enum class OrderSide;
 
@@ -89,6 +92,13 @@ private:
     void wireMenu();
     void ensureFolders();
     void runOrder(OrderSide side);
+    // Draws the chosen stock from a random start when the navigation allows, then shows its text.
+    void startStock(const navigation::Outcome& outcome);
+    // The controls and the state as config.ini keeps them.
+    UserSettings currentSettings();
+    class OrderSettings;
+    std::unique_ptr<OrderSettings> m_orderSettings;
+    std::unique_ptr<OrderDesk> m_desk;
     void storeInitialCapital(const QString& text);
     void showTradeCount(const QString& text);
 

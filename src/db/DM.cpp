@@ -1,18 +1,10 @@
 #include "DM.h"
 
 #include "AppDir.h"
-#include "Dialogs.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 
 namespace {
-
-const QString kConnection = QStringLiteral("trainer-log");
 
 // Every value is text and every text compares without case.
 const char* const kCreateStatements[] = {
@@ -34,279 +26,10 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS property_account ON property (sUsername, sTime)",
 };
 // A writer that finds the file locked waits this long before it reports.
-const char* const kOptions = "QSQLITE_BUSY_TIMEOUT=1000";
+constexpr int kBusyMilliseconds = 1000;
 
 const QString kUserInsertPrefix = QStringLiteral("向表TUser新增数据时出错: ");
-
-QString messageOf(const QSqlError& e) {
-    QString text = e.databaseText().trimmed();
-    const QString driver = e.driverText().trimmed();
-    if (text.isEmpty())
-        return driver;
-    if (!driver.isEmpty() && driver != text)
-        text += QStringLiteral(" (") + driver + u')';
-    return text;
-}
-
-// The insert of a user names its table in its own prefix; every other message names the file.
-QString report(const QString& prefix, const QString& text) {
-    return prefix.isEmpty() ? QStringLiteral("log.mdb: ") + text : prefix + text;
-}
-
-JournalRow journalRowOf(const QSqlQuery& q) {
-    const QSqlRecord r = q.record();
-    auto v = [&](const char* name) { return r.value(QLatin1String(name)).toString(); };
-    return {v("xh"),   v("zhmc"), v("jycs"), v("jyfx"), v("jyrq"), v("gpdm"),
-            v("mmsl"), v("cjjg"), v("yl"),   v("ylb"),  v("sxf"),  v("zjfse"),
-            v("zjye"), v("jyjg"), v("czsj"), v("jyly"), v("guid"), v("tplj")};
-}
-
-} // namespace
-
-DM& DM::instance() {
-    static DM dm;
-    return dm;
-}
-
-// Qt SQL's own registry is gone by the time statics are destroyed, so the connection is closed
-// when the application object goes (qAddPostRoutine) and the destructor leaves it alone.
-DM::~DM() = default;
-
-namespace {
-void closeAtExit() {
-    DM::instance().close();
-}
-} // namespace
-
-QString DM::databasePath() {
-    return AppDir() + QStringLiteral("log.mdb");
-}
-
-void DM::close() {
-    if (!QSqlDatabase::contains(kConnection))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    m_openPath.clear();
-}
-
-bool DM::createDatabase(const QString& path, QString* error) {
-    // Built beside the real name and renamed into place, so a failure never leaves a file
-    // without its tables that the next start would take for the database.
-    const QString building = path + QStringLiteral(".new");
-    const QString name = kConnection + QStringLiteral("-create");
-    QFile::remove(building);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(building);
-        ok = db.open();
-        if (ok) {
-            ok = db.transaction();
-            QSqlQuery q(db);
-            for (const char* statement : kCreateStatements) {
-                if (!ok)
-                    break;
-                ok = q.exec(QLatin1String(statement));
-            }
-            if (ok)
-                ok = db.commit();
-            if (!ok && error)
-                *error = messageOf(q.lastError().isValid() ? q.lastError() : db.lastError());
-            q.finish();
-        } else if (error) {
-            *error = messageOf(db.lastError());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (ok && !QFile::rename(building, path)) {
-        // Another copy may have made it meanwhile; use theirs.
-        ok = QFile::exists(path);
-        if (!ok && error)
-            *error = QStringLiteral("cannot create ") + path;
-    }
-    if (!ok)
-        QFile::remove(building);
-    return ok;
-}
-
-bool DM::ensureOpen(QString* error) {
-    const QString path = databasePath();
-    if (!m_openPath.isEmpty() && m_openPath == path && QSqlDatabase::contains(kConnection))
-        return true;
-    close();
-    if (!QFile::exists(path) && !createDatabase(path, error))
-        return false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QLatin1String(kOptions));
-    if (!db.open()) {
-        if (error)
-            *error = messageOf(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kConnection);
-        return false;
-    }
-    // The account's rows are read in serial and time order; these indexes serve those reads. A
-    // file that cannot take them (read only, or locked by a writer) is used as it is: they only
-    // make reading faster.
-    for (const char* index : kIndexes) {
-        QSqlQuery q(db);
-        if (!q.exec(QLatin1String(index)))
-            break;
-    }
-    m_openPath = path;
-    static const bool registered = (qAddPostRoutine(closeAtExit), true);
-    Q_UNUSED(registered);
-    return true;
-}
-
-QSqlDatabase DM::connection() {
-    QString error;
-    if (!ensureOpen(&error)) {
-        ShowError(report({}, error));
-        return {};
-    }
-    return QSqlDatabase::database(kConnection, false);
-}
-
-bool DM::run(QSqlQuery& query, const QString& text, const QStringList& values, const QString& errorPrefix) {
-    bool ok = query.prepare(text);
-    if (ok) {
-        for (const QString& v : values)
-            query.addBindValue(v.isNull() ? QStringLiteral("") : v); // never NULL: every value is text
-        ok = query.exec();
-    }
-    if (!ok)
-        ShowError(report(errorPrefix, messageOf(query.lastError())));
-    return ok;
-}
-
-bool DM::transact(const std::function<bool(QSqlQuery&)>& body, const QString& errorPrefix) {
-    QString error;
-    if (!ensureOpen(&error)) {
-        ShowError(report(errorPrefix, error));
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-    if (!db.transaction()) {
-        ShowError(report(errorPrefix, messageOf(db.lastError())));
-        return false;
-    }
-    bool ok = true;
-    {
-        QSqlQuery q(db);
-        ok = body(q);
-        q.finish();
-    }
-    if (ok && !db.commit()) {
-        ShowError(report(errorPrefix, messageOf(db.lastError())));
-        ok = false;
-    }
-    if (!ok)
-        db.rollback();
-    return ok;
-}
-
-bool DM::runInTransaction(const QList<QPair<QString, QStringList>>& statements, const QString& errorPrefix) {
-    return transact(
-        [&](QSqlQuery& q) {
-            for (const auto& [text, values] : statements) {
-                if (!run(q, text, values, errorPrefix))
-                    return false;
-            }
-            return true;
-        },
-        errorPrefix);
-}
-
-std::optional<bool> DM::anyRow(const QString& text, const QStringList& values) {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, text, values))
-        return std::nullopt;
-    return q.next();
-}
-
-std::optional<int> DM::countRows(const QString& table) {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select count(*) from ") + table, {}) || !q.next())
-        return std::nullopt;
-    return q.value(0).toInt();
-}
-
-bool DM::insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
-                    const QString& zzc) {
-    return runInTransaction(
-        {{QStringLiteral(" INSERT INTO TUser([sUserName], [sPassWord], [sGuid], [Zzc]) VALUES "
-                         "( :sUserName , :sPassWord , :sGuid , :Zzc )"),
-          {userName, passwordDigest, guid, zzc}}},
-        kUserInsertPrefix);
-}
-
-std::optional<QStringList> DM::userNames() {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select * from TUser "), {}))
-        return std::nullopt;
-    QStringList names;
-    while (q.next())
-        names.append(q.value(QStringLiteral("susername")).toString());
-    return names;
-}
-
-std::optional<bool> DM::userExists(const QString& userName) {
-    return anyRow(QStringLiteral("select * from TUser where sUsername=?"), {userName});
-}
-
-std::optional<bool> DM::credentialsMatch(const QString& userName, const QString& passwordDigest) {
-    return anyRow(QStringLiteral("select * from TUser where( sUsername=? and sPassWord=?)"),
-                  {userName, passwordDigest});
-}
-
-bool DM::setPassword(const QString& userName, const QString& passwordDigest) {
-    return runInTransaction(
-        {{QStringLiteral("update Tuser set sPassword=? where susername=?"), {passwordDigest, userName}}});
-}
-
-bool DM::deleteUser(const QString& userName) {
-    return runInTransaction({
-        {QStringLiteral("delete from Tuser where sUsername=?"), {userName}},
-        {QStringLiteral("delete from jyrz where zhmc=?"), {userName}},
-        {QStringLiteral("delete from property where sUsername=?"), {userName}},
-    });
-}
-
-bool DM::deleteJournalAndEquity(const QString& accountName) {
-    return runInTransaction({
-        {QStringLiteral("delete from jyrz where zhmc=?"), {accountName}},
-        {QStringLiteral("delete from property where sUsername=?"), {accountName}},
-    });
-}
-
-std::optional<int> DM::journalRowCount() {
-    return countRows(QStringLiteral("jyrz"));
-}
-
-std::optional<int> DM::equityRowCount() {
-    return countRows(QStringLiteral("property"));
-}
-
-namespace {
+const QString kFilePrefix = QStringLiteral("log.mdb: ");
 
 const QString kJournalInsert =
     QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb,"
@@ -324,87 +47,434 @@ QStringList valuesOf(const EquityRow& r) {
     return {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername};
 }
 
+// Column names reach statement texts only when they are names of the journal table.
+bool knownColumns(const QStringList& columns) {
+    for (const QString& c : columns)
+        if (!DM::journalColumns().contains(c, Qt::CaseInsensitive))
+            return false;
+    return !columns.isEmpty();
+}
+
 } // namespace
 
-bool DM::appendJournalRow(const JournalRow& r) {
-    return runInTransaction({{kJournalInsert, valuesOf(r)}});
+DM& DM::instance() {
+    static DM dm;
+    return dm;
 }
 
-bool DM::appendEquityRow(const EquityRow& r) {
-    return runInTransaction({{kEquityInsert, valuesOf(r)}});
+DM::~DM() = default;
+
+QString DM::databasePath() {
+    return AppDir() + QStringLiteral("log.mdb");
 }
 
-bool DM::appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity) {
-    QList<QPair<QString, QStringList>> statements{{kJournalInsert, valuesOf(journal)}};
-    if (equity)
-        statements.append({kEquityInsert, valuesOf(*equity)});
-    return runInTransaction(statements);
+const QStringList& DM::journalColumns() {
+    static const QStringList columns{QStringLiteral("xh"),   QStringLiteral("zhmc"), QStringLiteral("jycs"),
+                                     QStringLiteral("jyfx"), QStringLiteral("jyrq"), QStringLiteral("gpdm"),
+                                     QStringLiteral("mmsl"), QStringLiteral("cjjg"), QStringLiteral("yl"),
+                                     QStringLiteral("ylb"),  QStringLiteral("sxf"),  QStringLiteral("zjfse"),
+                                     QStringLiteral("zjye"), QStringLiteral("jyjg"), QStringLiteral("czsj"),
+                                     QStringLiteral("jyly"), QStringLiteral("guid"), QStringLiteral("tplj")};
+    return columns;
 }
 
-std::optional<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first) {
-    const bool ok = transact([&](QSqlQuery& q) {
-        if (!run(q, QStringLiteral("delete from jyrz where zhmc=?"), {accountName}) ||
-            !run(q, QStringLiteral("delete from property where sUsername=?"), {accountName}) ||
-            !run(q, QStringLiteral("select count(*) from property"), {}))
-            return false;
-        if (!q.next()) {
-            ShowError(report({}, messageOf(q.lastError())));
-            return false;
-        }
-        first.sNo = QString::asprintf("%.4d", q.value(0).toInt() + 1);
-        q.finish();
-        return run(q, kEquityInsert, valuesOf(first));
-    });
+void DM::close() {
+    m_db.close();
+    m_openPath.clear();
+}
+
+DbStatus DM::failure(const QString& message) const {
+    return DbStatus::failure(kFilePrefix + message);
+}
+
+namespace {
+
+// Built beside the real name and renamed into place, so a failure never leaves a file without its
+// tables that the next start would take for the database.
+bool createDatabase(const QString& path, QString* error) {
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    bool ok;
+    {
+        sqlite::Connection db;
+        ok = db.open(building, true, error) && db.exec(QStringLiteral("BEGIN"), error);
+        for (const char* statement : kCreateStatements)
+            ok = ok && db.exec(QLatin1String(statement), error);
+        ok = ok && db.exec(QStringLiteral("COMMIT"), error);
+    }
+    if (ok && !QFile::rename(building, path)) {
+        // Another copy may have made it meanwhile; use theirs.
+        ok = QFile::exists(path);
+        if (!ok && error)
+            *error = QStringLiteral("cannot create ") + path;
+    }
     if (!ok)
-        return std::nullopt;
-    return first;
+        QFile::remove(building);
+    return ok;
 }
 
-std::optional<QList<JournalRow>> DM::journalOf(const QString& accountName) {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select * from jyrz where zhmc=? order by xh"), {accountName}))
-        return std::nullopt;
-    QList<JournalRow> rows;
-    while (q.next())
-        rows.append(journalRowOf(q));
-    return rows;
+} // namespace
+
+DbStatus DM::ensureOpen() {
+    const QString path = databasePath();
+    if (m_db.isOpen() && m_openPath == path)
+        return {};
+    close();
+    QString error;
+    if (!QFile::exists(path) && !createDatabase(path, &error))
+        return failure(error);
+    if (!m_db.open(path, false, &error))
+        return failure(error);
+    m_db.setBusyTimeout(kBusyMilliseconds);
+    // The account's rows are read in serial and time order; these indexes serve those reads. A
+    // file that cannot take them (read only, or locked by a writer) is used as it is: they only
+    // make reading faster.
+    for (const char* index : kIndexes)
+        if (!m_db.exec(QLatin1String(index), nullptr))
+            break;
+    m_openPath = path;
+    return {};
 }
 
-bool DM::selectJournal(QSqlQueryModel& model, const QString& accountName) {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
+DbStatus DM::open() {
+    DbStatus s = ensureOpen();
+    if (!s)
+        return s;
+    // SQLite reads the file's head lazily: a file that is not a database shows itself here.
+    return countRows(QStringLiteral("TUser")).status();
+}
+
+// ---- transactions ----
+
+DM::Transaction::Transaction(DM* dm) : m_dm(dm) {
+    m_status = dm->ensureOpen();
+    if (!m_status)
+        return;
+    QString error;
+    if (dm->m_transactions > 0) {
+        m_status = dm->failure(QStringLiteral("a transaction is open already"));
+        return;
+    }
+    if (!dm->m_db.exec(QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        m_status = dm->failure(error);
+        return;
+    }
+    m_open = true;
+    ++dm->m_transactions;
+}
+
+DM::Transaction::Transaction(Transaction&& other) noexcept
+    : m_dm(other.m_dm), m_open(std::exchange(other.m_open, false)), m_status(other.m_status) {}
+
+DM::Transaction::~Transaction() {
+    rollback();
+}
+
+void DM::Transaction::rollback() {
+    if (!m_open)
+        return;
+    m_dm->m_db.exec(QStringLiteral("ROLLBACK"), nullptr);
+    m_open = false;
+    --m_dm->m_transactions;
+}
+
+DbStatus DM::Transaction::commit() {
+    if (!m_open)
+        return m_status.ok() ? m_dm->failure(QStringLiteral("no transaction is open")) : m_status;
+    QString error;
+    if (!m_dm->m_db.exec(QStringLiteral("COMMIT"), &error)) {
+        rollback();
+        return m_dm->failure(error);
+    }
+    m_open = false;
+    --m_dm->m_transactions;
+    return {};
+}
+
+DM::Transaction DM::begin() {
+    return Transaction(this);
+}
+
+DbStatus DM::write(const std::function<bool(QString* error)>& body, const QString& prefix) {
+    const auto failed = [&](const QString& error) {
+        return DbStatus::failure((prefix.isEmpty() ? kFilePrefix : prefix) + error);
+    };
+    if (DbStatus s = ensureOpen(); !s)
+        return prefix.isEmpty() ? s : failed(s.error().mid(kFilePrefix.size()));
+    // Inside an open transaction the write is a savepoint of it; alone, a transaction of its own.
+    const bool nested = m_transactions > 0;
+    QString error;
+    if (!m_db.exec(nested ? QStringLiteral("SAVEPOINT write") : QStringLiteral("BEGIN IMMEDIATE"), &error))
+        return failed(error);
+    if (!body(&error)) {
+        m_db.exec(nested ? QStringLiteral("ROLLBACK TO write; RELEASE write") : QStringLiteral("ROLLBACK"),
+                  nullptr);
+        return failed(error);
+    }
+    if (!m_db.exec(nested ? QStringLiteral("RELEASE write") : QStringLiteral("COMMIT"), &error)) {
+        m_db.exec(nested ? QStringLiteral("ROLLBACK TO write; RELEASE write") : QStringLiteral("ROLLBACK"),
+                  nullptr);
+        return failed(error);
+    }
+    return {};
+}
+
+bool DM::run(const QString& sql, const QStringList& values, QString* error) {
+    const sqlite::StatementUse s(m_db.kept(sql, error));
+    if (!s)
         return false;
-    QSqlQuery q(db);
-    if (!run(q, QStringLiteral("select * from jyrz where zhmc=? order by xh"), {accountName}))
-        return false;
-    model.setQuery(std::move(q));
-    while (model.canFetchMore())
-        model.fetchMore();
-    if (model.lastError().isValid()) {
-        ShowError(report({}, messageOf(model.lastError())));
+    if (!s->bindAll(values) || !s->run()) {
+        *error = s->message();
         return false;
     }
     return true;
 }
 
-std::optional<QList<EquityRow>> DM::equityOf(const QString& userName) {
-    QSqlDatabase db = connection();
-    if (!db.isValid())
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("select * from property where sUsername=? order by sTime, rowid"), {userName}))
-        return std::nullopt;
-    QList<EquityRow> rows;
-    while (q.next()) {
-        rows.append({q.value(QStringLiteral("sNo")).toString(),
-                     q.value(QStringLiteral("sProperty")).toString(),
-                     q.value(QStringLiteral("sTime")).toString(), q.value(QStringLiteral("sGuid")).toString(),
-                     q.value(QStringLiteral("sUsername")).toString()});
+// ---- reads of one value ----
+
+DbResult<bool> DM::anyRow(const QString& sql, const QStringList& values) {
+    if (DbStatus s = ensureOpen(); !s)
+        return s;
+    QString error;
+    const sqlite::StatementUse s(m_db.kept(sql, &error));
+    if (!s)
+        return failure(error);
+    if (!s->bindAll(values))
+        return failure(s->message());
+    const bool any = s->next();
+    if (s->failed())
+        return failure(s->message());
+    return any;
+}
+
+bool DM::countRows(const QString& table, int* count, QString* error) {
+    const sqlite::StatementUse s(m_db.kept(QStringLiteral("select count(*) from ") + table, error));
+    if (!s)
+        return false;
+    if (!s->next()) {
+        *error = s->message();
+        return false;
     }
+    *count = static_cast<int>(s->integer(0));
+    return true;
+}
+
+DbResult<int> DM::countRows(const QString& table) {
+    if (DbStatus s = ensureOpen(); !s)
+        return s;
+    int count = 0;
+    QString error;
+    if (!countRows(table, &count, &error))
+        return failure(error);
+    return count;
+}
+
+// ---- TUser ----
+
+DbStatus DM::insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
+                        const QString& zzc) {
+    return write(
+        [&](QString* error) {
+            return run(QStringLiteral("INSERT INTO TUser([sUserName], [sPassWord], [sGuid], [Zzc]) VALUES "
+                                      "( :sUserName , :sPassWord , :sGuid , :Zzc )"),
+                       {userName, passwordDigest, guid, zzc}, error);
+        },
+        kUserInsertPrefix);
+}
+
+DbResult<QStringList> DM::userNames() {
+    if (DbStatus s = ensureOpen(); !s)
+        return s;
+    QString error;
+    const sqlite::StatementUse s(m_db.kept(QStringLiteral("select sUserName from TUser"), &error));
+    if (!s)
+        return failure(error);
+    QStringList names;
+    while (s->next())
+        names.append(s->text(0));
+    if (s->failed())
+        return failure(s->message());
+    return names;
+}
+
+DbResult<bool> DM::userExists(const QString& userName) {
+    return anyRow(QStringLiteral("select 1 from TUser where sUsername=?"), {userName});
+}
+
+DbResult<bool> DM::credentialsMatch(const QString& userName, const QString& passwordDigest) {
+    return anyRow(QStringLiteral("select 1 from TUser where( sUsername=? and sPassWord=?)"),
+                  {userName, passwordDigest});
+}
+
+DbStatus DM::setPassword(const QString& userName, const QString& passwordDigest) {
+    return write([&](QString* error) {
+        return run(QStringLiteral("update Tuser set sPassword=? where susername=?"),
+                   {passwordDigest, userName}, error);
+    });
+}
+
+DbStatus DM::deleteUser(const QString& userName) {
+    return write([&](QString* error) {
+        return run(QStringLiteral("delete from Tuser where sUsername=?"), {userName}, error) &&
+               run(QStringLiteral("delete from jyrz where zhmc=?"), {userName}, error) &&
+               run(QStringLiteral("delete from property where sUsername=?"), {userName}, error);
+    });
+}
+
+// ---- jyrz and property: writes ----
+
+DbResult<int> DM::journalRowCount() {
+    return countRows(QStringLiteral("jyrz"));
+}
+
+DbResult<int> DM::equityRowCount() {
+    return countRows(QStringLiteral("property"));
+}
+
+DbStatus DM::appendOrderRows(std::span<const OrderRows> orders) {
+    return write([&](QString* error) {
+        for (const OrderRows& o : orders) {
+            if (!run(kJournalInsert, valuesOf(o.journal), error))
+                return false;
+            if (o.equity && !run(kEquityInsert, valuesOf(*o.equity), error))
+                return false;
+        }
+        return true;
+    });
+}
+
+DbStatus DM::appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity) {
+    const OrderRows one{journal, equity};
+    return appendOrderRows(std::span<const OrderRows>(&one, 1));
+}
+
+DbResult<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first) {
+    const DbStatus s = write([&](QString* error) {
+        int rows = 0;
+        if (!run(QStringLiteral("delete from jyrz where zhmc=?"), {accountName}, error) ||
+            !run(QStringLiteral("delete from property where sUsername=?"), {accountName}, error) ||
+            !countRows(QStringLiteral("property"), &rows, error))
+            return false;
+        first.sNo = QString::asprintf("%.4d", rows + 1);
+        return run(kEquityInsert, valuesOf(first), error);
+    });
+    if (!s)
+        return s;
+    return first;
+}
+
+// ---- jyrz and property: reads ----
+
+DbStatus DM::visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,
+                   bool withId, const KeyedRowVisitor& visit) {
+    if (DbStatus s = ensureOpen(); !s)
+        return s;
+    QString error;
+    const sqlite::StatementUse s(m_db.kept(sql, &error));
+    if (!s)
+        return failure(error);
+    bind(*s);
+    if (s->failed())
+        return failure(s->message());
+    const int first = withId ? 1 : 0;
+    std::vector<QByteArrayView> row(static_cast<size_t>(columns));
+    while (s->next()) {
+        for (int i = 0; i < columns; ++i)
+            row[static_cast<size_t>(i)] = s->bytes(first + i);
+        visit(withId ? s->integer(0) : 0, row);
+    }
+    if (s->failed())
+        return failure(s->message());
+    return {};
+}
+
+DbResult<QList<qint64>> DM::journalKeys(const QString& accountName) {
+    QList<qint64> keys;
+    const DbStatus s = visit(
+        QStringLiteral("select rowid from jyrz where zhmc=? order by xh"),
+        [&](sqlite::Statement& st) { st.bind(1, QStringView(accountName)); }, 0, true,
+        [&](qint64 id, std::span<const QByteArrayView>) { keys.append(id); });
+    if (!s)
+        return s;
+    return keys;
+}
+
+DbResult<QList<JournalRow>> DM::journalRows(std::span<const qint64> keys, QList<qint64>* ids) {
+    QString sql = QStringLiteral("select rowid, ") + journalColumns().join(QStringLiteral(", ")) +
+                  QStringLiteral(" from jyrz where rowid in (");
+    for (size_t i = 0; i < keys.size(); ++i)
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    sql += u')';
+    QList<JournalRow> rows;
+    rows.reserve(static_cast<qsizetype>(keys.size()));
+    ids->clear();
+    const auto text = [](QByteArrayView b) { return QString::fromUtf8(b); };
+    const DbStatus s = visit(
+        sql,
+        [&](sqlite::Statement& st) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (!st.bind(static_cast<int>(i) + 1, keys[i]))
+                    return;
+        },
+        18, true,
+        [&](qint64 id, std::span<const QByteArrayView> v) {
+            ids->append(id);
+            rows.append({text(v[0]), text(v[1]), text(v[2]), text(v[3]), text(v[4]), text(v[5]), text(v[6]),
+                         text(v[7]), text(v[8]), text(v[9]), text(v[10]), text(v[11]), text(v[12]),
+                         text(v[13]), text(v[14]), text(v[15]), text(v[16]), text(v[17])});
+        });
+    if (!s)
+        return s;
     return rows;
+}
+
+DbResult<QStringList> DM::journalColumn(const QString& accountName, const QString& column,
+                                        QList<qint64>* ids) {
+    if (!knownColumns({column}))
+        return failure(QStringLiteral("no such column: ") + column);
+    QStringList values;
+    ids->clear();
+    const DbStatus s = visit(
+        QStringLiteral("select rowid, ") + column + QStringLiteral(" from jyrz where zhmc=? order by xh"),
+        [&](sqlite::Statement& st) { st.bind(1, QStringView(accountName)); }, 1, true,
+        [&](qint64 id, std::span<const QByteArrayView> v) {
+            ids->append(id);
+            values.append(QString::fromUtf8(v[0]));
+        });
+    if (!s)
+        return s;
+    return values;
+}
+
+DbStatus DM::exportValues(const QString& accountName, const QStringList& columns,
+                          const KeyedRowVisitor& visitor) {
+    if (!knownColumns(columns))
+        return failure(QStringLiteral("no such column: ") + columns.join(QStringLiteral(", ")));
+    return visit(
+        QStringLiteral("select rowid, ") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(" from jyrz where zhmc=? order by xh"),
+        [&](sqlite::Statement& st) { st.bind(1, QStringView(accountName)); },
+        static_cast<int>(columns.size()), true, visitor);
+}
+
+DbStatus DM::journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visitor,
+                           qint64 limit) {
+    if (!knownColumns(columns))
+        return failure(QStringLiteral("no such column: ") + columns.join(QStringLiteral(", ")));
+    return visit(
+        QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+            QStringLiteral(" from jyrz where zhmc=? order by xh limit ?"),
+        [&](sqlite::Statement& st) {
+            if (st.bind(1, QStringView(accountName)))
+                st.bind(2, limit);
+        },
+        static_cast<int>(columns.size()), false,
+        [&](qint64, std::span<const QByteArrayView> v) { visitor(v); });
+}
+
+DbStatus DM::equityValues(const QString& userName, const RowVisitor& visitor) {
+    return visit(
+        QStringLiteral("select sNo, sProperty from property where sUsername=? order by sTime, rowid"),
+        [&](sqlite::Statement& st) { st.bind(1, QStringView(userName)); }, 2, false,
+        [&](qint64, std::span<const QByteArrayView> v) { visitor(v); });
 }

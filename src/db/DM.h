@@ -1,16 +1,16 @@
 #pragma once
 
+#include "DbResult.h"
+#include "Sqlite.h"
+
+#include <QByteArrayView>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-
-class QSqlError;
-class QSqlQuery;
-class QSqlQueryModel;
+#include <span>
 
 // One row of the trade journal `jyrz`; every value is text, as stored.
 struct JournalRow {
@@ -43,20 +43,25 @@ struct EquityRow {
     QString sUsername; // account name
 };
 
-// The data module: the one connection to AppDir() + "log.mdb" (SQLite through Qt SQL) and every
-// statement the program issues on it, but for the journal's bulk reads (journal/JournalQueries),
-// which run on this connection.
+// An order's rows: its journal row and, for a sale that closed the trade cycle, the equity row.
+struct OrderRows {
+    JournalRow journal;
+    std::optional<EquityRow> equity;
+};
+
+// The data module: the one connection to AppDir() + "log.mdb" (SQLite through our own thin layer,
+// Sqlite.h) and every statement the program issues on it.
 //
 // Reach it through DM::instance(). The connection opens on the first statement and follows
 // AppDir(): when the program folder changes (tests call setAppDir), the next statement closes the
 // old file and opens the one in the new folder. A missing log.mdb is created with its three
 // tables; an existing file is opened as it is.
 //
-// Errors: every function that touches the database shows a failure itself through ShowError
-// (the database's own message) and then returns false or an empty optional; the caller just
-// stops its action. Writes run in a transaction, so a failed action changes nothing.
-// Values are always bound as parameters: a name holding quotes or SQL text stays one literal.
-// Text compares ignore letter case (every column is COLLATE NOCASE), as do identifiers.
+// Errors are returned, never shown: a DbStatus or DbResult carries "log.mdb: " and SQLite's message
+// (the user insert: its own prefix). Every write runs in a transaction (a savepoint inside an open
+// Transaction), so a failed write changes nothing, and the error reaches the caller after the
+// rollback. Values are always bound as parameters: a name holding quotes or SQL text stays one
+// literal. Text compares ignore letter case (every column is COLLATE NOCASE), as do identifiers.
 class DM final {
 public:
     static DM& instance();
@@ -65,70 +70,112 @@ public:
     DM& operator=(const DM&) = delete;
     ~DM();
 
-    // The open connection (opened on demand); an invalid database after an error was shown.
-    // Meant for tests and for table models; statements belong in this module.
-    QSqlDatabase connection();
     // Closes the file (it is reopened by the next statement).
     void close();
     // The file behind the connection: AppDir() + "log.mdb".
     static QString databasePath();
+    // Opens the file now (creating it when missing): what the program checks at start.
+    DbStatus open();
+
+    // One unit of work over several statements: begun by begin(), stored by commit(), rolled back
+    // when it ends without a commit. The writes below run inside it while it is open.
+    class Transaction {
+    public:
+        Transaction(Transaction&& other) noexcept;
+        Transaction& operator=(Transaction&&) = delete;
+        Transaction(const Transaction&) = delete;
+        ~Transaction();
+        // Whether the transaction began; status() says why not.
+        const DbStatus& status() const { return m_status; }
+        explicit operator bool() const { return m_status.ok() && m_open; }
+        DbStatus commit();
+        void rollback();
+
+    private:
+        friend class DM;
+        explicit Transaction(DM* dm);
+        DM* m_dm;
+        bool m_open = false;
+        DbStatus m_status;
+    };
+    // Begins a write transaction at once (waiting for a writer of another program as a write does).
+    Transaction begin();
 
     // --- TUser ---
     // Adds one account row. On failure the message is "向表TUser新增数据时出错: " followed by the
     // database's message.
-    bool insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
-                    const QString& zzc);
+    DbStatus insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
+                        const QString& zzc);
     // Every user name, in the order of the table.
-    std::optional<QStringList> userNames();
+    DbResult<QStringList> userNames();
     // Whether a row with this name exists (names compare without case).
-    std::optional<bool> userExists(const QString& userName);
+    DbResult<bool> userExists(const QString& userName);
     // Whether name and password digest match a row: the login check and the old-password check.
-    std::optional<bool> credentialsMatch(const QString& userName, const QString& passwordDigest);
-    // Stores a new password digest for the user (no row: nothing changes, still true).
-    bool setPassword(const QString& userName, const QString& passwordDigest);
+    DbResult<bool> credentialsMatch(const QString& userName, const QString& passwordDigest);
+    // Stores a new password digest for the user (no row: nothing changes, still done).
+    DbStatus setPassword(const QString& userName, const QString& passwordDigest);
     // Deletes the user's row, then the user's journal rows, then the user's equity rows, all or
     // nothing.
-    bool deleteUser(const QString& userName);
+    DbStatus deleteUser(const QString& userName);
 
-    // --- jyrz and property ---
-    // Deletes the account's journal rows and then its equity rows, all or nothing (account reset).
-    bool deleteJournalAndEquity(const QString& accountName);
+    // --- jyrz and property: writes ---
     // Row counts of the whole tables (all accounts): the serials are counted from them.
-    std::optional<int> journalRowCount();
-    std::optional<int> equityRowCount();
-    // Appends one row each; the caller fills every value.
-    bool appendJournalRow(const JournalRow& row);
-    bool appendEquityRow(const EquityRow& row);
-    // An order's rows in one transaction: its journal row and, for a sale that closed the trade
-    // cycle, the equity row. Either both are stored or neither.
-    bool appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity);
-    // The database part of an account reset in one transaction: deletes the account's journal
-    // rows, then its equity rows, then appends `first` with SNo counted after the deletes (rows
-    // of the whole table + 1, "%.4d"). Returns the row as stored; nothing changes on failure.
-    std::optional<EquityRow> resetAccount(const QString& accountName, EquityRow first);
-    // The account's journal in serial order (text order of xh).
-    std::optional<QList<JournalRow>> journalOf(const QString& accountName);
-    // The same statement into a model for the journal grid (columns named as in the table).
-    bool selectJournal(QSqlQueryModel& model, const QString& accountName);
-    // The user's equity snapshots in time order; those of one second in the order stored.
-    std::optional<QList<EquityRow>> equityOf(const QString& userName);
+    DbResult<int> journalRowCount();
+    DbResult<int> equityRowCount();
+    // Orders' rows, all or nothing: each journal row and its equity row when it has one.
+    DbStatus appendOrderRows(std::span<const OrderRows> orders);
+    DbStatus appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity);
+    // The database part of an account reset, all or nothing: deletes the account's journal rows,
+    // then its equity rows, then appends `first` with SNo counted after the deletes (rows of the
+    // whole table + 1, "%.4d"). Returns the row as stored.
+    DbResult<EquityRow> resetAccount(const QString& accountName, EquityRow first);
+
+    // --- jyrz and property: reads ---
+    // Called with each row's values as UTF-8 bytes (a missing value: empty), in result order. The
+    // views hold only during the call. Values are read as bytes straight from SQLite, without a Qt
+    // value per column: for a few thousand rows that copying costs several times SQLite's own work.
+    using RowVisitor = std::function<void(std::span<const QByteArrayView> values)>;
+    using KeyedRowVisitor = std::function<void(qint64 id, std::span<const QByteArrayView> values)>;
+
+    // The column names of jyrz, in table order: the only names the reads below take.
+    static const QStringList& journalColumns();
+
+    // The row ids of the account's journal rows in xh order.
+    DbResult<QList<qint64>> journalKeys(const QString& accountName);
+    // Every column of the rows with these ids, in any order; a row that is gone is missing from
+    // the result. `ids` receives the row id of each returned row.
+    DbResult<QList<JournalRow>> journalRows(std::span<const qint64> keys, QList<qint64>* ids);
+    // One column of the account's rows in xh order, with their ids.
+    DbResult<QStringList> journalColumn(const QString& accountName, const QString& column,
+                                        QList<qint64>* ids);
+    // The account's rows in xh order, each with its row id and the values of `columns` (names of
+    // journalColumns(); a name may repeat).
+    DbStatus exportValues(const QString& accountName, const QStringList& columns,
+                          const KeyedRowVisitor& visit);
+    // The values of `columns` of the account's first `limit` rows in xh order (every row when
+    // limit is below 0).
+    DbStatus journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visit,
+                           qint64 limit = -1);
+    // sNo and sProperty of the user's snapshots in sTime order (those of one second as stored).
+    DbStatus equityValues(const QString& userName, const RowVisitor& visit);
 
 private:
     DM() = default;
 
-    bool ensureOpen(QString* error);
-    bool createDatabase(const QString& path, QString* error);
-    // Prepares and runs text with values bound in order; shows the error with prefix on failure.
-    bool run(QSqlQuery& query, const QString& text, const QStringList& values,
-             const QString& errorPrefix = {});
-    // Runs the statements in one transaction; shows the error and rolls back on failure.
-    bool runInTransaction(const QList<QPair<QString, QStringList>>& statements,
-                          const QString& errorPrefix = {});
-    // Runs body inside one transaction and commits when it returns true; rolls back otherwise.
-    // body reports its own statement errors (run() does); the transaction's are shown here.
-    bool transact(const std::function<bool(QSqlQuery&)>& body, const QString& errorPrefix = {});
-    std::optional<bool> anyRow(const QString& text, const QStringList& values);
-    std::optional<int> countRows(const QString& table);
+    DbStatus ensureOpen();
+    // Runs body inside a savepoint (a transaction of its own when none is open): released when
+    // body returns done, rolled back otherwise. `prefix` heads every error.
+    DbStatus write(const std::function<bool(QString* error)>& body, const QString& prefix = {});
+    // Runs a kept statement with values; false with *error.
+    bool run(const QString& sql, const QStringList& values, QString* error);
+    DbResult<bool> anyRow(const QString& sql, const QStringList& values);
+    DbResult<int> countRows(const QString& table);
+    bool countRows(const QString& table, int* count, QString* error);
+    DbStatus visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,
+                   bool withId, const KeyedRowVisitor& visit);
+    DbStatus failure(const QString& message) const;
 
+    sqlite::Connection m_db;
     QString m_openPath;
+    int m_transactions = 0; // open Transaction objects (0 or 1)
 };

@@ -1,20 +1,18 @@
 #include "AppDir.h"
 #include "DM.h"
-#include "Dialogs.h"
+#include "Sqlite.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
-JournalRow journalRow(const QString& xh, const QString& account) {
+JournalRow journalRow(const QString& xh, const QString& account, const QString& reason = {}) {
     JournalRow r;
     r.xh = xh;
     r.zhmc = account;
@@ -29,7 +27,7 @@ JournalRow journalRow(const QString& xh, const QString& account) {
     r.zjye = QStringLiteral("8941.85");
     r.jyjg = QStringLiteral("0");
     r.czsj = QStringLiteral("2024-01-02 10:00:00");
-    r.jyly = QStringLiteral("理由 \"quoted\"");
+    r.jyly = reason.isNull() ? QStringLiteral("理由 \"quoted\"") : reason;
     r.guid = QStringLiteral("G") + xh;
     r.tplj = QStringLiteral("log/G") + xh + QStringLiteral(".jpg");
     return r;
@@ -42,20 +40,15 @@ EquityRow equityRow(const QString& no, const QString& user, const QString& time)
 // A second connection to the same file, as another program would hold it.
 class OtherConnection {
 public:
-    explicit OtherConnection(const QString& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
+    explicit OtherConnection(const QString& path) { QVERIFY(m_db.open(path, false, nullptr)); }
+    bool exec(const QString& text) { return m_db.exec(text, nullptr); }
+    int count(const QString& query) {
+        sqlite::Statement s = m_db.prepare(query, nullptr);
+        return s.isValid() && s.next() ? int(s.integer(0)) : -1;
     }
-    ~OtherConnection() {
-        QSqlDatabase::database(name(), false).close();
-        QSqlDatabase::removeDatabase(name());
-    }
-    bool exec(const QString& text) {
-        QSqlQuery q(QSqlDatabase::database(name(), false));
-        return q.exec(text);
-    }
-    static QString name() { return QStringLiteral("other"); }
+
+private:
+    sqlite::Connection m_db;
 };
 
 } // namespace
@@ -73,48 +66,63 @@ private slots:
     void namesStayOneLiteral_data();
     void namesStayOneLiteral();
     void deleteUserRemovesItsRowsOnly();
-    void journalAndEquityRows();
-    void journalModelForTheGrid();
+    void journalAndEquityReads();
+    void onlyJournalColumnsReachAStatement();
     void missingTableInsertIsPrefixed();
     void failedDeleteChangesNothing();
     void orderRowsAndResetAreAllOrNothing();
+    void transactionRollsBackUnlessCommitted();
     void notADatabase();
     void lockedFile();
+    void fullDisk();
     void readsAFileThatCannotTakeTheIndexes();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_rec;
     DM& dm() { return DM::instance(); }
     QString path() const { return m_dir->path() + QStringLiteral("/log.mdb"); }
+    QStringList xhOf(const QString& account);
+    QStringList equityNosOf(const QString& user);
 };
+
+QStringList TestDM::xhOf(const QString& account) {
+    QStringList xh;
+    const DbStatus s =
+        dm().journalValues(account, {QStringLiteral("xh")},
+                           [&](std::span<const QByteArrayView> v) { xh << QString::fromUtf8(v[0]); });
+    return s ? xh : QStringList{s.error()};
+}
+
+QStringList TestDM::equityNosOf(const QString& user) {
+    QStringList nos;
+    const DbStatus s =
+        dm().equityValues(user, [&](std::span<const QByteArrayView> v) { nos << QString::fromUtf8(v[0]); });
+    return s ? nos : QStringList{s.error()};
+}
 
 void TestDM::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
-    m_rec = std::make_unique<RecordingDialogs>();
 }
 
 void TestDM::cleanup() {
     DM::instance().close();
-    m_rec.reset();
     m_dir.reset();
 }
 
 void TestDM::createsTheThreeTablesWhenMissing() {
     QVERIFY(!QFile::exists(path()));
-    QCOMPARE(dm().userNames(), QStringList());
+    QCOMPARE(*dm().userNames(), QStringList());
     QVERIFY(QFile::exists(path()));
     QVERIFY(!QFile::exists(path() + QStringLiteral(".new")));
-    QCOMPARE(dm().journalRowCount(), 0);
-    QCOMPARE(dm().equityRowCount(), 0);
-    const QStringList tables = dm().connection().tables();
-    QCOMPARE(tables.size(), 3);
-    QVERIFY(tables.contains(QStringLiteral("TUser")));
-    QVERIFY(tables.contains(QStringLiteral("jyrz")));
-    QVERIFY(tables.contains(QStringLiteral("property")));
-    QVERIFY(m_rec->entries.isEmpty());
+    QCOMPARE(*dm().journalRowCount(), 0);
+    QCOMPARE(*dm().equityRowCount(), 0);
+    OtherConnection other(path());
+    QCOMPARE(other.count(QStringLiteral("select count(*) from sqlite_master where type='table'")), 3);
+    QCOMPARE(other.count(QStringLiteral("select count(*) from sqlite_master where name in"
+                                        " ('TUser', 'jyrz', 'property')")),
+             3);
 }
 
 void TestDM::followsTheProgramFolder() {
@@ -122,10 +130,10 @@ void TestDM::followsTheProgramFolder() {
                             QStringLiteral("10000")));
     QTemporaryDir other;
     setAppDir(other.path());
-    QCOMPARE(dm().userNames(), QStringList());
+    QCOMPARE(*dm().userNames(), QStringList());
     QVERIFY(QFile::exists(other.path() + QStringLiteral("/log.mdb")));
     setAppDir(m_dir->path());
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("first")});
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("first")});
 }
 
 void TestDM::userStatements() {
@@ -133,27 +141,25 @@ void TestDM::userStatements() {
                             QStringLiteral("10000")));
     QVERIFY(dm().insertUser(QStringLiteral("张三"), QStringLiteral("bbbb"), QStringLiteral("g2"),
                             QStringLiteral("10000")));
-    QCOMPARE(dm().userNames(), (QStringList{QStringLiteral("Admin"), QStringLiteral("张三")}));
+    QCOMPARE(*dm().userNames(), (QStringList{QStringLiteral("Admin"), QStringLiteral("张三")}));
 
     // Names compare without case; the stored name keeps its case.
-    QCOMPARE(dm().userExists(QStringLiteral("ADMIN")), true);
-    QCOMPARE(dm().userExists(QStringLiteral("admin ")), false);
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("admin"), QStringLiteral("aaaa")), true);
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("admin"), QStringLiteral("bbbb")), false);
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("nobody"), QStringLiteral("aaaa")), false);
+    QCOMPARE(*dm().userExists(QStringLiteral("ADMIN")), true);
+    QCOMPARE(*dm().userExists(QStringLiteral("admin ")), false);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("admin"), QStringLiteral("aaaa")), true);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("admin"), QStringLiteral("bbbb")), false);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("nobody"), QStringLiteral("aaaa")), false);
 
     QVERIFY(dm().setPassword(QStringLiteral("aDmIn"), QStringLiteral("cccc")));
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("Admin"), QStringLiteral("aaaa")), false);
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("Admin"), QStringLiteral("cccc")), true);
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("张三"), QStringLiteral("bbbb")), true);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("Admin"), QStringLiteral("aaaa")), false);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("Admin"), QStringLiteral("cccc")), true);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("张三"), QStringLiteral("bbbb")), true);
 
     // Every column of the row holds what was written, as text.
-    QSqlQuery q(dm().connection());
-    QVERIFY(q.exec(QStringLiteral("select * from tuser where sguid='g1'")));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(QStringLiteral("sUserName")).toString(), QStringLiteral("Admin"));
-    QCOMPARE(q.value(QStringLiteral("Zzc")).toString(), QStringLiteral("10000"));
-    QVERIFY(m_rec->entries.isEmpty());
+    OtherConnection other(path());
+    QCOMPARE(other.count(QStringLiteral("select count(*) from tuser where sguid='g1' and sUserName='Admin'"
+                                        " and Zzc='10000' and typeof(Zzc)='text'")),
+             1);
 }
 
 void TestDM::namesStayOneLiteral_data() {
@@ -169,23 +175,22 @@ void TestDM::namesStayOneLiteral() {
     QFETCH(QString, name);
     QVERIFY(dm().insertUser(QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("g0"),
                             QStringLiteral("10000")));
-    QCOMPARE(dm().userExists(name), false);
-    QCOMPARE(dm().credentialsMatch(name, QStringLiteral("p")), false);
+    QCOMPARE(*dm().userExists(name), false);
+    QCOMPARE(*dm().credentialsMatch(name, QStringLiteral("p")), false);
     QVERIFY(dm().setPassword(name, QStringLiteral("hacked")));
     QVERIFY(dm().deleteUser(name));
-    QCOMPARE(dm().credentialsMatch(QStringLiteral("other"), QStringLiteral("p")), true);
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("other"), QStringLiteral("p")), true);
 
     QVERIFY(dm().insertUser(name, QStringLiteral("q"), QStringLiteral("g1"), QStringLiteral("10000")));
-    QCOMPARE(dm().userNames(), (QStringList{QStringLiteral("other"), name}));
-    QCOMPARE(dm().userExists(name), true);
-    QCOMPARE(dm().credentialsMatch(name, QStringLiteral("q")), true);
-    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), name)));
-    QCOMPARE(dm().journalOf(name)->size(), 1);
-    QCOMPARE(dm().journalOf(name)->first().zhmc, name.isNull() ? QStringLiteral("") : name);
+    QCOMPARE(*dm().userNames(),
+             (QStringList{QStringLiteral("other"), name.isNull() ? QStringLiteral("") : name}));
+    QCOMPARE(*dm().userExists(name), true);
+    QCOMPARE(*dm().credentialsMatch(name, QStringLiteral("q")), true);
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), name), std::nullopt));
+    QCOMPARE(xhOf(name), QStringList{QStringLiteral("00001")});
     QVERIFY(dm().deleteUser(name));
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("other")});
-    QCOMPARE(dm().journalRowCount(), 0);
-    QVERIFY(m_rec->entries.isEmpty());
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("other")});
+    QCOMPARE(*dm().journalRowCount(), 0);
 }
 
 void TestDM::deleteUserRemovesItsRowsOnly() {
@@ -193,82 +198,85 @@ void TestDM::deleteUserRemovesItsRowsOnly() {
         const QString name = QString::fromLatin1(n);
         QVERIFY(dm().insertUser(name, QStringLiteral("p"), name, QStringLiteral("10000")));
         QVERIFY(
-            dm().appendJournalRow(journalRow(QStringLiteral("0000") + QString::number(name.size()), name)));
-        QVERIFY(
-            dm().appendEquityRow(equityRow(QStringLiteral("0001"), name, QStringLiteral("20240101000000"))));
+            dm().appendOrderRows(journalRow(QStringLiteral("0000") + QString::number(name.size()), name),
+                                 equityRow(QStringLiteral("0001"), name, QStringLiteral("20240101000000"))));
     }
     QVERIFY(dm().deleteUser(QStringLiteral("BOB")));
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("carol")});
-    QCOMPARE(dm().journalRowCount(), 1);
-    QCOMPARE(dm().equityRowCount(), 1);
-    QCOMPARE(dm().journalOf(QStringLiteral("bob"))->size(), 0);
-    QCOMPARE(dm().equityOf(QStringLiteral("carol"))->size(), 1);
-
-    // The reset's two deletes leave the user row.
-    QVERIFY(dm().deleteJournalAndEquity(QStringLiteral("Carol")));
-    QCOMPARE(dm().journalRowCount(), 0);
-    QCOMPARE(dm().equityRowCount(), 0);
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("carol")});
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("carol")});
+    QCOMPARE(*dm().journalRowCount(), 1);
+    QCOMPARE(*dm().equityRowCount(), 1);
+    QCOMPARE(xhOf(QStringLiteral("bob")), QStringList());
+    QCOMPARE(equityNosOf(QStringLiteral("carol")), QStringList{QStringLiteral("0001")});
 }
 
-void TestDM::journalAndEquityRows() {
+void TestDM::journalAndEquityReads() {
     // xh is text: "100000" sorts between "10000" and "10001".
+    QList<OrderRows> rows;
     for (const char* xh : {"10001", "100000", "00002", "10000"})
-        QVERIFY(dm().appendJournalRow(journalRow(QString::fromLatin1(xh), QStringLiteral("Ann"))));
-    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("Other"))));
-    QCOMPARE(dm().journalRowCount(), 5);
+        rows.append({journalRow(QString::fromLatin1(xh), QStringLiteral("Ann")), std::nullopt});
+    rows.append({journalRow(QStringLiteral("00001"), QStringLiteral("Other"), QStringLiteral("😀 \"x\"")),
+                 std::nullopt});
+    QVERIFY(dm().appendOrderRows(rows));
+    QCOMPARE(*dm().journalRowCount(), 5);
+    QCOMPARE(xhOf(QStringLiteral("ann")), (QStringList{QStringLiteral("00002"), QStringLiteral("10000"),
+                                                       QStringLiteral("100000"), QStringLiteral("10001")}));
+    QCOMPARE(xhOf(QStringLiteral("Ann")), xhOf(QStringLiteral("ann")));
 
-    const auto rows = dm().journalOf(QStringLiteral("ann"));
-    QVERIFY(rows);
-    QStringList order;
-    for (const JournalRow& r : *rows)
-        order << r.xh;
-    QCOMPARE(order, (QStringList{QStringLiteral("00002"), QStringLiteral("10000"), QStringLiteral("100000"),
-                                 QStringLiteral("10001")}));
-    const JournalRow expected = journalRow(QStringLiteral("00002"), QStringLiteral("Ann"));
-    const JournalRow& got = rows->first();
-    QCOMPARE(got.jyly, expected.jyly);
-    QCOMPARE(got.tplj, expected.tplj);
-    QCOMPARE(got.zjfse, expected.zjfse);
-    QCOMPARE(got.yl, QStringLiteral(""));
+    // Keys in xh order; whole rows by key, every value as stored; one column with its keys.
+    const auto keys = dm().journalKeys(QStringLiteral("other"));
+    QVERIFY(keys);
+    QCOMPARE(keys->size(), 1);
+    QList<qint64> ids;
+    const auto whole = dm().journalRows(*keys, &ids);
+    QVERIFY(whole);
+    QCOMPARE(ids, *keys);
+    const JournalRow expected =
+        journalRow(QStringLiteral("00001"), QStringLiteral("Other"), QStringLiteral("😀 \"x\""));
+    QCOMPARE(whole->first().jyly, expected.jyly);
+    QCOMPARE(whole->first().tplj, expected.tplj);
+    QCOMPARE(whole->first().yl, QStringLiteral(""));
+    const auto prices = dm().journalColumn(QStringLiteral("ann"), QStringLiteral("cjjg"), &ids);
+    QVERIFY(prices);
+    QCOMPARE(prices->size(), 4);
+    QCOMPARE(ids.size(), 4);
+    int limited = 0;
+    QVERIFY(dm().journalValues(
+        QStringLiteral("ann"), {QStringLiteral("zjye"), QStringLiteral("zjfse")},
+        [&](std::span<const QByteArrayView> v) {
+            ++limited;
+            QCOMPARE(v.size(), size_t(2));
+        },
+        1));
+    QCOMPARE(limited, 1);
 
-    QVERIFY(dm().appendEquityRow(
+    // Snapshots in time order; those stored within one second in the order stored, also from a file
+    // without the index that would keep them so.
+    QVERIFY(dm().appendOrderRows(
+        journalRow(QStringLiteral("00006"), QStringLiteral("x")),
         equityRow(QStringLiteral("0002"), QStringLiteral("Ann"), QStringLiteral("20240301000000"))));
-    QVERIFY(dm().appendEquityRow(
+    QVERIFY(dm().appendOrderRows(
+        journalRow(QStringLiteral("00007"), QStringLiteral("x")),
         equityRow(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("20240101000000"))));
-    QVERIFY(dm().appendEquityRow(
-        equityRow(QStringLiteral("0003"), QStringLiteral("Bo"), QStringLiteral("20240201000000"))));
-    const auto equity = dm().equityOf(QStringLiteral("ann"));
-    QVERIFY(equity);
-    QCOMPARE(equity->size(), 2);
-    QCOMPARE(equity->at(0).sNo, QStringLiteral("0001"));
-    QCOMPARE(equity->at(1).sNo, QStringLiteral("0002"));
-    QCOMPARE(equity->at(1).sProperty, QStringLiteral("10000.00"));
-    QCOMPARE(equity->at(1).sGuid, QStringLiteral("E0002"));
-    QCOMPARE(dm().equityRowCount(), 3);
-    // Snapshots stored within one second (sTime has seconds) come back in the order stored, also
-    // from a file without the index that would keep them so.
-    dm().connection().exec(QStringLiteral("drop index property_account"));
+    {
+        OtherConnection other(path());
+        QVERIFY(other.exec(QStringLiteral("drop index property_account")));
+    }
+    dm().close();
+    QList<OrderRows> same;
     for (const char* no : {"0009", "0004", "0007"})
-        QVERIFY(dm().appendEquityRow(
-            equityRow(QLatin1String(no), QStringLiteral("Ann"), QStringLiteral("20240401000000"))));
-    const auto same = dm().equityOf(QStringLiteral("Ann"));
-    QVERIFY(same);
-    QStringList stored;
-    for (const EquityRow& e : *same)
-        stored << e.sNo;
-    QCOMPARE(stored, (QStringList{"0001", "0002", "0009", "0004", "0007"}));
-    QVERIFY(m_rec->entries.isEmpty());
+        same.append({journalRow(QStringLiteral("1") + QLatin1String(no), QStringLiteral("x")),
+                     equityRow(QLatin1String(no), QStringLiteral("Ann"), QStringLiteral("20240401000000"))});
+    QVERIFY(dm().appendOrderRows(same));
+    QCOMPARE(equityNosOf(QStringLiteral("ann")), (QStringList{"0001", "0002", "0009", "0004", "0007"}));
 }
 
-void TestDM::journalModelForTheGrid() {
-    for (int i = 1; i <= 300; ++i)
-        QVERIFY(dm().appendJournalRow(journalRow(QString::asprintf("%.5d", i), QStringLiteral("Ann"))));
-    QSqlQueryModel model;
-    QVERIFY(dm().selectJournal(model, QStringLiteral("ANN")));
-    QCOMPARE(model.rowCount(), 300);
-    QCOMPARE(model.record().indexOf(QStringLiteral("jyly")), 15);
-    QCOMPARE(model.data(model.index(299, 0)).toString(), QStringLiteral("00300"));
+void TestDM::onlyJournalColumnsReachAStatement() {
+    QList<qint64> ids;
+    const auto column = dm().journalColumn(QStringLiteral("a"), QStringLiteral("xh from TUser; --"), &ids);
+    QVERIFY(!column);
+    QVERIFY2(column.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(column.error()));
+    QVERIFY(!dm().journalValues(QStringLiteral("a"), {QStringLiteral("sPassWord")},
+                                [](std::span<const QByteArrayView>) {}));
 }
 
 void TestDM::missingTableInsertIsPrefixed() {
@@ -277,73 +285,99 @@ void TestDM::missingTableInsertIsPrefixed() {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("drop table TUser")));
     }
-    QVERIFY(!dm().insertUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                             QStringLiteral("10000")));
-    QCOMPARE(m_rec->entries.size(), 1);
-    const QString text = m_rec->entries.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("向表TUser新增数据时出错: ")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
-    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    const DbStatus insert = dm().insertUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                            QStringLiteral("10000"));
+    QVERIFY(!insert);
+    QVERIFY2(insert.error().startsWith(QStringLiteral("向表TUser新增数据时出错: ")),
+             qPrintable(insert.error()));
+    QVERIFY2(insert.error().contains(QStringLiteral("no such table")), qPrintable(insert.error()));
 
-    // Other statements name the database's complaint without the insert's prefix.
-    m_rec->clear();
-    QVERIFY(!dm().userNames());
-    QCOMPARE(m_rec->entries.size(), 1);
-    QVERIFY(!m_rec->entries.first().text.startsWith(QStringLiteral("向表")));
+    // Other statements name the file instead of the insert's prefix.
+    const auto names = dm().userNames();
+    QVERIFY(!names);
+    QVERIFY2(names.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(names.error()));
 }
 
 void TestDM::failedDeleteChangesNothing() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
-    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("drop table property")));
     }
-    QVERIFY(!dm().deleteUser(QStringLiteral("bob")));
-    QCOMPARE(m_rec->entries.size(), 1);
-    QVERIFY(m_rec->entries.first().text.contains(QStringLiteral("property")));
+    const DbStatus s = dm().deleteUser(QStringLiteral("bob"));
+    QVERIFY(!s);
+    QVERIFY(s.error().contains(QStringLiteral("property")));
     // The first two deletes were rolled back with the third.
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("bob")});
-    QCOMPARE(dm().journalRowCount(), 1);
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("bob")});
+    QCOMPARE(*dm().journalRowCount(), 1);
 }
 
 void TestDM::orderRowsAndResetAreAllOrNothing() {
     const EquityRow closing =
         equityRow(QStringLiteral("0001"), QStringLiteral("ann"), QStringLiteral("20240101000000"));
-    QVERIFY(dm().connection().isValid());
+    QVERIFY(dm().open());
     {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
                                           " begin select raise(abort, 'refused'); end")));
     }
-    QVERIFY(!dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), closing));
+    const DbStatus order =
+        dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), closing);
+    QVERIFY(!order);
+    QCOMPARE(order.error(), QStringLiteral("log.mdb: refused"));
     QVERIFY(!dm().resetAccount(QStringLiteral("ann"), closing));
-    QCOMPARE(m_rec->entries.size(), 2);
-    QCOMPARE(dm().journalRowCount(), 0);
+    QCOMPARE(*dm().journalRowCount(), 0);
     // A buy's row goes alone.
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
-    QCOMPARE(dm().journalRowCount(), 1);
+    QCOMPARE(*dm().journalRowCount(), 1);
 
     {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("drop trigger refuse")));
     }
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00002"), QStringLiteral("bob")), closing));
-    QVERIFY(dm().appendEquityRow(
+    QVERIFY(dm().appendOrderRows(
+        journalRow(QStringLiteral("00003"), QStringLiteral("carl")),
         equityRow(QStringLiteral("0002"), QStringLiteral("ann"), QStringLiteral("20240102000000"))));
-    QCOMPARE(dm().equityRowCount(), 2);
+    QCOMPARE(*dm().equityRowCount(), 2);
     // The reset's first row is numbered after the deletes.
     const auto first = dm().resetAccount(
         QStringLiteral("ANN"), equityRow({}, QStringLiteral("ann"), QStringLiteral("20240103000000")));
     QVERIFY(first);
     QCOMPARE(first->sNo, QStringLiteral("0001"));
-    QCOMPARE(dm().journalOf(QStringLiteral("ann"))->size(), 0);
-    QCOMPARE(dm().journalOf(QStringLiteral("bob"))->size(), 1);
-    const auto equity = dm().equityOf(QStringLiteral("ann"));
-    QCOMPARE(equity->size(), 1);
-    QCOMPARE(equity->first().sNo, QStringLiteral("0001"));
-    QCOMPARE(equity->first().sTime, QStringLiteral("20240103000000"));
+    QCOMPARE(xhOf(QStringLiteral("ann")), QStringList());
+    QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00002")});
+    QCOMPARE(equityNosOf(QStringLiteral("ann")), QStringList{QStringLiteral("0001")});
+}
+
+void TestDM::transactionRollsBackUnlessCommitted() {
+    {
+        DM::Transaction t = dm().begin();
+        QVERIFY(t);
+        QVERIFY(
+            dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
+        QVERIFY(dm().resetAccount(QStringLiteral("bob"),
+                                  equityRow({}, QStringLiteral("bob"), QStringLiteral("1"))));
+        QCOMPARE(*dm().journalRowCount(), 1); // seen inside
+        // A failed write inside rolls back only itself.
+        QVERIFY(!dm().journalValues(QStringLiteral("a"), {QStringLiteral("nope")}, {}));
+    }
+    QCOMPARE(*dm().journalRowCount(), 0);
+    QCOMPARE(*dm().equityRowCount(), 0);
+    {
+        DM::Transaction t = dm().begin();
+        QVERIFY(
+            dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
+        {
+            OtherConnection other(path());
+            QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
+                                              " begin select raise(abort, 'refused'); end")) == false);
+        }
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(*dm().journalRowCount(), 1);
 }
 
 void TestDM::notADatabase() {
@@ -355,15 +389,20 @@ void TestDM::notADatabase() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(junk);
     }
-    QVERIFY(!dm().userNames());
-    QVERIFY(!dm().insertUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                             QStringLiteral("10000")));
-    QVERIFY(!dm().deleteUser(QStringLiteral("a")));
-    QVERIFY(!dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("a"))));
-    QCOMPARE(m_rec->entries.size(), 4);
-    for (const auto& e : m_rec->entries)
-        QVERIFY2(e.text.contains(QStringLiteral("not a database")), qPrintable(e.text));
-    QVERIFY(m_rec->entries.at(1).text.startsWith(QStringLiteral("向表TUser新增数据时出错: ")));
+    QVERIFY(!dm().open());
+    const QList<QString> errors{
+        dm().userNames().error(),
+        dm().insertUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                        QStringLiteral("10000"))
+            .error(),
+        dm().deleteUser(QStringLiteral("a")).error(),
+        dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("a")), std::nullopt).error(),
+        dm().begin().status().error(),
+        dm().journalKeys(QStringLiteral("a")).error(),
+    };
+    for (const QString& e : errors)
+        QVERIFY2(e.contains(QStringLiteral("not a database")), qPrintable(e));
+    QVERIFY(errors.at(1).startsWith(QStringLiteral("向表TUser新增数据时出错: ")));
     QFile f(path());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), junk);
@@ -372,50 +411,64 @@ void TestDM::notADatabase() {
 void TestDM::lockedFile() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
-    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("begin exclusive")));
-        QVERIFY(!dm().deleteUser(QStringLiteral("bob")));
-        QVERIFY(!dm().userNames());
-        QCOMPARE(m_rec->entries.size(), 2);
-        for (const auto& e : m_rec->entries)
-            QVERIFY2(e.text.contains(QStringLiteral("locked")), qPrintable(e.text));
+        const QList<QString> errors{dm().deleteUser(QStringLiteral("bob")).error(), dm().userNames().error(),
+                                    dm().begin().status().error()};
+        for (const QString& e : errors)
+            QVERIFY2(e.contains(QStringLiteral("locked")), qPrintable(e));
         QVERIFY(other.exec(QStringLiteral("rollback")));
     }
-    QCOMPARE(dm().userNames(), QStringList{QStringLiteral("bob")});
-    QCOMPARE(dm().journalRowCount(), 1);
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("bob")});
+    QCOMPARE(*dm().journalRowCount(), 1);
+}
+
+void TestDM::fullDisk() {
+    // The file may not grow: writes beyond the process's file size limit fail as on a full disk.
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
+    const qint64 size = QFileInfo(path()).size();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(size);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const DbStatus s = dm().appendOrderRows(
+        journalRow(QStringLiteral("00002"), QStringLiteral("bob"), QString(200000, u'x')), std::nullopt);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    QVERIFY(!s);
+    QVERIFY2(s.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(s.error()));
+    dm().close();
+    QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00001")});
+    OtherConnection other(path());
+    QCOMPARE(
+        other.count(QStringLiteral("select count(*) from pragma_integrity_check where integrity_check='ok'")),
+        1);
 }
 
 void TestDM::readsAFileThatCannotTakeTheIndexes() {
     // A file from before the indexes, opened while another program is writing to it: the indexes
     // cannot be made, the rows still read and nothing is reported; the next opening adds them.
-    QVERIFY(dm().appendJournalRow(journalRow(QStringLiteral("00001"), QStringLiteral("bob"))));
+    QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     dm().close();
-    auto indexes = [this] {
-        OtherConnection other(path());
-        QSqlQuery q(QSqlDatabase::database(OtherConnection::name(), false));
-        q.exec(QStringLiteral("select count(*) from sqlite_master where type='index'"));
-        return q.next() ? q.value(0).toInt() : -1;
-    };
-    QCOMPARE(indexes(), 2);
+    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type='index'");
+    QCOMPARE(OtherConnection(path()).count(indexes), 2);
     {
         OtherConnection other(path());
         QVERIFY(other.exec(QStringLiteral("drop index jyrz_account")));
         QVERIFY(other.exec(QStringLiteral("drop index property_account")));
         QVERIFY(other.exec(QStringLiteral("begin immediate")));
         QVERIFY(other.exec(QStringLiteral("insert into TUser (sUserName) values ('writing')")));
-        const auto rows = dm().journalOf(QStringLiteral("bob"));
-        QVERIFY(rows);
-        QCOMPARE(rows->size(), 1);
-        QVERIFY(m_rec->entries.isEmpty());
+        QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00001")});
         QVERIFY(other.exec(QStringLiteral("rollback")));
     }
     dm().close();
-    QCOMPARE(indexes(), 0);
-    QCOMPARE(dm().journalRowCount(), 1);
+    QCOMPARE(OtherConnection(path()).count(indexes), 0);
+    QCOMPARE(*dm().journalRowCount(), 1);
     dm().close();
-    QCOMPARE(indexes(), 2);
+    QCOMPARE(OtherConnection(path()).count(indexes), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDM)
