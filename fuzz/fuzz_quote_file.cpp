@@ -1,7 +1,6 @@
 // A whole quote file: the two-pass loader (line census, then parsing) must agree with itself: a
 // stretch loaded by LoadRange holds the same lines as the whole file loaded by LoadFile, for
-// any bytes and any line breaks.
-#include "SilentDialogs.h"
+// any bytes and any line breaks, and its count of bad lines stays within the stretch.
 #include "Tstock.h"
 
 #include <QFile>
@@ -11,7 +10,6 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentDialogs dialogs;
     static QTemporaryDir dir;
     if (size < 2)
         return 0;
@@ -30,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     all.groupSize = 1;
     if (!all.LoadFile() || all.count != all.rows.size())
         std::abort();
+    const LoadReport& whole = all.lastLoad;
+    if (whole.failed() || whole.badLines < 0 || whole.badLines > all.count ||
+        (whole.badLines == 0) != (whole.firstBadLine == 0) || whole.firstBadLine > all.count)
+        std::abort();
     Tstock part;
     part.fileName = path;
     part.groupSize = group;
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     const int lines = start <= end ? end - start + 1 : 0;
     if (part.count != (lines + group - 1) / group)
+        std::abort();
+    // The stretch's bad lines are among the file's, numbered as lines of the file.
+    const LoadReport& stretch = part.lastLoad;
+    if (stretch.failed() || stretch.badLines > lines || stretch.badLines > whole.badLines ||
+        (stretch.badLines == 0) != (stretch.firstBadLine == 0) ||
+        (stretch.badLines > 0 && (stretch.firstBadLine <= start || stretch.firstBadLine > end + 1 ||
+                                  stretch.firstBadLine < whole.firstBadLine)))
         std::abort();
     for (int i = 0; i < part.count; ++i) {
         const int line = qMin(start + i * group + group - 1, end);

@@ -1,22 +1,17 @@
-// One quote line: the parser must take any bytes without a crash or a sanitizer report, accept
-// exactly the lines it reports as good, and hand back texts that lie inside the line.
+// One quote line: the parser must take any bytes without a crash or a sanitizer report, leave the
+// record alone for a line it refuses, and hand back texts that lie inside the line.
 #include "Price.h"
-#include "SilentDialogs.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentDialogs dialogs;
     const QByteArrayView line(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Price p;
     p.date.assign("previous");
     p.close = 42;
-    const long before = dialogs.messages;
-    const bool ok = ParseQuoteLine(line, 7, p);
-    if (ok != (dialogs.messages == before))
-        std::abort(); // a message exactly for a bad line
+    const bool ok = parseQuoteFields(line, 7, p);
     if (!ok) {
         if (p.date.bytes() != QByteArrayView("previous") || p.close != 42 || p.index != 0)
             std::abort(); // a bad line leaves the record as it was

@@ -1,15 +1,16 @@
 // A buy and a closing sale as the user sees them (btnBuyClick / btnSellClick: the order, the chart
-// picture, the journal row, the settings save and the journal refresh) with 10,000 journal rows
-// of the user present, against the floor measured in the same run: the JPEG of that chart, one
-// committed SQLite insert and one atomic config.ini write. Prints medians and the ratio.
+// picture, the journal row, the settings save and the journal refresh, as one unit of work) with 10,000
+// journal rows of the user present, against the floor measured in the same run: the JPEG of that chart, one
+// committed SQLite insert and one atomic config.ini write of the user's settings. Prints medians and the
+// ratio.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "Dialogs.h"
-#include "IniFile.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
+#include "Settings.h"
 #include "TForm1.h"
 #include "TForm5.h"
 #include "TrainingView.h"
@@ -19,8 +20,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -48,21 +47,28 @@ double medianMs(const std::function<void()>& prepare, const std::function<void()
 }
 
 bool fillJournal(const QString& user) {
-    QSqlDatabase db = DM::instance().connection();
-    if (!db.transaction())
-        return false;
-    QSqlQuery q(db);
-    q.prepare("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, sxf, zjfse, zjye, jyjg, czsj, "
-              "jyly, guid, tplj) values (?, ?, '0001', 'buy', '20100101', '600000', '100', '10', '8.00', "
-              "'-1008.00', '1000.00', '1', '2010/1/1 10:00:00', 'bench', ?, '')");
+    QList<OrderRows> rows;
+    rows.reserve(kJournalRows);
     for (int i = 0; i < kJournalRows; ++i) {
-        q.addBindValue(QString::asprintf("%.5d", i + 1));
-        q.addBindValue(user);
-        q.addBindValue(QStringLiteral("g%1").arg(i));
-        if (!q.exec())
-            return false;
+        JournalRow r;
+        r.xh = QString::asprintf("%.5d", i + 1);
+        r.zhmc = user;
+        r.jycs = "0001";
+        r.jyfx = "buy";
+        r.jyrq = "20100101";
+        r.gpdm = "600000";
+        r.mmsl = "100";
+        r.cjjg = "10";
+        r.sxf = "8.00";
+        r.zjfse = "-1008.00";
+        r.zjye = "1000.00";
+        r.jyjg = "1";
+        r.czsj = "2010/1/1 10:00:00";
+        r.jyly = "bench";
+        r.guid = QStringLiteral("g%1").arg(i);
+        rows.append({r, std::nullopt});
     }
-    return db.commit();
+    return DM::instance().appendOrderRows(rows).ok();
 }
 
 } // namespace
@@ -131,10 +137,11 @@ int main(int argc, char** argv) {
         chart->saveJpeg(dir.filePath("log/floor.jpg"), &error);
         row.xh = QString::asprintf("%.5d", 900000 + n);
         row.guid = QStringLiteral("f%1").arg(n++);
-        DM::instance().appendJournalRow(row);
-        IniFile ini(dir.filePath("config.ini"));
-        ini.writeString(user, "可用资金", QString::number(n));
-        ini.save(&error);
+        DM::instance().appendOrderRows(row, std::nullopt);
+        SettingsFile file;
+        UserSettings settings;
+        settings.cash = QString::number(n);
+        file.saveUser(user, settings, &error);
     });
 
     std::printf("journal rows of the user: %d, chart %dx%d, median of %d runs\n", kJournalRows,

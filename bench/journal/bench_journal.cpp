@@ -1,48 +1,50 @@
-// Figures of the journal tabs, painted offscreen, with 10,000 journal rows and 10,000 equity
-// snapshots of the user beside as many of another user (the statements select the user's half):
+// Figures of the journal tabs, painted offscreen, with 10,000 and with 100,000 journal rows and as
+// many equity snapshots of the user, beside as many of another user (the statements select the
+// user's half):
 //  - BM_GridRefresh: RefreshJournal and the grid's first paint.
 //  - BM_TitleSort: one click on the "price" title (ascending, descending, back to xh order in
 //    turn) and the paint after it.
-//  - BM_Export: the export button: re-read, lines, file in tradeLog/, the grid's paint.
+//  - BM_Export: the export button: re-read, lines, file in tradeLog/, the grid's paint. Its success
+//    text goes to standard error, where texts go without the program's message boxes.
 //  - BM_EquityRebuild: the equity tab's rebuild from the database and the chart's first paint.
 // Counters median_ms (wall clock, the figure the targets are set in) and median_cpu_ms (this
-// thread's processor time) per benchmark.
+// thread's processor time) per benchmark; at the end each benchmark's median at 100,000 rows is
+// printed against its median at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "DM.h"
-#include "Dialogs.h"
 #include "EquityCurveView.h"
+#include "JournalExport.h"
 #include "JournalModel.h"
+#include "JournalSizes.h"
 #include "JournalView.h"
 #include "PlotWidget.h"
 #include "TForm5.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kRowsPerUser = 10000;
 const QString kUser = QStringLiteral("trader");
 const QString kOther = QStringLiteral("someone else");
 
 JournalRow journalRow(int serial, const QString& account) {
     const bool buy = serial % 4 < 2;
     JournalRow r;
-    r.xh = QString::asprintf("%.5d", serial);
+    r.xh = QString::asprintf("%.6d", serial);
     r.zhmc = account;
     r.jycs = QString::asprintf("%.4d", serial / 2 + 1);
     r.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
@@ -63,33 +65,40 @@ JournalRow journalRow(int serial, const QString& account) {
     return r;
 }
 
-// The database of the figures: both users' rows interleaved, as two traders sharing one program
-// would leave them.
-struct Data {
-    QTemporaryDir dir;
-    RecordingDialogs dialogs;
-
-    Data() {
-        setAppDir(dir.path());
-        DM& dm = DM::instance();
-        // Setting up 40,000 rows without waiting for the disk after each.
-        QSqlQuery(dm.connection()).exec(QStringLiteral("PRAGMA synchronous=OFF"));
-        QSqlQuery(dm.connection()).exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-        for (int i = 1; i <= 2 * kRowsPerUser; ++i) {
+// The database of the figures for `rowsPerUser`, in a folder of its own: both users' rows
+// interleaved, as two traders sharing one program would leave them, each with a snapshot, stored
+// in one transaction.
+class Data {
+public:
+    explicit Data(int rowsPerUser) {
+        setAppDir(m_dir.path());
+        QList<OrderRows> orders;
+        orders.reserve(2 * rowsPerUser);
+        for (int i = 1; i <= 2 * rowsPerUser; ++i) {
             const QString& who = i % 2 ? kUser : kOther;
-            if (!dm.appendJournalRow(journalRow(i, who)))
-                qFatal("cannot fill the journal");
-            const QString no = QString::asprintf("%.4d", i);
-            const QString time = QString::asprintf("2024%.10d", i);
-            if (!dm.appendEquityRow({no, QString::number(10000 + (i * 37 % 5000), 'f', 2), time, no, who}))
-                qFatal("cannot fill the equity table");
+            const QString no = QString::asprintf("%.6d", i);
+            orders.append({journalRow(i, who), EquityRow{no, QString::number(10000 + (i * 37 % 5000), 'f', 2),
+                                                         QString::asprintf("2024%.10d", i), no, who}});
         }
+        const DbStatus stored = DM::instance().appendOrderRows(
+            std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
+        if (!stored)
+            qFatal("cannot fill the journal: %s", qPrintable(stored.error()));
     }
+    // Makes this database the one the data module reads.
+    void use() const { setAppDir(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir;
 };
 
-Data& data() {
-    static Data d;
-    return d;
+const Data& data(int rowsPerUser) {
+    static std::map<int, std::unique_ptr<Data>> made;
+    std::unique_ptr<Data>& d = made[rowsPerUser];
+    if (!d)
+        d = std::make_unique<Data>(rowsPerUser);
+    d->use();
+    return *d;
 }
 
 // The two tabs as the main window shows them, at its usual size.
@@ -106,8 +115,8 @@ struct Tabs {
     plot::PlotWidget DBChart1;
     EquityCurveView equity{{&DBChart1}, [] { return kUser; }};
 
-    Tabs() {
-        data();
+    explicit Tabs(int rowsPerUser) {
+        data(rowsPerUser);
         auto* layout = new QVBoxLayout(&logTab);
         auto* strip = new QHBoxLayout;
         strip->addWidget(RzStatusPane2);
@@ -124,7 +133,9 @@ struct Tabs {
     }
 };
 
-template <class Step> void measure(benchmark::State& state, Step step) {
+// Times `step` per iteration; `between` runs after each step, outside the time.
+template <class Step, class Between>
+void measure(benchmark::State& state, const char* name, Step step, Between between) {
     std::vector<double> ms, cpu;
     for (auto _ : state) {
         const double c0 = threadCpuMs();
@@ -135,59 +146,82 @@ template <class Step> void measure(benchmark::State& state, Step step) {
         const double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000);
+        between();
     }
     state.counters["median_ms"] = median(ms);
     state.counters["median_cpu_ms"] = median(cpu);
+    recordMedian(name, static_cast<int>(state.range(0)), median(ms));
+}
+
+template <class Step> void measure(benchmark::State& state, const char* name, Step step) {
+    measure(state, name, step, [] {});
 }
 
 void BM_GridRefresh(benchmark::State& state) {
-    Tabs t;
-    measure(state, [&] {
+    Tabs t(static_cast<int>(state.range(0)));
+    measure(state, "GridRefresh", [&] {
         t.log.RefreshJournal(kUser);
         t.logTab.repaint();
     });
     state.counters["rows"] = t.log.model()->rowCount();
 }
-BENCHMARK(BM_GridRefresh)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TitleSort(benchmark::State& state) {
-    Tabs t;
+    Tabs t(static_cast<int>(state.range(0)));
     t.log.RefreshJournal(kUser);
     t.logTab.repaint();
-    measure(state, [&] {
+    measure(state, "TitleSort", [&] {
         t.log.SortGridByColumn(JournalModel::Cjjg);
         t.logTab.repaint();
     });
     state.counters["rows"] = t.log.proxy()->rowCount();
 }
-BENCHMARK(BM_TitleSort)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Export(benchmark::State& state) {
-    Tabs t;
+    Tabs t(static_cast<int>(state.range(0)));
     t.log.RefreshJournal(kUser);
     t.logTab.repaint();
     // A new file name each time: one second later per export.
     QDateTime clock(QDate(2024, 1, 2), QTime(9, 30));
     t.log.setClock([&] { return clock = clock.addSecs(1); });
-    measure(state, [&] {
-        t.log.btndcClick();
-        t.logTab.repaint();
-    });
-    if (data().dialogs.entries.size() != static_cast<qsizetype>(state.iterations()))
-        state.SkipWithError("an export did not report success");
-    data().dialogs.clear();
+    qint64 written = 0;
+    measure(
+        state, "Export",
+        [&] {
+            t.log.btndcClick();
+            t.logTab.repaint();
+        },
+        [&] {
+            // Each file is checked and removed, so that the folder does not grow by a file an export.
+            QFile file(journal::exportPath(clock));
+            if (file.size() > 0 && file.remove())
+                ++written;
+        });
+    if (written != static_cast<qint64>(state.iterations()))
+        state.SkipWithError("an export wrote no file");
 }
-BENCHMARK(BM_Export)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EquityRebuild(benchmark::State& state) {
-    Tabs t;
-    measure(state, [&] {
+    Tabs t(static_cast<int>(state.range(0)));
+    measure(state, "EquityRebuild", [&] {
         t.equity.Rebuild(kUser);
         t.DBChart1.repaint();
     });
     state.counters["points"] = t.equity.Series10()->count();
 }
-BENCHMARK(BM_EquityRebuild)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same iterations for both sizes: the medians compare like with like.
+#define JOURNAL_BENCHMARK(fn)                                                                                \
+    BENCHMARK(fn)                                                                                            \
+        ->Arg(kSmallJournal)                                                                                 \
+        ->Arg(kLargeJournal)                                                                                 \
+        ->Iterations(40)                                                                                     \
+        ->UseManualTime()                                                                                    \
+        ->Unit(benchmark::kMillisecond)
+JOURNAL_BENCHMARK(BM_GridRefresh);
+JOURNAL_BENCHMARK(BM_TitleSort);
+JOURNAL_BENCHMARK(BM_Export);
+JOURNAL_BENCHMARK(BM_EquityRebuild);
 
 } // namespace
 
@@ -197,6 +231,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSizeRatios();
     DM::instance().close();
     return 0;
 }

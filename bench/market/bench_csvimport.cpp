@@ -7,7 +7,6 @@
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "CsvImport.h"
-#include "Dialogs.h"
 #include "QuoteFile.h"
 #include "QuoteFixture.h"
 #include "Tstock.h"
@@ -103,23 +102,24 @@ BENCHMARK(BM_ImportCsv)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillis
 
 void BM_LoadWrittenQuoteFile(benchmark::State& state) {
     setAppDir(tempDir().path());
-    RecordingDialogs quiet;
     const QString path = QuoteFilePath(kCode);
     if (!QFileInfo::exists(path)) {
         state.SkipWithError("run BM_ImportCsv first");
         return;
     }
     int rows = 0;
+    int badLines = 0;
     g_load = measure(state, [&] {
         Tstock s;
         s.fileName = path;
         s.groupSize = 1;
         s.LoadFile();
         rows = s.count;
+        badLines = s.lastLoad.badLines;
         benchmark::DoNotOptimize(s.rows.data());
     });
     state.counters["rows"] = rows;
-    state.counters["bad_lines"] = double(quiet.entries.size());
+    state.counters["bad_lines"] = badLines;
     state.counters["quote_mb"] = double(QFileInfo(path).size()) / 1e6;
 }
 BENCHMARK(BM_LoadWrittenQuoteFile)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);

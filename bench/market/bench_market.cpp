@@ -1,6 +1,5 @@
 // Loading speed of quote files: a whole file with its percent changes, and the stretch the
 // grouped replay reloads at every step.
-#include "Dialogs.h"
 #include "QuoteFixture.h"
 #include "Tstock.h"
 
@@ -41,10 +40,10 @@ QString rangeFile() {
 }
 
 void BM_LoadFileCalcChange(benchmark::State& state) {
-    RecordingDialogs quiet;
     const QString path = bigFile();
     const qint64 bytes = QFileInfo(path).size();
     qint64 rows = 0;
+    int badLines = 0;
     for (auto _ : state) {
         Tstock s;
         s.fileName = path;
@@ -52,11 +51,12 @@ void BM_LoadFileCalcChange(benchmark::State& state) {
         s.LoadFile();
         s.CalcChange();
         rows = s.count;
+        badLines = s.lastLoad.badLines;
         benchmark::DoNotOptimize(s.rows.data());
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["bad_lines"] = static_cast<double>(quiet.entries.size());
+    state.counters["bad_lines"] = static_cast<double>(badLines);
 }
 BENCHMARK(BM_LoadFileCalcChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -68,7 +68,6 @@ void BM_LoadFileCalcChangeOnce(benchmark::State& state) {
 BENCHMARK(BM_LoadFileCalcChangeOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadRangeLast250Grouped22(benchmark::State& state) {
-    RecordingDialogs quiet;
     const QString path = rangeFile();
     Tstock s;
     s.fileName = path;

@@ -1,6 +1,5 @@
 // Memory held per loaded row: loads a quote file and prints the peak resident memory over the
 // row count. Usage: market_rss <quote file>
-#include "Dialogs.h"
 #include "Tstock.h"
 
 #include <sys/resource.h>
@@ -17,8 +16,10 @@ int main(int argc, char** argv) {
     Tstock s;
     s.fileName = QString::fromLocal8Bit(argv[1]);
     s.groupSize = 1;
-    if (!s.LoadFile())
+    if (!s.LoadFile()) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.lastLoad.error));
         return 1;
+    }
     s.CalcChange();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);

@@ -1,36 +1,38 @@
-// Figures of the statistics tab over a long history: 10,000 journal rows (5,000 closed cycles of a
-// purchase and a sale) and 5,000 equity rows.
+// Figures of the statistics tab over a long history, at two sizes: 10,000 journal rows (5,000
+// closed cycles of a purchase and a sale) with 5,000 equity rows, and 100,000 journal rows with
+// 50,000 equity rows.
 //  - BM_Statistics: computeStatistics over rows already in memory.
-//  - BM_StatisticsFromDatabase: the same after reading the rows from log.mdb as the tab reads them
-//    (the user's 10,000 rows beside 10,000 of another user).
+//  - BM_StatisticsFromDatabase: readStatistics, the tab's read of log.mdb and its figures (the
+//    user's rows beside as many of another user).
 // Each reports median_ms (wall clock) and median_cpu_ms (this thread's processor time, which other
-// work on a busy machine does not inflate) over its iterations; the second also the two reads.
+// work on a busy machine does not inflate) over its iterations; the second also the two reads
+// alone, timed again outside the measured part. At the end each benchmark's median at 100,000
+// journal rows is printed against its median at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "DM.h"
-#include "JournalQueries.h"
+#include "JournalSizes.h"
 #include "NumberText.h"
 #include "Statistics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
 const QString kUser = QStringLiteral("trader");
+const QString kOther = QStringLiteral("someone else");
 
 struct History {
     QList<JournalRow> journal;
-    QList<EquityRow> equity;
+    QList<EquityRow> equity; // one snapshot after each cycle's sale
 };
 
 JournalRow order(int cycle, bool buy, int quantity, double result, int bars) {
@@ -55,35 +57,76 @@ JournalRow order(int cycle, bool buy, int quantity, double result, int bars) {
     return r;
 }
 
-const History& history() {
-    static const History h = [] {
-        History out;
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<double> result(-300, 400);
-        std::uniform_int_distribution<int> bars(0, 30);
-        double cash = 10000;
-        int cycle = 0;
-        while (out.journal.size() < 10000) {
-            ++cycle;
-            const double r = std::round(result(rng) * 100) / 100;
-            out.journal << order(cycle, true, 400, 0, bars(rng)) << order(cycle, false, 400, r, bars(rng));
-            cash += r;
-            if (out.equity.size() < 5000) {
-                EquityRow e;
-                e.sNo = QString::asprintf("%.4d", cycle);
-                e.sProperty = formatMoney(cash);
-                e.sTime = QStringLiteral("20240105143005");
-                e.sGuid = QStringLiteral("GUID");
-                e.sUsername = kUser;
-                out.equity << e;
-            }
-        }
+// `journalRows` rows of the user: cycles of a purchase and a sale, each sale leaving a snapshot.
+const History& history(int journalRows) {
+    static std::map<int, History> made;
+    History& out = made[journalRows];
+    if (!out.journal.isEmpty())
         return out;
-    }();
-    return h;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> result(-300, 400);
+    std::uniform_int_distribution<int> bars(0, 30);
+    double cash = 10000;
+    int cycle = 0;
+    out.journal.reserve(journalRows);
+    out.equity.reserve(journalRows / 2);
+    while (out.journal.size() < journalRows) {
+        ++cycle;
+        const double r = std::round(result(rng) * 100) / 100;
+        out.journal << order(cycle, true, 400, 0, bars(rng)) << order(cycle, false, 400, r, bars(rng));
+        cash += r;
+        EquityRow e;
+        e.sNo = QString::asprintf("%.4d", cycle);
+        e.sProperty = formatMoney(cash);
+        e.sTime = QStringLiteral("20240105143005");
+        e.sGuid = QStringLiteral("GUID");
+        e.sUsername = kUser;
+        out.equity << e;
+    }
+    return out;
 }
 
-template <typename Work> void measure(benchmark::State& state, Work work) {
+// log.mdb with the history of both users, in a folder of its own, stored in one transaction.
+class Database {
+public:
+    explicit Database(int journalRows) {
+        setAppDir(m_dir.path());
+        const History& h = history(journalRows);
+        QList<OrderRows> orders;
+        orders.reserve(2 * h.journal.size());
+        int serial = 0;
+        for (const QString& account : {kUser, kOther}) {
+            for (qsizetype i = 0; i < h.journal.size(); ++i) {
+                OrderRows o{h.journal.at(i), std::nullopt};
+                o.journal.xh = QString::asprintf("%.6d", ++serial);
+                o.journal.zhmc = account;
+                if (i % 2 == 1) { // the sale closes the cycle
+                    o.equity = h.equity.at(i / 2);
+                    o.equity->sUsername = account;
+                }
+                orders.append(std::move(o));
+            }
+        }
+        const DbStatus stored = DM::instance().appendOrderRows(
+            std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
+        if (!stored)
+            qFatal("cannot store the history: %s", qPrintable(stored.error()));
+    }
+    void use() const { setAppDir(m_dir.path()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void useDatabase(int journalRows) {
+    static std::map<int, std::unique_ptr<Database>> made;
+    std::unique_ptr<Database>& d = made[journalRows];
+    if (!d)
+        d = std::make_unique<Database>(journalRows);
+    d->use();
+}
+
+template <typename Work> void measure(benchmark::State& state, const char* name, Work work) {
     std::vector<double> ms, cpu;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -97,12 +140,13 @@ template <typename Work> void measure(benchmark::State& state, Work work) {
     }
     state.counters["median_ms"] = median(ms);
     state.counters["median_cpu_ms"] = median(cpu);
+    recordMedian(name, static_cast<int>(state.range(0)), median(ms));
 }
 
 void BM_Statistics(benchmark::State& state) {
-    const History& h = history();
+    const History& h = history(static_cast<int>(state.range(0)));
     int closed = 0;
-    measure(state, [&] {
+    measure(state, "Statistics", [&] {
         const TradeStatistics s = computeStatistics(h.journal, h.equity);
         closed = s.closedCycles.value_or(0);
         benchmark::DoNotOptimize(s.equity.data());
@@ -111,75 +155,51 @@ void BM_Statistics(benchmark::State& state) {
     state.counters["equity_rows"] = double(h.equity.size());
     state.counters["closed_cycles"] = closed;
 }
-BENCHMARK(BM_Statistics)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Statistics)
+    ->Arg(kSmallJournal)
+    ->Arg(kLargeJournal)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StatisticsFromDatabase(benchmark::State& state) {
-    QTemporaryDir dir;
-    setAppDir(dir.path());
-    const History& h = history();
-    // Set up in one transaction (not measured); the handles go before the data module closes.
-    {
-        QSqlDatabase db = DM::instance().connection();
-        db.transaction();
-        QSqlQuery q(db);
-        for (const QString& account : {kUser, QStringLiteral("someone else")}) {
-            q.prepare(
-                QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb, sxf,"
-                               " zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
-                               " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            int n = 0;
-            for (const JournalRow& r : h.journal) {
-                for (const QString& v :
-                     {QString::asprintf("%.5d", ++n), account, r.jycs, r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg,
-                      r.yl, r.ylb, r.sxf, r.zjfse, r.zjye, r.jyjg, r.czsj, r.jyly, r.guid, r.tplj})
-                    q.addBindValue(v);
-                q.exec();
-            }
-            q.prepare(QStringLiteral(
-                "insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)"));
-            for (const EquityRow& e : h.equity) {
-                for (const QString& v : {e.sNo, e.sProperty, e.sTime, e.sGuid, account})
-                    q.addBindValue(v);
-                q.exec();
-            }
-        }
-        db.commit();
-    }
-    if (DM::instance().journalOf(kUser).value_or(QList<JournalRow>{}).size() != h.journal.size())
-        state.SkipWithError("rows not stored");
+    const int rows = static_cast<int>(state.range(0));
+    useDatabase(rows);
+    DM& dm = DM::instance();
     std::vector<double> journalMs, equityMs;
     QStringList columns;
     for (const char* c : kTradeColumns)
         columns.append(QLatin1String(c));
-    auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
-    measure(state, [&] {
-        // The reads as the tab makes them: the figures' columns parsed from bytes, the first row's
-        // cash, the snapshots' cash.
+    int closed = 0;
+    measure(state, "StatisticsFromDatabase", [&] {
+        const DbResult<TradeStatistics> s = readStatistics(dm, kUser);
+        if (!s)
+            state.SkipWithError(qPrintable(s.error()));
+        closed = s ? s->closedCycles.value_or(0) : 0;
+        benchmark::DoNotOptimize(closed);
+    });
+    // The two reads as readStatistics makes them, without parsing or figures.
+    for (int i = 0; i < 10; ++i) {
+        qsizetype values = 0;
         double c = threadCpuMs();
-        std::vector<TradeRow> journal;
-        double start = 0;
-        QString error;
-        journal::sql::journalValues(
-            kUser, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); },
-            &error);
-        journal::sql::journalValues(
-            kUser, {QStringLiteral("zjye"), QStringLiteral("zjfse")},
-            [&](std::span<const QByteArrayView> v) { start = cashBefore(number(v[0]), number(v[1])); },
-            &error, 1);
+        dm.journalValues(kUser, columns, [&](std::span<const QByteArrayView> v) { values += v.size(); });
         journalMs.push_back(threadCpuMs() - c);
         c = threadCpuMs();
-        std::vector<double> cash;
-        journal::sql::equityValues(
-            kUser, [&](std::span<const QByteArrayView> v) { cash.push_back(number(v[1])); }, &error);
+        dm.equityValues(kUser, [&](std::span<const QByteArrayView> v) { values += v.size(); });
         equityMs.push_back(threadCpuMs() - c);
-        const TradeStatistics s = computeStatistics(journal, cash, start);
-        benchmark::DoNotOptimize(s.equity.data());
-    });
+        benchmark::DoNotOptimize(values);
+    }
+    if (closed != rows / 2)
+        state.SkipWithError("rows not stored");
     state.counters["journal_read_cpu_ms"] = median(journalMs);
     state.counters["equity_read_cpu_ms"] = median(equityMs);
-    DM::instance().close();
 }
-BENCHMARK(BM_StatisticsFromDatabase)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsFromDatabase)
+    ->Arg(kSmallJournal)
+    ->Arg(kLargeJournal)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -188,5 +208,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSizeRatios();
+    DM::instance().close();
     return 0;
 }

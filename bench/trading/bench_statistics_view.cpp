@@ -1,14 +1,15 @@
-// The statistics tab over a long history, painted offscreen: 10,000 journal rows (5,000 closed
-// cycles of a purchase and a sale) and 5,000 equity rows of the user, beside as many of another
-// user. BM_StatisticsViewRefresh times refresh() (both reads, the figures, the labels and the
-// plot's points) and the page's first paint after it; the counters split the two by this
-// thread's processor time, and reads_cpu_ms gives the share of the two database reads inside
-// refresh() (the columns the figures use, as bytes). median_ms is the wall clock, the figure the target is
-// set in.
+// The statistics tab over a long history, painted offscreen, at two sizes: 10,000 journal rows
+// (5,000 closed cycles of a purchase and a sale) with 5,000 equity rows of the user, and 100,000
+// with 50,000, each beside as many of another user. BM_StatisticsViewRefresh times refresh() (the
+// reads, the figures, the labels and the plot's points) and the page's first paint after it; the
+// counters split the two by this thread's processor time, and reads_cpu_ms gives the share of the
+// two database reads inside refresh() (the columns the figures use, as bytes). median_ms is the
+// wall clock, the figure the target is set in; at the end the median at 100,000 journal rows is
+// printed against the one at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "DM.h"
-#include "JournalQueries.h"
+#include "JournalSizes.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
 #include "Statistics.h"
@@ -16,8 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -33,56 +32,57 @@ namespace {
 const QString kUser = QStringLiteral("trader");
 const QString kOther = QStringLiteral("someone else");
 
-// Both users' rows in one transaction (not measured).
-bool storeHistory() {
-    QSqlDatabase db = DM::instance().connection();
-    if (!db.transaction())
-        return false;
-    QSqlQuery journal(db), equity(db);
-    journal.prepare(
-        QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb, sxf,"
-                       " zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
-                       " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    equity.prepare(QStringLiteral(
-        "insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)"));
+// Both users' rows, `cycles` cycles each with a snapshot after every sale, in one transaction (not
+// measured).
+DbStatus storeHistory(int cycles) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> result(-300, 400);
     std::uniform_int_distribution<int> bars(0, 30);
+    QList<OrderRows> orders;
+    orders.reserve(4 * cycles);
     int serial = 0, snapshots = 0;
     for (const QString& account : {kUser, kOther}) {
         double cash = 10000;
-        for (int cycle = 1; cycle <= 5000; ++cycle) {
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
             const double r = std::round(result(rng) * 100) / 100;
             for (bool buy : {true, false}) {
-                const QString yl = buy ? QString() : formatMoney(r);
-                for (const QString& v :
-                     {QString::asprintf("%.5d", ++serial), account, QString::asprintf("%.4d", cycle),
-                      buy ? QStringLiteral("buy") : QStringLiteral("Sell"), QStringLiteral("20240105"),
-                      QStringLiteral("600000"), QStringLiteral("400"), QStringLiteral("10.5"), yl,
-                      buy ? QString() : QStringLiteral("1.25%"), QStringLiteral("8.15"),
-                      QStringLiteral("-1058.15"), formatMoney(cash), QString::number(bars(rng)),
-                      QStringLiteral("2024/1/5 14:30:05"), QStringLiteral("a reason of a few words"),
-                      QStringLiteral("GUID"), QStringLiteral("log/GUID.jpg")})
-                    journal.addBindValue(v);
-                if (!journal.exec())
-                    return false;
+                JournalRow j;
+                j.xh = QString::asprintf("%.6d", ++serial);
+                j.zhmc = account;
+                j.jycs = QString::asprintf("%.4d", cycle);
+                j.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
+                j.jyrq = QStringLiteral("20240105");
+                j.gpdm = QStringLiteral("600000");
+                j.mmsl = QStringLiteral("400");
+                j.cjjg = QStringLiteral("10.5");
+                j.yl = buy ? QString() : formatMoney(r);
+                j.ylb = buy ? QString() : QStringLiteral("1.25%");
+                j.sxf = QStringLiteral("8.15");
+                j.zjfse = QStringLiteral("-1058.15");
+                j.zjye = formatMoney(cash);
+                j.jyjg = QString::number(bars(rng));
+                j.czsj = QStringLiteral("2024/1/5 14:30:05");
+                j.jyly = QStringLiteral("a reason of a few words");
+                j.guid = QStringLiteral("GUID");
+                j.tplj = QStringLiteral("log/GUID.jpg");
+                orders.append({std::move(j), std::nullopt});
             }
             cash += r;
-            for (const QString& v : {QString::asprintf("%.4d", ++snapshots), formatMoney(cash),
-                                     QString::asprintf("2024%.10d", cycle), QStringLiteral("GUID"), account})
-                equity.addBindValue(v);
-            if (!equity.exec())
-                return false;
+            orders.last().equity =
+                EquityRow{QString::asprintf("%.6d", ++snapshots), formatMoney(cash),
+                          QString::asprintf("2024%.10d", cycle), QStringLiteral("GUID"), account};
         }
     }
-    return db.commit();
+    return DM::instance().appendOrderRows(
+        std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
 }
 
 void BM_StatisticsViewRefresh(benchmark::State& state) {
+    const int journalRows = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     setAppDir(dir.path());
-    if (!storeHistory()) {
-        state.SkipWithError("rows not stored");
+    if (const DbStatus stored = storeHistory(journalRows / 2); !stored) {
+        state.SkipWithError(qPrintable(stored.error()));
         return;
     }
     QTabWidget pages;
@@ -124,11 +124,10 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
         for (const char* c : kTradeColumns)
             columns.append(QLatin1String(c));
         int values = 0;
-        QString error;
-        journal::sql::journalValues(
-            kUser, columns, [&](std::span<const QByteArrayView> v) { values += int(v.size()); }, &error);
-        journal::sql::equityValues(
-            kUser, [&](std::span<const QByteArrayView> v) { values += int(v.size()); }, &error);
+        DM::instance().journalValues(kUser, columns,
+                                     [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
+        DM::instance().equityValues(kUser,
+                                    [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
         benchmark::DoNotOptimize(values);
         readCpu.push_back(threadCpuMs() - r0);
     }
@@ -139,9 +138,17 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
     state.counters["reads_cpu_ms"] = median(readCpu);
     state.counters["chart_paints"] = double(paints) / double(std::max<size_t>(1, ms.size()));
     state.counters["points"] = view.plot()->series(0)->count();
+    recordMedian("StatisticsViewRefresh", journalRows, median(ms));
+    if (view.plot()->series(0)->count() != journalRows / 2 + 1)
+        state.SkipWithError("the curve does not hold every cycle");
     DM::instance().close();
 }
-BENCHMARK(BM_StatisticsViewRefresh)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatisticsViewRefresh)
+    ->Arg(kSmallJournal)
+    ->Arg(kLargeJournal)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -151,5 +158,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSizeRatios();
     return 0;
 }

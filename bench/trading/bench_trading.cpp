@@ -1,26 +1,23 @@
 // Figures of the trading core against a log.mdb in a temporary folder:
-//  - BM_StoreBuy / BM_StoreClosingSale: RunOrder as the Buy and Sell buttons run it (row counts,
-//    the order on the account, the picture written, the rows committed) with 10,000 journal rows
-//    of the user and 10,000 of another user present. The picture is a fixed 300 KB of bytes: the
-//    chart's JPEG encoding is the caller's and is measured with the plot component.
+//  - BM_StoreBuy / BM_StoreClosingSale: OrderDesk::placeOrder as the Buy and Sell buttons run it
+//    (row counts, the order on the account, the picture written, the rows committed; the settings
+//    save is a stand-in that writes nothing, measured with the main window in bench/app) with 10,000 journal
+//    rows of the user and 10,000 of another user present. The picture is a fixed 300 KB of bytes: the chart's
+//    JPEG encoding is the caller's and is measured with the plot component.
 //  - BM_FloorInsert: the floor, one committed SQLite insert of a journal row.
 //  - BM_FloorInsertAndPicture: the floor plus writing the same picture bytes.
-//  - BM_Reset: ResetAccount with 10,000 journal rows of the user and 10,000 of another user (and
+//  - BM_Reset: OrderDesk::reset with 10,000 journal rows of the user and 10,000 of another user (and
 //    as many equity rows), picture included.
 // Each reports median_ms over its iterations.
-#include "AccountReset.h"
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "DM.h"
-#include "Dialogs.h"
-#include "OrderStore.h"
+#include "OrderDesk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -57,46 +54,54 @@ bool writePicture(const QString& path, QString* error) {
     return true;
 }
 
-// Rows of one account in a single transaction (setting up, not measured).
+// Rows of one account in a single transaction (setting up, not measured): `journal` journal rows,
+// the first `equity` of them with an equity row.
 void addRows(const QString& account, int journal, int equity) {
-    QSqlDatabase db = DM::instance().connection();
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into jyrz (xh, zhmc, jycs, jyfx, jyrq, gpdm, mmsl, cjjg, yl, ylb, sxf,"
-                             " zjfse, zjye, jyjg, czsj, jyly, guid, tplj)"
-                             " values (?, ?, '0001', 'buy', '20240102', '600000', '100', '10.5', '', '',"
-                             " '8.15', '-1058.15', '8941.85', '3', '2024/1/2 10:00:00', 'a reason', ?, ?)"));
+    QList<OrderRows> rows;
+    rows.reserve(journal);
     for (int i = 0; i < journal; ++i) {
-        q.addBindValue(QString::asprintf("%.5d", i + 1));
-        q.addBindValue(account);
-        q.addBindValue(QStringLiteral("G%1").arg(i));
-        q.addBindValue(QStringLiteral("log/G%1.jpg").arg(i));
-        q.exec();
+        JournalRow r;
+        r.xh = QString::asprintf("%.5d", i + 1);
+        r.zhmc = account;
+        r.jycs = QStringLiteral("0001");
+        r.jyfx = QStringLiteral("buy");
+        r.jyrq = QStringLiteral("20240102");
+        r.gpdm = QStringLiteral("600000");
+        r.mmsl = QStringLiteral("100");
+        r.cjjg = QStringLiteral("10.5");
+        r.sxf = QStringLiteral("8.15");
+        r.zjfse = QStringLiteral("-1058.15");
+        r.zjye = QStringLiteral("8941.85");
+        r.jyjg = QStringLiteral("3");
+        r.czsj = QStringLiteral("2024/1/2 10:00:00");
+        r.jyly = QStringLiteral("a reason");
+        r.guid = QStringLiteral("G%1").arg(i);
+        r.tplj = QStringLiteral("log/G%1.jpg").arg(i);
+        std::optional<EquityRow> e;
+        if (i < equity)
+            e = EquityRow{QString::asprintf("%.4d", i + 1), QStringLiteral("10000.00"),
+                          QStringLiteral("20240101000000"), QStringLiteral("E%1").arg(i), account};
+        rows.append({r, e});
     }
-    q.prepare(QStringLiteral(
-        "insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)"));
-    for (int i = 0; i < equity; ++i) {
-        q.addBindValue(QString::asprintf("%.4d", i + 1));
-        q.addBindValue(QStringLiteral("10000.00"));
-        q.addBindValue(QStringLiteral("20240101000000"));
-        q.addBindValue(QStringLiteral("E%1").arg(i));
-        q.addBindValue(account);
-        q.exec();
-    }
-    q.finish();
-    db.commit();
+    DM::instance().appendOrderRows(rows);
 }
+
+// The settings save of an order: nothing written here (the main window's benchmark has it).
+struct NoSettings final : SettingsSaver {
+    bool save(QString*) override { return true; }
+    void restore() override {}
+};
 
 // A program folder with log.mdb holding 10,000 rows of the user and 10,000 of another.
 struct Folder {
     QTemporaryDir dir;
-    RecordingDialogs dialogs; // success messages are recorded, not shown
-    Folder() {
+    NoSettings settings;
+    explicit Folder(int otherEquity = 0) {
         setAppDir(dir.path());
         QDir(dir.path()).mkpath(QStringLiteral("log"));
         QDir(dir.path()).mkpath(QStringLiteral("pic"));
         addRows(kUser, kRows, 0);
-        addRows(kOther, kRows, 0);
+        addRows(kOther, kRows, otherEquity);
     }
     ~Folder() { DM::instance().close(); }
 };
@@ -139,10 +144,11 @@ void BM_StoreBuy(benchmark::State& state) {
     AccountModel a;
     account(a);
     const OrderChart chart{[](const ChartMark&) {}, [] {}, writePicture};
+    OrderDesk desk(a, DM::instance(), folder.settings);
     measure(
         state, [&] { a.setText(F::edtmmsl, QStringLiteral("100")); },
         [&] {
-            if (!RunOrder(OrderSide::Buy, a, context(), chart, DM::instance()).accepted)
+            if (!desk.placeOrder(OrderSide::Buy, context(), chart).stored())
                 state.SkipWithError("buy not stored");
         });
 }
@@ -154,6 +160,7 @@ void BM_StoreClosingSale(benchmark::State& state) {
     account(a);
     a.setSellFraction(4);
     const OrderChart chart{[](const ChartMark&) {}, [] {}, writePicture};
+    OrderDesk desk(a, DM::instance(), folder.settings);
     measure(
         state,
         [&] {
@@ -161,8 +168,8 @@ void BM_StoreClosingSale(benchmark::State& state) {
             a.setText(F::edtcbj, QStringLiteral("9.50"));
         },
         [&] {
-            const OrderOutcome out = RunOrder(OrderSide::Sell, a, context(), chart, DM::instance());
-            if (!out.accepted || !out.cycleClosed)
+            const DeskResult out = desk.placeOrder(OrderSide::Sell, context(), chart);
+            if (!out.stored() || !out.cycleClosed)
                 state.SkipWithError("sale not stored");
         });
 }
@@ -183,7 +190,7 @@ void BM_FloorInsert(benchmark::State& state) {
     measure(
         state, [] {},
         [&] {
-            if (!DM::instance().appendJournalRow(row))
+            if (!DM::instance().appendOrderRows(row, std::nullopt))
                 state.SkipWithError("insert failed");
         });
 }
@@ -198,17 +205,17 @@ void BM_FloorInsertAndPicture(benchmark::State& state) {
         [&] {
             QString error;
             if (!writePicture(AppDir() + QStringLiteral("log/floor%1.jpg").arg(++n), &error) ||
-                !DM::instance().appendJournalRow(row))
+                !DM::instance().appendOrderRows(row, std::nullopt))
                 state.SkipWithError("insert failed");
         });
 }
 BENCHMARK(BM_FloorInsertAndPicture)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Reset(benchmark::State& state) {
-    Folder folder;
-    addRows(kOther, 0, kRows);
+    Folder folder(kRows);
     AccountModel a;
     account(a);
+    OrderDesk desk(a, DM::instance(), folder.settings);
     int n = 0;
     measure(
         state,
@@ -221,7 +228,7 @@ void BM_Reset(benchmark::State& state) {
             // A new second each time, as a user's resets are.
             const ResetInput input{
                 kUser, QStringLiteral("10000"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(++n), {}};
-            if (!ResetAccount(a, input, writePicture, DM::instance()))
+            if (!desk.reset(input, writePicture).stored())
                 state.SkipWithError("reset failed");
         });
     state.counters["journal_rows_left"] = double(*DM::instance().journalRowCount());

@@ -182,16 +182,65 @@ bool SettingsFile::save(const std::function<void(IniFile&)>& change, QString* er
         before = old.readAll();
     IniFile ini(path);
     change(ini);
-    QString reason;
-    if (!ini.save(&reason)) {
+    if (!ini.save(&m_reason)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), m_reason);
         return false;
     }
     m_saved = true;
     m_existed = existed;
     m_before = before;
     return true;
+}
+
+namespace {
+
+struct SystemEntry {
+    SystemKey key;
+    const char16_t* name;
+};
+
+// Every key of the shared section that is not a user's setting.
+const SystemEntry kSystemKeys[] = {
+    {SystemKey::LoginName, u"名称"},
+    {SystemKey::LoginPassword, u"密码"},
+    {SystemKey::RememberPassword, u"记住密码"},
+    {SystemKey::ChainWordA, u"摘要初值A"},
+    {SystemKey::ChainWordB, u"摘要初值B"},
+    {SystemKey::ChainWordC, u"摘要初值C"},
+    {SystemKey::ChainWordD, u"摘要初值D"},
+    {SystemKey::ScrambleInitial, u"密码初始密钥"},
+    {SystemKey::ScrambleMultiplier, u"密码乘数"},
+    {SystemKey::ScrambleAddend, u"密码加数"},
+};
+
+} // namespace
+
+QString systemKeyName(SystemKey key) {
+    for (const SystemEntry& e : kSystemKeys)
+        if (e.key == key)
+            return QString::fromUtf16(e.name);
+    Q_UNREACHABLE();
+}
+
+QString readSystemText(const IniFile& ini, SystemKey key, const QString& def) {
+    return ini.readString(kSystemSection, systemKeyName(key), def);
+}
+
+bool readSystemBool(const IniFile& ini, SystemKey key, bool def) {
+    return ini.readBool(kSystemSection, systemKeyName(key), def);
+}
+
+void writeSystemText(IniFile& ini, SystemKey key, const QString& value) {
+    ini.writeString(kSystemSection, systemKeyName(key), value);
+}
+
+void writeSystemBool(IniFile& ini, SystemKey key, bool value) {
+    ini.writeBool(kSystemSection, systemKeyName(key), value);
+}
+
+bool SettingsFile::saveSystem(const std::function<void(IniFile&)>& write, QString* error) {
+    return save(write, error);
 }
 
 bool SettingsFile::saveUser(const QString& user, const UserSettings& s, QString* error) {

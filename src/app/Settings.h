@@ -56,6 +56,28 @@ void writeUserSettings(IniFile& ini, const QString& userName, const UserSettings
 QString readInitialCapital(const IniFile& ini, const QString& userName);
 void writeInitialCapital(IniFile& ini, const QString& userName, const QString& text);
 
+// The keys of the shared section "系统设置" besides those a user's settings write there: the login
+// window's remembered name and password, and an installation's own constants behind stored digests
+// and remembered passwords. They are read and written through the same key table.
+enum class SystemKey {
+    LoginName,        // "名称": the name last typed at login
+    LoginPassword,    // "密码": the remembered password, scrambled
+    RememberPassword, // "记住密码": 1 to remember it
+    ChainWordA,       // "摘要初值A" ... "摘要初值D": the digest's starting words
+    ChainWordB,
+    ChainWordC,
+    ChainWordD,
+    ScrambleInitial,    // "密码初始密钥"
+    ScrambleMultiplier, // "密码乘数"
+    ScrambleAddend,     // "密码加数"
+};
+// The key's name as config.ini spells it.
+QString systemKeyName(SystemKey key);
+QString readSystemText(const IniFile& ini, SystemKey key, const QString& def = {});
+bool readSystemBool(const IniFile& ini, SystemKey key, bool def);
+void writeSystemText(IniFile& ini, SystemKey key, const QString& value);
+void writeSystemBool(IniFile& ini, SystemKey key, bool value);
+
 // Saves settings to config.ini (settingsPath()) and can put the file back as it was before the last
 // save: an order or a reset saves the settings inside its database transaction and puts them back
 // when the commit fails. Errors are the text to show: "Cannot write <path>: <reason>".
@@ -65,12 +87,17 @@ public:
     bool saveUser(const QString& userName, const UserSettings& s, QString* error);
     // Writes the initial capital alone.
     bool saveInitialCapital(const QString& userName, const QString& text, QString* error);
+    // Writes keys of the shared section alone.
+    bool saveSystem(const std::function<void(IniFile&)>& write, QString* error);
     // The file as it was before the last save: its bytes written back, or removed when there was none.
     void restore();
+    // The reason the last save failed, without the path ("Permission denied").
+    const QString& lastReason() const { return m_reason; }
 
 private:
     bool save(const std::function<void(IniFile&)>& change, QString* error);
     bool m_saved = false;
     bool m_existed = false;
     QByteArray m_before;
+    QString m_reason;
 };

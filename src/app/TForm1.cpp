@@ -3,6 +3,7 @@
 #include "AccessibleNames.h"
 #include "AppDir.h"
 #include "ChartTools.h"
+#include "CodePick.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "DatePattern.h"

@@ -24,18 +24,18 @@ void ReplaySession::setStretch(int startRow, int endRow) {
     m_stock.endRow = endRow;
 }
 
-bool ReplaySession::load() {
+LoadReport ReplaySession::load() {
     m_stock.fileName = QuoteFilePath(m_code);
     m_stock.groupSize = 1;
-    const bool ok = m_stock.LoadFile();
+    m_stock.LoadFile();
     m_stock.CalcChange();
-    return ok;
+    return m_stock.lastLoad;
 }
 
-std::optional<ReplaySession::Rows> ReplaySession::restore() {
+ReplaySession::Restored ReplaySession::restore() {
     if (!m_open)
-        return std::nullopt;
-    load();
+        return {};
+    Restored restored{std::nullopt, load()};
     // A saved stretch outside the file (say the file was replaced by a shorter one) is clamped to
     // the rows that exist, so the user finds the chart as close to where they stopped as the file
     // allows.
@@ -43,45 +43,48 @@ std::optional<ReplaySession::Rows> ReplaySession::restore() {
         chartlogic::clampStretch(m_stock.startRow, m_stock.endRow, m_stock.count);
     if (!stretch) {
         m_stock.currentRow = 0;
-        return std::nullopt;
+        return restored;
     }
     m_stock.startRow = stretch->start;
     m_stock.endRow = stretch->end;
     m_stock.currentRow = m_newest = stretch->end + 1;
-    return Rows{stretch->start, stretch->end};
+    restored.rows = Rows{stretch->start, stretch->end};
+    return restored;
 }
 
 ReplaySession::RandomStart ReplaySession::randomStart() {
     if (!m_open)
-        return {StartResult::FileError, {}};
-    // A file that cannot be read was reported by the load; nothing else is said or moved.
-    if (!load())
-        return {StartResult::FileError, {}};
+        return {StartResult::FileError, {}, {}};
+    // A file that cannot be read moves nothing; its error is in the report.
+    LoadReport report = load();
+    if (report.failed())
+        return {StartResult::FileError, {}, std::move(report)};
     if (m_stock.count <= kHistoryBars) {
         m_stock.currentRow = 1;
-        return {StartResult::TooShort, {}};
+        return {StartResult::TooShort, {}, std::move(report)};
     }
     const int a = static_cast<int>(m_random.bounded(kHistoryBars, m_stock.count));
     m_stock.startRow = a - kHistoryBars;
     m_stock.endRow = a - 1;
     m_stock.currentRow = m_newest = a;
-    return {StartResult::Started, {a - kHistoryBars, a - 1}};
+    return {StartResult::Started, {a - kHistoryBars, a - 1}, std::move(report)};
 }
 
 ReplaySession::Step ReplaySession::next() {
     if (!m_open)
         return {StepKind::Nothing, -1};
     switch (chartlogic::replayStep(m_stock)) {
-    case chartlogic::Step::Fresh:
+    case chartlogic::Step::Fresh: {
         // A fresh series (the settings were re-read), one without rows, or a cursor below 0:
         // reload and start again from the first row.
-        load();
+        LoadReport report = load();
         if (m_stock.count >= 1) {
             m_stock.currentRow = m_newest = 1;
-            return {StepKind::Reloaded, 0};
+            return {StepKind::Reloaded, 0, std::move(report)};
         }
         m_stock.currentRow = m_newest = 0;
-        return {StepKind::Reloaded, -1};
+        return {StepKind::Reloaded, -1, std::move(report)};
+    }
     case chartlogic::Step::End:
         return {StepKind::EndReached, m_stock.count - 1};
     case chartlogic::Step::Base: {

@@ -11,7 +11,8 @@ class QRandomGenerator;
 // The replay of one stock without widgets: the quote series, the stretch of rows on the chart
 // (`startRow` .. `endRow`, with `currentRow` the next row a step adds), the period grouping and
 // the stock code. Each operation changes the cursor and says what the chart must show; drawing
-// is the caller's. Quote files that cannot be read are reported by the series load itself.
+// is the caller's. An operation that loads a quote file hands back what the load met (a file that
+// cannot be read, lines that are not quote lines); telling the user is the caller's too.
 //
 // The series exists from open() (the settings load) to close() (the main window closes); before
 // that every operation does nothing.
@@ -55,14 +56,19 @@ public:
 
     // Loads the code's file in the base period and clamps the saved stretch to it. Nothing to
     // draw when the file has no rows (the cursor goes to 0, so the next step starts afresh);
-    // otherwise the cursor stands after the stretch.
-    std::optional<Rows> restore();
+    // otherwise the cursor stands after the stretch. Before open() nothing is loaded.
+    struct Restored {
+        std::optional<Rows> rows;
+        LoadReport load;
+    };
+    Restored restore();
 
     // Loads the code's file and picks a start at random so that kHistoryBars rows come before it.
     enum class StartResult { Started, TooShort, FileError };
     struct RandomStart {
         StartResult result;
-        Rows rows; // Started: the kHistoryBars rows to show
+        Rows rows;            // Started: the kHistoryBars rows to show
+        LoadReport load = {}; // the load's report (FileError: its error); clean before open()
     };
     RandomStart randomStart();
 
@@ -77,6 +83,7 @@ public:
     struct Step {
         StepKind kind;
         int row;
+        LoadReport load = {}; // Reloaded: the load's report; clean for every other kind
     };
     Step next();
 
@@ -96,11 +103,12 @@ public:
     // Nothing changes when no row carries the date. Needs rows.
     bool findDate(double date);
     // The stretch grouped by groupSize file lines per bar, which becomes the grouping in force;
-    // nothing when no rows are loaded.
+    // nothing when no rows are loaded. The stretch is read from the file afresh: the series'
+    // lastLoad says what that load met.
     std::optional<Tstock> grouped(int groupSize);
 
 private:
-    bool load();
+    LoadReport load();
 
     QRandomGenerator& m_random;
     Tstock m_stock;

@@ -85,6 +85,22 @@ void keepLineUpTo(plot::LineSeries& line, double limit) {
 
 } // namespace
 
+// Held by every handler that may load the quote file. When the outermost one ends, after the
+// drawing, the report of the loads is shown once; nothing of the view runs after the box, since
+// the user may end the program while it is up.
+class TrainingView::LoadReportScope {
+public:
+    explicit LoadReportScope(TrainingView& view) : m_view(view) { ++m_view.m_handlerDepth; }
+    ~LoadReportScope() {
+        if (--m_view.m_handlerDepth == 0)
+            m_view.showLoadReport();
+    }
+    Q_DISABLE_COPY_MOVE(LoadReportScope)
+
+private:
+    TrainingView& m_view;
+};
+
 TrainingView::TrainingView(const TrainingControls& controls, ReplaySession& session, QWidget* window)
     : QObject(window), m_ui(controls), m_session(session), m_window(window),
       m_chart(ChartLayout::build(plotWidgetFor(controls.Chart1))), m_autorun(new QTimer(this)),
@@ -178,6 +194,22 @@ void TrainingView::setPrice(double close) {
     emit currentPriceChanged(formatGeneral(close));
 }
 
+void TrainingView::noteLoad(const LoadReport& report) {
+    // One load per handler as things are; were there more, the last one with something to say wins.
+    if (!report.isClean())
+        m_loadReport = report;
+}
+
+void TrainingView::showLoadReport() {
+    const LoadReport report = std::exchange(m_loadReport, LoadReport());
+    if (report.isClean())
+        return;
+    if (report.failed())
+        ShowError(loadReportText(report));
+    else
+        ShowMessage(loadReportText(report));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Replay
 
@@ -192,13 +224,16 @@ void TrainingView::ClearSeries() {
 }
 
 void TrainingView::RestoreTraining() {
+    const LoadReportScope scope(*this);
     applyCandleWidth(6);
     m_chart.chart->setPointsPerPage(WindowSize());
     if (!m_session.isOpen())
         return;
     // The chart is empty at start-up; clearing keeps a second show of the window from drawing
     // the stretch twice.
-    const std::optional<ReplaySession::Rows> rows = m_session.restore();
+    const ReplaySession::Restored restored = m_session.restore();
+    noteLoad(restored.load);
+    const std::optional<ReplaySession::Rows>& rows = restored.rows;
     ClearSeries();
     if (!rows)
         return; // a file without rows draws nothing and the next step starts afresh
@@ -213,12 +248,14 @@ void TrainingView::RestoreTraining() {
 }
 
 void TrainingView::RandomStart() {
+    const LoadReportScope scope(*this);
     if (!m_session.isOpen())
         return;
     const ReplaySession::RandomStart start = m_session.randomStart();
+    noteLoad(start.load);
     switch (start.result) {
     case ReplaySession::StartResult::FileError:
-        return; // the load has shown the file's error
+        return; // the file's error is all there is to show
     case ReplaySession::StartResult::TooShort:
         ShowMessage(QStringLiteral("The current data are too short, unable to make short-term movements！"));
         return;
@@ -233,7 +270,9 @@ void TrainingView::RandomStart() {
 }
 
 void TrainingView::NextBar() {
+    const LoadReportScope scope(*this);
     const ReplaySession::Step step = m_session.next();
+    noteLoad(step.load);
     const Tstock& s = m_session.series();
     switch (step.kind) {
     case ReplaySession::StepKind::Nothing:
@@ -266,12 +305,14 @@ void TrainingView::NextBar() {
 }
 
 void TrainingView::btnNextClick() {
+    const LoadReportScope scope(*this);
     NextBar();
     UpdateVolumeAverages();
     FitWindow();
 }
 
 void TrainingView::btnBackClick() {
+    const LoadReportScope scope(*this);
     if (!m_session.isOpen())
         return;
     if (m_orderOnNewestBar && m_orderOnNewestBar()) {
@@ -606,11 +647,13 @@ void TrainingView::scrollBars(int delta) {
 // Period views
 
 bool TrainingView::ShowPeriod(int groupSize) {
+    const LoadReportScope scope(*this);
     const std::optional<Tstock> tmp = m_session.grouped(groupSize);
     if (!tmp) {
         ShowMessage(QStringLiteral("尚未载入！"));
         return false;
     }
+    noteLoad(tmp->lastLoad);
     ClearSeries();
     for (int r = 0; r < tmp->count; ++r)
         DrawBar(tmp->rows[r], r);
@@ -623,6 +666,7 @@ bool TrainingView::ShowPeriod(int groupSize) {
 }
 
 void TrainingView::choosePeriod(Period period) {
+    const LoadReportScope scope(*this);
     const PeriodInfo info = periodInfo(period);
     switch (period) {
     case Period::Day:

@@ -2,6 +2,7 @@
 
 #include "ChartLayout.h"
 #include "ChartLogic.h"
+#include "Tstock.h"
 
 #include <QObject>
 #include <QString>
@@ -65,7 +66,9 @@ public:
     ChartLayout& layout() { return m_chart; }
     plot::PlotWidget* chart() const { return m_chart.chart; }
 
-    // Replay.
+    // Replay. The handlers that read the quote file (restore, random start, a step that starts
+    // afresh, a grouped step or step back, a period view) draw first and then, as the last thing
+    // they do, show what the load met: a file error, or one message for all the bad lines.
     void RestoreTraining();
     void RandomStart();
     void NextBar();
@@ -143,7 +146,11 @@ signals:
     void replaySteppedBack();
 
 private:
+    class LoadReportScope;
+
     void connectControls();
+    void noteLoad(const LoadReport& report);
+    void showLoadReport();
     void setPrice(double close);
     void allowTrades(chartlogic::LimitMove move);
     void applyCandleWidth(int width);
@@ -160,4 +167,6 @@ private:
     bool m_volumeShown = true;
     bool m_macdShown = true;
     std::function<bool()> m_orderOnNewestBar;
+    LoadReport m_loadReport; // what the loads of the running handler met, until it is shown
+    int m_handlerDepth = 0;  // handlers running inside one another (NextBar inside btnNextClick ...)
 };

@@ -79,7 +79,7 @@ void EquityCurveView::setupChart() {
 }
 
 bool EquityCurveView::Rebuild(const QString& userName) {
-    const std::optional<journal::EquityPoints> points = journal::loadEquity(userName);
+    const DbResult<journal::EquityPoints> points = journal::loadEquity(userName);
     m_series->clear();
     m_series->setActive(true);
     if (points) {
@@ -91,7 +91,11 @@ bool EquityCurveView::Rebuild(const QString& userName) {
     if (chart->currentPage() >= chart->pageCount())
         chart->setCurrentPage(chart->pageCount() - 1);
     chart->invalidate();
-    return points.has_value();
+    if (!points) {
+        ShowError(points.error());
+        return false;
+    }
+    return true;
 }
 
 void EquityCurveView::afterClosingSale() {

@@ -1,27 +1,19 @@
 #include "EquityData.h"
 
 #include "AppDir.h"
-#include "Dialogs.h"
-#include "JournalQueries.h"
+#include "DM.h"
 #include "NumberText.h"
 
 namespace journal {
 
-std::optional<EquityPoints> loadEquity(const QString& userName) {
+DbResult<EquityPoints> loadEquity(const QString& userName) {
     EquityPoints points;
-    QString error;
-    const bool ok = sql::equityValues(
-        userName,
-        [&](std::span<const QByteArrayView> v) {
-            points.labels.append(QString::fromUtf8(v[0]));
-            points.values.push_back(readDouble(std::string_view(v[1].data(), size_t(v[1].size()))));
-        },
-        &error);
-    if (!ok) {
-        if (!error.isEmpty())
-            ShowError(QStringLiteral("log.mdb: ") + error);
-        return std::nullopt;
-    }
+    const DbStatus read = DM::instance().equityValues(userName, [&](std::span<const QByteArrayView> v) {
+        points.labels.append(QString::fromUtf8(v[0]));
+        points.values.push_back(readDouble(std::string_view(v[1].data(), size_t(v[1].size()))));
+    });
+    if (!read)
+        return read;
     return points;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "DbResult.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 // The points of the equity curve: the user's snapshots in sTime order, one point
@@ -17,8 +18,8 @@ struct EquityPoints {
     std::vector<double> values; // sProperty of each snapshot
 };
 
-// Empty optional after a database error, which is shown.
-std::optional<EquityPoints> loadEquity(const QString& userName);
+// The points read through the data module, or the database's error for the caller to show.
+DbResult<EquityPoints> loadEquity(const QString& userName);
 
 // Where the account reset keeps the curve as it stood: AppDir() + "pic/" + now as
 // "yyyymmddhhnnss" + ".jpg".

@@ -2,8 +2,6 @@
 
 #include "AppDir.h"
 #include "CodePage.h"
-#include "Dialogs.h"
-#include "JournalQueries.h"
 
 #include <QDir>
 #include <QHash>
@@ -143,17 +141,17 @@ QString exportPath(const QDateTime& now) {
 namespace {
 
 // Writes the whole file; the caller has made sure there is at least one data line.
-ExportOutcome writeFile(const QByteArray& bytes, const QString& file) {
-    const QString shown = QDir::toNativeSeparators(file);
+void writeFile(const QByteArray& bytes, ExportResult& result) {
+    const QString shown = QDir::toNativeSeparators(result.path);
     auto fail = [&](const QString& reason) {
-        ShowError(QStringLiteral("Cannot write %1: %2").arg(shown, reason));
-        return ExportOutcome::Failed;
+        result.outcome = ExportOutcome::WriteFailed;
+        result.message = QStringLiteral("Cannot write %1: %2").arg(shown, reason);
     };
     // A fresh installation has no tradeLog folder yet.
     const QString folder = AppDir() + QStringLiteral("tradeLog");
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile out(file);
+    QSaveFile out(result.path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
@@ -164,68 +162,56 @@ ExportOutcome writeFile(const QByteArray& bytes, const QString& file) {
     }
     if (!out.commit())
         return fail(out.errorString());
-    ShowMessage(QStringLiteral("data export success! Save to") + QChar(u'\r') + shown);
-    return ExportOutcome::Written;
+    result.outcome = ExportOutcome::Written;
+    result.message = QStringLiteral("data export success! Save to") + QChar(u'\r') + shown;
 }
 
 } // namespace
 
-ExportOutcome writeExportLines(const QStringList& lines, const QDateTime& now, QString* path) {
-    const QString file = exportPath(now);
-    if (path)
-        *path = file;
-    if (lines.isEmpty())
-        return ExportOutcome::NoRows;
-    return writeFile(exportText(lines), file);
+ExportResult writeExportLines(const QStringList& lines, const QDateTime& now) {
+    ExportResult result;
+    result.path = exportPath(now);
+    if (!lines.isEmpty())
+        writeFile(exportText(lines), result);
+    return result;
 }
 
-ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, QString* path) {
+ExportResult writeExport(const QList<JournalRow>& rows, const QDateTime& now) {
     QStringList lines;
     lines.reserve(rows.size());
     for (const JournalRow& r : rows)
         lines.append(exportLine(r));
-    return writeExportLines(lines, now, path);
+    return writeExportLines(lines, now);
 }
 
-ExportOutcome exportJournal(const QString& accountName, const QDateTime& now, QString* path,
-                            QList<qint64>* keys) {
-    const QString file = exportPath(now);
-    if (path)
-        *path = file;
-    if (keys)
-        keys->clear();
+ExportResult exportJournal(const QString& accountName, const QDateTime& now) {
+    ExportResult result;
+    result.path = exportPath(now);
     // The bytes are made straight from the stored values: the same bytes as exportText() of the
     // exportLine()s, without a text per value on the way.
     QByteArray bytes;
     GbkWriter gbk;
     gbk.append(exportHeader(), bytes);
     bytes += "\r\n";
-    qsizetype lines = 0;
-    QString error;
-    const bool ok = sql::exportValues(
-        accountName, exportColumns(),
-        [&](qint64 id, std::span<const QByteArrayView> values) {
-            if (keys)
-                keys->append(id);
-            for (size_t i = 0; i < values.size(); ++i) {
-                if (i > 0)
-                    bytes += ',';
-                gbk.appendUtf8(values[i], bytes);
-            }
-            bytes += "\r\n";
-            ++lines;
-        },
-        &error);
-    if (!ok) {
-        if (keys)
-            keys->clear();
-        if (!error.isEmpty())
-            ShowError(QStringLiteral("log.mdb: ") + error);
-        return ExportOutcome::Failed;
+    const DbStatus read = DM::instance().exportValues(accountName, exportColumns(),
+                                                      [&](qint64 id, std::span<const QByteArrayView> values) {
+                                                          result.keys.append(id);
+                                                          for (size_t i = 0; i < values.size(); ++i) {
+                                                              if (i > 0)
+                                                                  bytes += ',';
+                                                              gbk.appendUtf8(values[i], bytes);
+                                                          }
+                                                          bytes += "\r\n";
+                                                      });
+    if (!read) {
+        result.keys.clear();
+        result.outcome = ExportOutcome::ReadFailed;
+        result.message = read.error();
+        return result;
     }
-    if (lines == 0)
-        return ExportOutcome::NoRows;
-    return writeFile(bytes, file);
+    if (!result.keys.isEmpty())
+        writeFile(bytes, result);
+    return result;
 }
 
 } // namespace journal

@@ -29,21 +29,35 @@ QByteArray exportText(const QStringList& lines);
 // AppDir() + "tradeLog/" + now as "yyyymmddhhnnss" + ".txt".
 QString exportPath(const QDateTime& now);
 
-enum class ExportOutcome { NoRows, Written, Failed };
+enum class ExportOutcome { NoRows, Written, WriteFailed, ReadFailed };
+
+// What an export came to. Nothing is shown here: the window shows `message`, as information when
+// the file was written and as an error when the export failed.
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::NoRows;
+    // exportPath(now), whatever the outcome.
+    QString path;
+    // Written: "data export success! Save to", a carriage return and the full path. WriteFailed:
+    // "Cannot write <path>: <reason>". ReadFailed: the database's message ("log.mdb: ..."). NoRows:
+    // empty.
+    QString message;
+    // exportJournal(): the row ids read, in xh order (empty when the read failed).
+    QList<qint64> keys;
+
+    bool failed() const {
+        return outcome == ExportOutcome::WriteFailed || outcome == ExportOutcome::ReadFailed;
+    }
+};
 
 // Writes the data `lines` to exportPath(now), creating the folder when missing. The file is
 // written whole or not at all (a temporary file renamed into place), replacing one of the same
-// name. No lines: nothing is written and nothing shown. Success shows "data export success! Save
-// to", a carriage return and the full path; a failure shows the path and the reason instead.
-// *path receives the file's path when it is not null.
-ExportOutcome writeExportLines(const QStringList& lines, const QDateTime& now, QString* path = nullptr);
+// name. No lines: nothing is written.
+ExportResult writeExportLines(const QStringList& lines, const QDateTime& now);
 // The same for rows, each made a line by exportLine().
-ExportOutcome writeExport(const QList<JournalRow>& rows, const QDateTime& now, QString* path = nullptr);
+ExportResult writeExport(const QList<JournalRow>& rows, const QDateTime& now);
 
-// The export button's work: the account's rows in xh order (a database error is shown and fails)
-// written as writeExportLines does with their exportLine()s. *keys, when not null, receives the
-// row ids in xh order (empty after a failed read): the grid shows the rows the export read.
-ExportOutcome exportJournal(const QString& accountName, const QDateTime& now, QString* path = nullptr,
-                            QList<qint64>* keys = nullptr);
+// The export button's work: the account's rows in xh order read through the data module, written
+// as writeExportLines does with their exportLine()s. A failed read writes nothing.
+ExportResult exportJournal(const QString& accountName, const QDateTime& now);
 
 } // namespace journal

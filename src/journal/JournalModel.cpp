@@ -1,8 +1,5 @@
 #include "JournalModel.h"
 
-#include "Dialogs.h"
-#include "JournalQueries.h"
-
 #include <QHash>
 
 #include <algorithm>
@@ -40,17 +37,14 @@ JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 JournalModel::~JournalModel() = default;
 
-bool JournalModel::refresh(const QString& accountName) {
-    QString error;
-    std::optional<QList<qint64>> keys = journal::sql::journalKeys(accountName, &error);
+DbStatus JournalModel::refresh(const QString& accountName) {
+    DbResult<QList<qint64>> keys = DM::instance().journalKeys(accountName);
     if (!keys) {
         close();
-        if (!error.isEmpty())
-            ShowError(QStringLiteral("log.mdb: ") + error);
-        return false;
+        return keys.status();
     }
     showKeys(accountName, std::move(*keys));
-    return true;
+    return {};
 }
 
 void JournalModel::showKeys(const QString& accountName, QList<qint64> keys) {
@@ -77,13 +71,13 @@ void JournalModel::close() {
 }
 
 void JournalModel::reportLater(const QString& error) const {
-    if (m_errorReported || error.isEmpty())
+    if (m_errorReported)
         return;
     m_errorReported = true;
-    // Not in the middle of a paint: a message box there would paint the grid again.
+    // Not in the middle of a paint: a message box shown there would paint the grid again.
+    auto* self = const_cast<JournalModel*>(this);
     QMetaObject::invokeMethod(
-        const_cast<JournalModel*>(this), [error] { ShowError(QStringLiteral("log.mdb: ") + error); },
-        Qt::QueuedConnection);
+        self, [self, error] { emit self->readFailed(error); }, Qt::QueuedConnection);
 }
 
 void JournalModel::loadBlock(int block) const {
@@ -92,10 +86,9 @@ void JournalModel::loadBlock(int block) const {
     const qsizetype count = std::min<qsizetype>(kBlockRows, m_keys.size() - first);
     const std::span<const qint64> keys(m_keys.constData() + first, static_cast<size_t>(count));
     QList<qint64> ids;
-    QString error;
-    std::optional<QList<JournalRow>> rows = journal::sql::journalRows(keys, &ids, &error);
+    DbResult<QList<JournalRow>> rows = DM::instance().journalRows(keys, &ids);
     if (!rows) {
-        reportLater(error);
+        reportLater(rows.error());
         return;
     }
     for (qsizetype i = 0; i < rows->size(); ++i) {
@@ -127,19 +120,14 @@ const QString& JournalModel::text(int r, int column) const {
     return row(r).*kColumns[c].member;
 }
 
-bool JournalModel::loadColumn(int column) {
+DbStatus JournalModel::loadColumn(int column) {
     const auto c = static_cast<size_t>(column);
     if (!m_open || m_columnRead[c])
-        return m_open;
+        return {};
     QList<qint64> ids;
-    QString error;
-    std::optional<QStringList> values =
-        journal::sql::journalColumn(m_account, fieldName(column), &ids, &error);
-    if (!values) {
-        if (!error.isEmpty())
-            ShowError(QStringLiteral("log.mdb: ") + error);
-        return false;
-    }
+    const DbResult<QStringList> values = DM::instance().journalColumn(m_account, fieldName(column), &ids);
+    if (!values)
+        return values.status();
     QString JournalRow::*member = kColumns[c].member;
     // Same selection and order as the refresh, so the ids line up unless rows came or went.
     QHash<qint64, qsizetype> position;
@@ -155,7 +143,7 @@ bool JournalModel::loadColumn(int column) {
         m_rows[static_cast<size_t>(i)].*member = it == position.cend() ? QString() : values->at(*it);
     }
     m_columnRead[c] = true;
-    return true;
+    return {};
 }
 
 QString JournalModel::fieldName(int column) {
@@ -222,12 +210,12 @@ void JournalSortProxy::setSourceModel(QAbstractItemModel* source) {
     QSortFilterProxyModel::setSourceModel(source);
 }
 
-void JournalSortProxy::titleClicked(int column) {
+DbStatus JournalSortProxy::titleClicked(int column) {
     if (!m_journal || !m_journal->isOpen() || column < 0 || column >= JournalModel::ColumnCount)
-        return;
+        return {};
     // Every row's value of the column, not only the rows read for the grid so far.
-    if (!m_journal->loadColumn(column))
-        return;
+    if (DbStatus read = m_journal->loadColumn(column); !read)
+        return read;
     Marker& m = m_markers[static_cast<size_t>(column)];
     switch (m) {
     case Marker::None:
@@ -244,6 +232,7 @@ void JournalSortProxy::titleClicked(int column) {
         break;
     }
     emit headerDataChanged(Qt::Horizontal, column, column);
+    return {};
 }
 
 JournalSortProxy::Marker JournalSortProxy::marker(int column) const {

@@ -25,8 +25,9 @@
 // other row (a "Sell", also a "BUY") the other one. The grid sets them to red and blue; this
 // library has no colour type of its own, so both are null until set.
 //
-// A database error of a refresh or a column read is shown at once; one while reading rows for
-// the grid's paint is shown right after that paint (once per refresh), the rows staying empty.
+// Database errors are reported, never shown: a refresh and a column read return theirs; one while
+// reading rows for the grid's paint is emitted by readFailed() right after that paint (queued, once
+// per refresh), the rows staying empty.
 class JournalModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalModel)
@@ -41,9 +42,9 @@ public:
     explicit JournalModel(QObject* parent = nullptr);
     ~JournalModel() override;
 
-    // Reads the account's rows anew. On a database error (shown) the model is left closed and
-    // empty, and false is returned.
-    bool refresh(const QString& accountName);
+    // Reads the account's rows anew. On a database error the model is left closed and empty, and
+    // the error returned.
+    DbStatus refresh(const QString& accountName);
     // Shows the rows with these ids, read elsewhere in xh order for the account (the export reads
     // them for its file and the grid alike); open afterwards.
     void showKeys(const QString& accountName, QList<qint64> keys);
@@ -57,8 +58,10 @@ public:
     const JournalRow& row(int r) const;
     // The text of a cell, without a copy (its row read on first use unless its column is).
     const QString& text(int r, int column) const;
-    // Reads one column of every row at once (a sort compares them all); false after an error.
-    bool loadColumn(int column);
+    // Reads one column of every row at once (a sort compares them all); nothing to do while the
+    // model is closed or the column read already. A database error is returned, the column then
+    // staying unread.
+    DbStatus loadColumn(int column);
     // The table column behind a grid column ("xh", "jycs", ...).
     static QString fieldName(int column);
     // What Qt::ForegroundRole gives for buys and for every other row (a QColor or QBrush).
@@ -69,6 +72,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A read for the grid's paint (or for row()) failed: `text` is the message to show. Emitted
+    // from the event loop after the read, never during a paint, and once per refresh.
+    void readFailed(const QString& text);
 
 private:
     void loadBlock(int block) const;
@@ -107,8 +115,9 @@ public:
     JournalModel* journal() const { return m_journal; }
 
     // The title click: advances the column's marker and sorts. Does nothing while the source is
-    // closed or for a column outside the grid.
-    void titleClicked(int column);
+    // closed or for a column outside the grid. A failed read of the column's values is returned
+    // and leaves marker and order as they were.
+    DbStatus titleClicked(int column);
     Marker marker(int column) const;
     // Back to xh order; markers stay. Called before every re-read of the rows.
     void clearSort();

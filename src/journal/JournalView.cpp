@@ -1,5 +1,6 @@
 #include "JournalView.h"
 
+#include "Dialogs.h"
 #include "JournalExport.h"
 #include "TForm5.h"
 
@@ -118,6 +119,8 @@ JournalView::JournalView(const JournalControls& controls, TForm5* viewer,
     setupHeaderStrip();
     setupGrid();
     connect(m_c.btndc, &QAbstractButton::clicked, this, &JournalView::btndcClick);
+    // The model reads rows while the grid paints and reports a failure after the paint.
+    connect(m_model, &JournalModel::readFailed, this, [](const QString& text) { ShowError(text); });
     if (m_c.tsLog)
         m_c.tsLog->installEventFilter(this);
 }
@@ -214,7 +217,10 @@ bool JournalView::eventFilter(QObject* watched, QEvent* event) {
 
 void JournalView::RefreshJournal(const QString& accountName) {
     m_proxy->clearSort();
-    m_model->refresh(accountName);
+    if (const DbStatus read = m_model->refresh(accountName); !read) {
+        ShowError(read.error());
+        return;
+    }
     if (m_proxy->rowCount() > 0)
         m_c.dbgrdh1->setCurrentIndex(m_proxy->index(0, 0));
 }
@@ -235,8 +241,13 @@ void JournalView::clearTradeCount() {
 }
 
 void JournalView::SortGridByColumn(int column) {
-    const BusyCursor busy;
-    m_proxy->titleClicked(column);
+    DbStatus sorted;
+    {
+        const BusyCursor busy;
+        sorted = m_proxy->titleClicked(column);
+    }
+    if (!sorted)
+        ShowError(sorted.error());
 }
 
 void JournalView::dbgrdh1DblClick(const QModelIndex& index) {
@@ -256,14 +267,17 @@ void JournalView::btndcClick() {
     const QString account = m_accountName ? m_accountName() : QString();
     // One read serves the file and the grid, which shows the rows again in xh order.
     m_proxy->clearSort();
-    QList<qint64> keys;
-    if (journal::exportJournal(account, now, nullptr, &keys) == journal::ExportOutcome::Failed &&
-        keys.isEmpty()) {
-        // The rows could not be read (shown); a failed write has read them.
+    journal::ExportResult result = journal::exportJournal(account, now);
+    if (result.outcome == journal::ExportOutcome::ReadFailed) {
         m_model->close();
-        return;
+    } else {
+        // A failed write has read the rows.
+        m_model->showKeys(account, std::move(result.keys));
+        if (m_proxy->rowCount() > 0)
+            m_c.dbgrdh1->setCurrentIndex(m_proxy->index(m_proxy->rowCount() - 1, 0));
     }
-    m_model->showKeys(account, std::move(keys));
-    if (m_proxy->rowCount() > 0)
-        m_c.dbgrdh1->setCurrentIndex(m_proxy->index(m_proxy->rowCount() - 1, 0));
+    if (result.failed())
+        ShowError(result.message);
+    else if (!result.message.isEmpty())
+        ShowMessage(result.message);
 }

@@ -37,7 +37,8 @@ struct JournalControls {
 //  - showTradeCount(TradeCount) after the settings load and after each buy;
 //  - clearTradeCount() and closeJournal() at an account reset (the grid stays empty until the
 //    next refresh).
-// Showing tsLog refreshes the grid with accountName(); btndc exports with it.
+// Showing tsLog refreshes the grid with accountName(); btndc exports with it. What the journal core
+// reports (a failed read, the export's outcome) this view shows in a message box.
 class JournalView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalView)
@@ -61,12 +62,14 @@ public:
     void clearTradeCount();
     QString tradeCountText() const { return m_ledText; }
 
-    // The title click of a grid column (see JournalSortProxy), under the busy cursor.
+    // The title click of a grid column (see JournalSortProxy), under the busy cursor; a failed
+    // read of the column is shown after it.
     void SortGridByColumn(int column);
     // Opens the reason viewer for the row at `index` (a grid index) without blocking.
     void dbgrdh1DblClick(const QModelIndex& index);
     // Export: reads the account's rows once for tradeLog/<yyyymmddhhnnss>.txt and for the grid,
-    // which then shows them in xh order with the last row current (a title-click sort ends).
+    // which then shows them in xh order with the last row current (a title-click sort ends), and
+    // shows the outcome: where the file went, or why there is none. A failed read empties the grid.
     void btndcClick();
 
     JournalModel* model() const { return m_model; }

@@ -1,7 +1,6 @@
 #include "Price.h"
 
 #include "CodePage.h"
-#include "Dialogs.h"
 #include "NumberText.h"
 
 #include <cstdint>
@@ -233,16 +232,4 @@ bool parseQuoteFields(QByteArrayView line, int index, Price& rec) {
     rec.volume = number(f[k + 4].b, f[k + 4].e);
     rec.amount = number(f[k + 5].b, f[k + 5].e);
     return true;
-}
-
-bool ParseQuoteLine(QByteArrayView line, int index, Price& rec) {
-    if (parseQuoteFields(line, index, rec))
-        return true;
-    ShowMessage(badLineMessage());
-    return false;
-}
-
-bool ParseQuoteLine(QStringView line, int index, Price& rec) {
-    const QByteArray bytes = toGbk(line);
-    return ParseQuoteLine(QByteArrayView(bytes), index, rec);
 }

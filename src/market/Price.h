@@ -66,17 +66,13 @@ struct Price {
 };
 Q_DECLARE_TYPEINFO(Price, Q_RELOCATABLE_TYPE);
 
-// The message of a line that is not a quote line.
+// What the user is told about lines that are not quote lines (the head of loadReportText()).
 QString badLineMessage();
 
 // Splits one line of a quote file (code page 936 bytes without the line break) into its fields.
 // On 7, 8 or 9 fields fills every field of rec except change, with index as the row index, and
-// returns true. On any other count shows badLineMessage(), leaves rec untouched and returns false.
-bool ParseQuoteLine(QByteArrayView line, int index, Price& rec);
-// The same for a line already decoded (encoded back to code page 936 first).
-bool ParseQuoteLine(QStringView line, int index, Price& rec);
-
-// ParseQuoteLine without the message, for the loaders' own bookkeeping and the fuzzer.
+// returns true. On any other count the line is not a quote line: rec is left untouched and the
+// result is false. Nothing is shown; the loaders count such lines (see LoadReport).
 bool parseQuoteFields(QByteArrayView line, int index, Price& rec);
 
 // A number field of a quote line: decimal with optional sign, '.', exponent and blanks around;

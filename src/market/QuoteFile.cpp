@@ -2,7 +2,6 @@
 
 #include "AppDir.h"
 #include "CodePage.h"
-#include "Dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,21 +71,25 @@ bool SaveCodeList(const QStringList& lines, QString* error) {
     return true;
 }
 
-QString PickRandomCode() {
+RandomCode drawRandomCode() {
+    RandomCode pick;
     const QString path = CodeListPath();
     if (!QFileInfo::exists(path)) {
-        ShowMessage(QStringLiteral("File ") + QDir::toNativeSeparators(path) + QStringLiteral("Not exists!"));
-        return QString();
+        pick.notice = RandomCode::Notice::Information;
+        pick.text = QStringLiteral("File ") + QDir::toNativeSeparators(path) + QStringLiteral("Not exists!");
+        return pick;
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("Cannot read the list of stocks %1: %2")
-                      .arg(QDir::toNativeSeparators(path), f.errorString()));
-        return QString();
+        pick.notice = RandomCode::Notice::Error;
+        pick.text = QStringLiteral("Cannot read the list of stocks %1: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString());
+        return pick;
     }
     const QStringList lines = splitLines(fromGbk(f.readAll()));
     if (lines.isEmpty())
-        return QString();
+        return pick;
     // The global generator is seeded by the system at start, which stands in for the clock.
-    return lines.at(QRandomGenerator::global()->bounded(lines.size()));
+    pick.code = lines.at(QRandomGenerator::global()->bounded(lines.size()));
+    return pick;
 }

@@ -25,7 +25,16 @@ QString CodeListPath();
 // atomically. On failure returns false with the reason in *error; the old file stays as it was.
 bool SaveCodeList(const QStringList& lines, QString* error = nullptr);
 
-// One code of the list file picked at random. When the file is missing shows
-// "File " + its path + "Not exists!" and returns an empty text; an unreadable file is reported as
-// an error; a file without lines gives an empty text.
-QString PickRandomCode();
+// One code of the list file picked at random, and what to tell the user about the list.
+struct RandomCode {
+    enum class Notice {
+        None,        // nothing to say
+        Information, // the list file is missing: "File " + its path + "Not exists!"
+        Error,       // the list file cannot be read: "Cannot read the list of stocks " ...
+    };
+    QString code; // empty when the list is missing, unreadable or without lines
+    Notice notice = Notice::None;
+    QString text; // the notice's text; empty with Notice::None
+};
+RandomCode drawRandomCode();
+

@@ -1,6 +1,5 @@
 #include "Tstock.h"
 
-#include "Dialogs.h"
 #include "NumberText.h"
 
 #include <QDir>
@@ -225,11 +224,26 @@ constexpr qint64 kMaxRows = std::numeric_limits<qint32>::max();
 
 } // namespace
 
+QString loadReportText(const LoadReport& report) {
+    if (report.failed())
+        return report.error;
+    if (report.badLines <= 0)
+        return QString();
+    const QString where = report.badLines == 1
+                              ? QStringLiteral("1 line could not be read: line %1.").arg(report.firstBadLine)
+                              : QStringLiteral("%1 lines could not be read; the first is line %2.")
+                                    .arg(report.badLines)
+                                    .arg(report.firstBadLine);
+    return badLineMessage() + QLatin1Char('\n') + where;
+}
+
 bool Tstock::failed(const QString& reason) {
     rows.clear();
     count = 0;
-    ShowError(QStringLiteral("Cannot read the quote file \"%1\": %2")
-                  .arg(QDir::toNativeSeparators(fileName), reason));
+    // The rows are gone, and with them whatever the lines read so far were worth.
+    lastLoad = LoadReport();
+    lastLoad.error = QStringLiteral("Cannot read the quote file \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(fileName), reason);
     return false;
 }
 
@@ -249,6 +263,7 @@ bool Tstock::LoadRange() {
 bool Tstock::load(qint64 first, qint64 last, bool range) {
     rows.clear();
     count = 0;
+    lastLoad = LoadReport();
     QFile file(fileName);
     if (fileName.isEmpty())
         return failed(QStringLiteral("no such file"));
@@ -278,16 +293,23 @@ bool Tstock::load(qint64 first, qint64 last, bool range) {
     const char* b;
     const char* e;
     qint64 filled = 0; // rows written
+    qint64 bad = 0;    // lines that are not quote lines
+    qint64 firstBad = 0;
+    // A line that is not a quote line leaves scratch as the last good line made it.
+    auto parse = [&](qint64 i) {
+        if (!parseQuoteFields(QByteArrayView(b, e - b), static_cast<int>(i), scratch) && bad++ == 0)
+            firstBad = first + i + 1;
+    };
     if (group == 1) {
         for (qint64 i = 0; i < n && reader.next(b, e); ++i, ++filled) {
-            ParseQuoteLine(QByteArrayView(b, e - b), static_cast<int>(i), scratch);
+            parse(i);
             out[i] = scratch;
         }
     } else {
         qint64 g = 0;
         Price* bar = nullptr;
         for (qint64 i = 0; i < n && reader.next(b, e); ++i) {
-            ParseQuoteLine(QByteArrayView(b, e - b), static_cast<int>(i), scratch);
+            parse(i);
             if (i % group == 0) {
                 bar = &out[g];
                 bar->index = static_cast<qint32>(g);
@@ -313,6 +335,9 @@ bool Tstock::load(qint64 first, qint64 last, bool range) {
     if (filled < groups)
         rows.resize(filled);
     count = static_cast<qint32>(rows.size());
+    // At most kMaxRows lines are read, so both fit.
+    lastLoad.badLines = static_cast<int>(bad);
+    lastLoad.firstBadLine = static_cast<int>(firstBad);
     return true;
 }
 

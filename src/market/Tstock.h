@@ -5,6 +5,23 @@
 #include <QList>
 #include <QString>
 
+// What a load of a quote file met. A file that cannot be read gives an error and no rows; a file
+// that was read gives a row for every line, and the lines that are not quote lines are counted.
+struct LoadReport {
+    QString error;        // why the file could not be read, ready to show; empty when it was read
+    int badLines = 0;     // lines that are not quote lines (each repeats the good line before it)
+    int firstBadLine = 0; // line number in the file, from 1, of the first of them; 0 when none
+
+    bool failed() const { return !error.isEmpty(); }
+    // Nothing to tell the user.
+    bool isClean() const { return error.isEmpty() && badLines == 0; }
+};
+
+// The one text to show after a load: for a file that could not be read its error (an error box);
+// for bad lines badLineMessage(), a line break, and how many lines could not be read and where the
+// first one is (an information box); empty for a clean load.
+QString loadReportText(const LoadReport& report);
+
 // One stock's quote file in memory plus the replay position the main window keeps in it. The main
 // window reads and writes the fields directly; the class guards none of them.
 class Tstock {
@@ -18,15 +35,17 @@ public:
     qint32 groupSize = 0;  // file lines per bar when loading; 1 = each line is a bar
     qint32 startRow = 0;   // first file line that LoadRange takes, from 0
     qint32 endRow = 0;     // last file line that LoadRange takes, from 0
+    LoadReport lastLoad;   // what the last LoadFile or LoadRange met; shows nothing itself
 
     // Reads every line of fileName into rows, merging groupSize lines into one bar when it is
-    // above 1. A file that cannot be read is reported with ShowError and leaves no rows; returns
-    // false then. Each bad line is reported once and repeats the last good line before it.
+    // above 1. A file that cannot be read leaves no rows and its error in lastLoad; returns false
+    // then. A bad line repeats the last good line before it and is counted in lastLoad.
     // Leaves change at 0 and the cursor fields as they are.
     bool LoadFile();
 
     // As LoadFile over file lines startRow to endRow only, after clamping them to the file
     // (stored back). Row indexes count from 0 at startRow. Lines before startRow are not parsed.
+    // The bad lines counted are those of the stretch; their line numbers are the file's.
     bool LoadRange();
 
     // change of every row: percent of the close against the previous row's close (0 for row 0

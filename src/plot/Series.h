@@ -12,7 +12,6 @@
 #include <span>
 #include <vector>
 
-class QAbstractItemModel;
 class QPainter;
 
 namespace plot {
@@ -157,8 +156,8 @@ private:
     int m_width = 6;
 };
 
-// A line through (x, y) points: filled by add(), by a simple moving average of another
-// series, or from the label and value columns of an item model (a query model).
+// A line through (x, y) points: filled by add() or setPoints(), or by a simple moving average of
+// another series.
 class LineSeries final : public Series {
 public:
     void add(double x, double y, const QString& label = QString()) { line().add(x, y, label); }
@@ -171,13 +170,6 @@ public:
     void setSmaSource(Series* source, int period);
     void setPeriod(int period) { line().setPeriod(period); } // recomputes at once
     int period() const { return line().period(); }
-
-    // Rebuilds the points from rows of `model`: label from `labelColumn`, value read from the
-    // text of `valueColumn` (not a number: 0); x is the row number (0, 1, 2 ...). Call again to
-    // re-read. Rows a model fetches on demand (QSqlQueryModel) are all fetched first.
-    void loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn) {
-        line().loadFromModel(model, labelColumn, valueColumn);
-    }
 
     void setPen(const QPen& pen); // also sets color()
     QPen pen() const { return m_pen; }

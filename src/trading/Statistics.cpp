@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -229,6 +231,29 @@ TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<c
         s.longestUnderWater = longestUnder;
     }
     return s;
+}
+
+DbResult<TradeStatistics> readStatistics(DM& dm, const QString& userName) {
+    // Reading whole rows as text would cost ten times the figures themselves.
+    QStringList columns;
+    for (const char* c : kTradeColumns)
+        columns.append(QLatin1String(c));
+    std::vector<TradeRow> journal;
+    std::vector<double> cash;
+    double start = 0;
+    auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
+    DbStatus read = dm.journalValues(
+        userName, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); });
+    if (read)
+        read = dm.journalValues(
+            userName, {QStringLiteral("zjye"), QStringLiteral("zjfse")},
+            [&](std::span<const QByteArrayView> v) { start = cashBefore(number(v[0]), number(v[1])); }, 1);
+    if (read)
+        read = dm.equityValues(userName,
+                               [&](std::span<const QByteArrayView> v) { cash.push_back(number(v[1])); });
+    if (!read)
+        return read;
+    return computeStatistics(journal, cash, start);
 }
 
 QString formatStatistic(std::optional<double> value, QStringView suffix) {

@@ -87,8 +87,13 @@ QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal);
 // journal row) is put in front.
 TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<const double> equityCash,
                                   double cashBeforeFirstOrder);
-// The same over rows as DM::journalOf and DM::equityOf give them.
+// The same over whole rows: the journal's in xh order, the equity rows in time order.
 TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<EquityRow>& equity);
+
+// Every figure of the user's rows as they are stored, read through the data module: only the
+// columns the figures use, as bytes, parsed at once. A failed read returns the database's error
+// ("log.mdb: ...") for the caller to show.
+DbResult<TradeStatistics> readStatistics(DM& dm, const QString& userName);
 
 // "-" without a value, otherwise "%.2f" followed by suffix ("12.50" + "%").
 QString formatStatistic(std::optional<double> value, QStringView suffix = {});

@@ -1,8 +1,7 @@
 #include "StatisticsView.h"
 
+#include "DM.h"
 #include "Dialogs.h"
-#include "JournalQueries.h"
-#include "NumberText.h"
 #include "PlotWidget.h"
 #include "Statistics.h"
 
@@ -155,34 +154,13 @@ void StatisticsView::refresh() {
     // Reading the rows is the dear part; a hidden tab reads them when it is shown.
     if (!m_pages || m_pages->currentWidget() != m_page)
         return;
-    // Only the columns the figures use, read as bytes and parsed at once: reading whole rows as
-    // text costs ten times the figures themselves.
-    const QString user = m_userName();
-    QStringList columns;
-    for (const char* c : kTradeColumns)
-        columns.append(QLatin1String(c));
-    std::vector<TradeRow> journal;
-    std::vector<double> cash;
-    double start = 0;
-    auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
-    QString error;
-    const bool read =
-        journal::sql::journalValues(
-            user, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); },
-            &error) &&
-        journal::sql::journalValues(
-            user, {QStringLiteral("zjye"), QStringLiteral("zjfse")},
-            [&](std::span<const QByteArrayView> v) { start = cashBefore(number(v[0]), number(v[1])); },
-            &error, 1) &&
-        journal::sql::equityValues(
-            user, [&](std::span<const QByteArrayView> v) { cash.push_back(number(v[1])); }, &error);
-    if (read) {
-        show(computeStatistics(journal, cash, start));
+    const DbResult<TradeStatistics> figures = readStatistics(DM::instance(), m_userName());
+    if (figures) {
+        show(*figures);
         return;
     }
-    if (!error.isEmpty())
-        ShowError(QStringLiteral("log.mdb: ") + error);
     show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
+    ShowError(figures.error());
 }
 
 void StatisticsView::show(const TradeStatistics& s) {

@@ -34,7 +34,7 @@ public:
     ~StatisticsView() override;
 
     // Reads the user's journal and equity rows, computes the figures and shows them with the
-    // curve. A database error has been shown by the data module; the tab then shows dashes.
+    // curve. On a database error the tab shows dashes and the error in a message box.
     // While the tab is not the current page this does nothing: showing the tab refreshes it, so
     // a closing sale made with another tab in front costs no reading.
     void refresh();

@@ -46,9 +46,11 @@ void TFrmAdd::Button1Click() {
     const QString name = m_ui->EditName->text();
     if (name.isEmpty())
         return;
-    const std::optional<bool> taken = DM::instance().userExists(name);
-    if (!taken)
+    const DbResult<bool> taken = DM::instance().userExists(name);
+    if (!taken) {
+        ShowError(taken.error());
         return;
+    }
     if (*taken) {
         ShowMessage(QStringLiteral("用户名已存在，请重新输入！"));
         m_ui->EditName->setFocus();
@@ -65,8 +67,10 @@ void TFrmAdd::Button1Click() {
     user.password = PasswordDigest(m_ui->edtPass->text());
     user.guid = ShortGuid();
     user.zzc = QStringLiteral("10000");
-    if (!user.InsertUser())
+    if (const DbStatus inserted = user.InsertUser(); !inserted) {
+        ShowError(inserted.error());
         return;
+    }
     ShowMessage(QStringLiteral("添加账户成功！"));
 }
 
@@ -82,9 +86,11 @@ void TFrmAdd::TabResetpassShow() {
     const QSignalBlocker block(box);
     box->clear();
     box->clearEditText();
-    const std::optional<QStringList> names = DM::instance().userNames();
-    if (!names)
+    const DbResult<QStringList> names = DM::instance().userNames();
+    if (!names) {
+        ShowError(names.error());
         return;
+    }
     box->addItems(*names);
     box->setCurrentIndex(names->isEmpty() ? -1 : 0);
 }
@@ -103,16 +109,20 @@ void TFrmAdd::Button4Click() {
 
 void TFrmAdd::Button3Click() {
     const QString name = m_ui->Edit1->currentText();
-    const std::optional<bool> right =
-        DM::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
-    if (!right)
+    const DbResult<bool> right = DM::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
+    if (!right) {
+        ShowError(right.error());
         return;
+    }
     if (!*right) {
         ShowMessage(QStringLiteral("原密码不对！"));
         return;
     }
-    if (!DM::instance().setPassword(name, PasswordDigest(m_ui->Edit3->text())))
+    if (const DbStatus stored = DM::instance().setPassword(name, PasswordDigest(m_ui->Edit3->text()));
+        !stored) {
+        ShowError(stored.error());
         return;
+    }
     // The new password is never shown in clear text.
     ShowMessage(QStringLiteral("密码已修改"));
 }
@@ -125,7 +135,9 @@ void TFrmAdd::Button6Click() {
     }
     if (!AskOkCancel(QStringLiteral("确认删除？"), QStringLiteral("提示")))
         return;
-    if (!DM::instance().deleteUser(name))
+    if (const DbStatus deleted = DM::instance().deleteUser(name); !deleted) {
+        ShowError(deleted.error());
         return;
+    }
     ShowMessage(QStringLiteral("成功删除！"));
 }

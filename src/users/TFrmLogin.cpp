@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
+#include "Settings.h"
 #include "Shell.h"
 
 #include <QGuiApplication>
@@ -20,15 +21,6 @@
 #include <QShowEvent>
 
 namespace {
-const QString kSection = QStringLiteral("系统设置");
-const QString kNameKey = QStringLiteral("名称");
-const QString kPasswordKey = QStringLiteral("密码");
-const QString kRememberKey = QStringLiteral("记住密码");
-
-QString configPath() {
-    return AppDir() + QStringLiteral("config.ini");
-}
-
 // The application's style with "*" as the password mask.
 class StarMaskStyle final : public QProxyStyle {
 public:
@@ -70,10 +62,10 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
     connect(m_ui->btnAddUser, &QPushButton::clicked, this, &TFrmLogin::btnAddUserClick);
     connect(m_ui->ckName, &QCheckBox::clicked, this, &TFrmLogin::ckNameClick);
 
-    const IniFile ini(configPath());
-    m_ui->EditName->setEditText(ini.readString(kSection, kNameKey, QString()));
-    m_ui->edtPass->setText(UnscrambleText(ini.readString(kSection, kPasswordKey, QString())));
-    m_ui->ckName->setChecked(ini.readBool(kSection, kRememberKey, false));
+    const IniFile ini(settingsPath());
+    m_ui->EditName->setEditText(readSystemText(ini, SystemKey::LoginName));
+    m_ui->edtPass->setText(UnscrambleText(readSystemText(ini, SystemKey::LoginPassword)));
+    m_ui->ckName->setChecked(readSystemBool(ini, SystemKey::RememberPassword, false));
     // Setting the box counts as a click on it.
     applyRememberRule();
 }
@@ -86,14 +78,20 @@ QString TFrmLogin::enteredUserName() const {
 
 bool TFrmLogin::applyRememberRule() {
     const bool remember = m_ui->ckName->isChecked();
-    IniFile ini(configPath());
-    ini.writeString(kSection, kNameKey, m_ui->EditName->currentText());
-    ini.writeString(kSection, kPasswordKey, remember ? ScrambleText(m_ui->edtPass->text()) : QString());
-    ini.writeBool(kSection, kRememberKey, remember);
+    const QString name = m_ui->EditName->currentText();
+    const QString password = remember ? ScrambleText(m_ui->edtPass->text()) : QString();
+    SettingsFile file;
     QString error;
-    if (ini.save(&error))
+    const bool saved = file.saveSystem(
+        [&](IniFile& ini) {
+            writeSystemText(ini, SystemKey::LoginName, name);
+            writeSystemText(ini, SystemKey::LoginPassword, password);
+            writeSystemBool(ini, SystemKey::RememberPassword, remember);
+        },
+        &error);
+    if (saved)
         return true;
-    ShowError(QStringLiteral("config.ini: ") + error);
+    ShowError(QStringLiteral("config.ini: ") + file.lastReason());
     return false;
 }
 
@@ -102,9 +100,11 @@ void TFrmLogin::ckNameClick() {
 }
 
 void TFrmLogin::fillUserList() {
-    const std::optional<QStringList> names = DM::instance().userNames();
-    if (!names)
+    const DbResult<QStringList> names = DM::instance().userNames();
+    if (!names) {
+        ShowError(names.error());
         return;
+    }
     // Adding items must not replace what is typed in the box.
     QComboBox* box = m_ui->EditName;
     const QString typed = box->currentText();
@@ -130,10 +130,12 @@ void TFrmLogin::btnLoginClick() {
     if (!applyRememberRule())
         return; // the file error has been shown; the boxes stay as typed
     const QString name = m_ui->EditName->currentText();
-    const std::optional<bool> accepted =
+    const DbResult<bool> accepted =
         DM::instance().credentialsMatch(name, PasswordDigest(m_ui->edtPass->text()));
-    if (!accepted)
-        return; // the database error has been shown
+    if (!accepted) {
+        ShowError(accepted.error());
+        return; // the boxes stay as typed
+    }
     if (*accepted) {
         // The one logged-in user is set first, so the main window's settings load reads it.
         setUserName(name);

@@ -2,6 +2,6 @@
 
 #include "DM.h"
 
-bool TTUser::InsertUser() const {
+DbStatus TTUser::InsertUser() const {
     return m_connection.insertUser(userName, password, guid, zzc);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbResult.h"
+
 #include <QString>
 
 class DM;
@@ -15,9 +17,9 @@ public:
     QString guid;     // ShortGuid()
     QString zzc;      // "10000"
 
-    // Writes the row. On failure the error, "向表TUser新增数据时出错: " followed by the database's
-    // message, has been shown and nothing was written; returns false.
-    bool InsertUser() const;
+    // Writes the row. On failure nothing was written and the status carries the error to show,
+    // "向表TUser新增数据时出错: " followed by the database's message; nothing is shown here.
+    DbStatus InsertUser() const;
 
 private:
     DM& m_connection;

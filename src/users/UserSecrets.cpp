@@ -1,7 +1,7 @@
 #include "UserSecrets.h"
 
-#include "AppDir.h"
 #include "IniFile.h"
+#include "Settings.h"
 
 namespace {
 
@@ -11,9 +11,8 @@ constexpr ChainWords kBuiltInChain = {0x7B3D19E4u, 0xC2A85F61u, 0x1E9047BDu, 0x6
 constexpr ScrambleKey kBuiltInScramble = {0x6B2D, 0x9E37, 0x3C19};
 
 // Reads an unsigned setting; the fallback when missing, not a number or above max.
-quint64 readUnsigned(const IniFile& ini, const char16_t* key, quint64 fallback, quint64 max) {
-    const QString text =
-        ini.readString(QString::fromUtf16(kSystemSection), QString::fromUtf16(key), QString()).trimmed();
+quint64 readUnsigned(const IniFile& ini, SystemKey key, quint64 fallback, quint64 max) {
+    const QString text = readSystemText(ini, key).trimmed();
     if (text.isEmpty())
         return fallback;
     bool ok = false;
@@ -33,14 +32,17 @@ UserSecrets UserSecrets::builtIn() {
 
 UserSecrets UserSecrets::fromIni(const IniFile& ini) {
     UserSecrets s = builtIn();
+    const SystemKey chain[4] = {SystemKey::ChainWordA, SystemKey::ChainWordB, SystemKey::ChainWordC,
+                                SystemKey::ChainWordD};
     for (int i = 0; i < 4; ++i)
-        s.chain[i] = quint32(readUnsigned(ini, kChainWordKeys[i], s.chain[i], 0xFFFFFFFFu));
-    s.scramble.initial = quint16(readUnsigned(ini, kScrambleInitialKey, s.scramble.initial, 0xFFFF));
-    s.scramble.multiplier = quint16(readUnsigned(ini, kScrambleMultiplierKey, s.scramble.multiplier, 0xFFFF));
-    s.scramble.addend = quint16(readUnsigned(ini, kScrambleAddendKey, s.scramble.addend, 0xFFFF));
+        s.chain[i] = quint32(readUnsigned(ini, chain[i], s.chain[i], 0xFFFFFFFFu));
+    s.scramble.initial = quint16(readUnsigned(ini, SystemKey::ScrambleInitial, s.scramble.initial, 0xFFFF));
+    s.scramble.multiplier =
+        quint16(readUnsigned(ini, SystemKey::ScrambleMultiplier, s.scramble.multiplier, 0xFFFF));
+    s.scramble.addend = quint16(readUnsigned(ini, SystemKey::ScrambleAddend, s.scramble.addend, 0xFFFF));
     return s;
 }
 
 UserSecrets UserSecrets::load() {
-    return fromIni(IniFile(AppDir() + QStringLiteral("config.ini")));
+    return fromIni(IniFile(settingsPath()));
 }

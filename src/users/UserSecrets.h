@@ -21,21 +21,14 @@ struct ScrambleKey {
 // "系统设置" in config.ini whose default is the built-in value, so an installation may choose its
 // own; changing the chain words makes every stored digest unusable, changing the scramble key
 // makes the remembered password unreadable (it then reads as some other text, never fails).
-// Values are decimal, or hexadecimal with a leading "0x"; anything else, or a value too large
-// for its width, reads as the built-in value.
+// Their names are in the settings key table (SystemKey). Values are decimal, or hexadecimal with a leading
+// "0x"; anything else, or a value too large for its width, reads as the built-in value.
 struct UserSecrets {
     ChainWords chain;
     ScrambleKey scramble;
 
     static UserSecrets builtIn();
     static UserSecrets fromIni(const IniFile& ini);
-    // Reads AppDir() + "config.ini" (a missing or unreadable file gives the built-in values).
+    // Reads config.ini (a missing or unreadable file gives the built-in values).
     static UserSecrets load();
 };
-
-// The names of those settings in section "系统设置".
-inline constexpr const char16_t* kSystemSection = u"系统设置";
-inline constexpr const char16_t* kChainWordKeys[4] = {u"摘要初值A", u"摘要初值B", u"摘要初值C", u"摘要初值D"};
-inline constexpr const char16_t* kScrambleInitialKey = u"密码初始密钥";
-inline constexpr const char16_t* kScrambleMultiplierKey = u"密码乘数";
-inline constexpr const char16_t* kScrambleAddendKey = u"密码加数";

@@ -22,3 +22,8 @@ if(TARGET trainer)
   add_dependencies(test_handover trainer)
   add_test(NAME handover COMMAND test_handover)
 endif()
+
+# Orders and resets killed at any moment (no widgets).
+add_executable(test_killed_order ${CMAKE_CURRENT_LIST_DIR}/test_killed_order.cpp)
+target_link_libraries(test_killed_order PRIVATE app_core trading_core Qt6::Test)
+add_test(NAME killed_order COMMAND test_killed_order)

@@ -31,6 +31,7 @@ private slots:
     void navigation_data();
     void navigation();
     void resetKeepsOtherUsers();
+    void orderWhoseSettingsCannotBeWrittenChangesNothing();
     void keyFilterAndFees();
     void datePattern_data();
     void datePattern();
@@ -55,6 +56,21 @@ const QDate kFirstDate(2010, 1, 1);
 double closeOf(int row) {
     static const double tail[] = {10.0, 10.5, 11.0, 11.5, 12.0, 12.0, 13.5};
     return row >= 70 && row < 77 ? tail[row - 70] : 10.0;
+}
+
+QList<JournalRow> journalOf(const QString& user) {
+    const auto keys = DM::instance().journalKeys(user);
+    QList<qint64> ids;
+    const auto rows = DM::instance().journalRows(*keys, &ids);
+    return *rows;
+}
+
+// The cash of each snapshot, in time order.
+QStringList equityOf(const QString& user) {
+    QStringList cash;
+    DM::instance().equityValues(user,
+                                [&](std::span<const QByteArrayView> v) { cash << QString::fromUtf8(v[1]); });
+    return cash;
 }
 
 } // namespace
@@ -186,22 +202,18 @@ void TestTradingWindow::roundOfOrders() {
     QCOMPARE(rec.texts(), QStringList{"Please enter a number！"});
     QCOMPARE(saved("可用资金"), QString("10929.00"));
 
-    const auto rows = DM::instance().journalOf("newbie");
-    QVERIFY(rows);
-    QCOMPARE(rows->size(), 4);
-    const QStringList sides{(*rows)[0].jyfx, (*rows)[1].jyfx, (*rows)[2].jyfx, (*rows)[3].jyfx};
+    const QList<JournalRow> rows = journalOf("newbie");
+    QCOMPARE(rows.size(), 4);
+    const QStringList sides{rows[0].jyfx, rows[1].jyfx, rows[2].jyfx, rows[3].jyfx};
     QCOMPARE(sides, (QStringList{"buy", "buy", "Sell", "Sell"}));
-    QCOMPARE((*rows)[0].zjye, QString("5983.00"));
-    QCOMPARE((*rows)[3].zjye, QString("10929.00"));
-    QVERIFY((*rows)[0].jyly.endsWith("breakout"));
-    for (const JournalRow& r : *rows) {
+    QCOMPARE(rows[0].zjye, QString("5983.00"));
+    QCOMPARE(rows[3].zjye, QString("10929.00"));
+    QVERIFY(rows[0].jyly.endsWith("breakout"));
+    for (const JournalRow& r : rows) {
         QVERIFY2(r.tplj.startsWith("log/") && QFile::exists(m_dir->filePath(r.tplj)), qPrintable(r.tplj));
         QCOMPARE(r.jycs, QString("0001"));
     }
-    const auto equity = DM::instance().equityOf("newbie");
-    QVERIFY(equity);
-    QCOMPARE(equity->size(), 1);
-    QCOMPARE(equity->first().sProperty, QString("10929.00"));
+    QCOMPARE(equityOf("newbie"), QStringList{"10929.00"});
     QCOMPARE(m_w->journal()->model()->rowCount(), 4);
 }
 
@@ -336,8 +348,7 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     other.xh = "00001";
     other.zhmc = "other";
     other.jyfx = "buy";
-    QVERIFY(DM::instance().appendJournalRow(other));
-    QVERIFY(DM::instance().appendEquityRow({"0001", "9000", "20100101000000", "g", "other"}));
+    QVERIFY(DM::instance().appendOrderRows(other, EquityRow{"0001", "9000", "20100101000000", "g", "other"}));
 
     open("u", 70);
     Ui::TForm1& ui = m_w->ui();
@@ -345,7 +356,7 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "初始资金", ""), QString("100000"));
     ui.edtmmsl->setValue(100);
     m_w->btnBuyClick();
-    QCOMPARE(DM::instance().journalOf("u")->size(), 1);
+    QCOMPARE(journalOf("u").size(), 1);
 
     rec.answers = {false}; // Cancel: nothing changes
     m_w->N2Click();
@@ -364,12 +375,15 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     QCOMPARE(m_w->state().TrainingCycles, 0);
     QCOMPARE(m_w->journal()->tradeCountText(), QString());
     QVERIFY(m_w->session().currentRow() > 0); // a new random start
-    QCOMPARE(DM::instance().journalOf("u")->size(), 0);
-    QCOMPARE(DM::instance().journalOf("other")->size(), 1);
-    const auto equity = DM::instance().equityOf("u");
-    QCOMPARE(equity->size(), 1);
-    QCOMPARE(equity->first().sProperty, QString("100000"));
-    QCOMPARE(DM::instance().equityOf("other")->size(), 1);
+    QCOMPARE(journalOf("u").size(), 0);
+    QCOMPARE(journalOf("other").size(), 1);
+    QCOMPARE(equityOf("u"), QStringList{"100000"});
+    QCOMPARE(equityOf("other").size(), 1);
+    // The account on disk agrees with the journal at once: a program killed now starts with it.
+    const IniFile ini(m_dir->filePath("config.ini"));
+    QCOMPARE(ini.readString("u", "可用资金", "?"), QString("100000"));
+    QCOMPARE(ini.readString("u", "持仓", "?"), QString("0"));
+    QCOMPARE(ini.readString("u", "交易次数", "?"), QString("1"));
     QCOMPARE(QDir(m_dir->filePath("pic")).entryList({"*.jpg"}).size(), 1);
     QCOMPARE(m_w->journal()->model()->rowCount(), 0);
 
@@ -377,9 +391,41 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     QFile::remove(m_dir->filePath("datalist.txt"));
     rec.clear();
     m_w->N2Click();
-    QCOMPARE(DM::instance().equityOf("u")->size(), 1);
+    QCOMPARE(equityOf("u").size(), 1);
     QCOMPARE(m_w->training()->layout().Series1->count(), 0);
     QVERIFY(rec.entries.size() >= 2);
+}
+
+void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
+    RecordingDialogs rec;
+    open("u", 70);
+    Ui::TForm1& ui = m_w->ui();
+    ui.edtmmsl->setValue(100);
+    m_w->btnBuyClick();
+    QCOMPARE(journalOf("u").size(), 1);
+    step();
+    const QStringList fields{ui.edtkyzj->text(), ui.edtcc->text(), ui.edtcbj->text(), ui.edtzzc->text()};
+    const int marks = m_w->training()->layout().Series9->count();
+    const QStringList pictures = QDir(m_dir->filePath("log")).entryList(QDir::Files);
+
+    // config.ini cannot be replaced: a folder of that name stands there.
+    QVERIFY(QFile::remove(m_dir->filePath("config.ini")));
+    QVERIFY(QDir(m_dir->path()).mkdir("config.ini"));
+    ui.edtmmsl->setValue(100);
+    rec.clear();
+    m_w->btnBuyClick();
+    QCOMPARE(rec.entries.size(), 1);
+    QCOMPARE(rec.entries.first().kind, RecordingDialogs::Kind::Error);
+    QVERIFY2(rec.texts().first().startsWith("Cannot write ") && rec.texts().first().contains("config.ini"),
+             qPrintable(rec.texts().first()));
+    QCOMPARE((QStringList{ui.edtkyzj->text(), ui.edtcc->text(), ui.edtcbj->text(), ui.edtzzc->text()}),
+             fields);
+    QCOMPARE(ui.edtmmsl->value(), 100);
+    QCOMPARE(m_w->training()->layout().Series9->count(), marks);
+    QCOMPARE(journalOf("u").size(), 1);
+    QCOMPARE(QDir(m_dir->filePath("log")).entryList(QDir::Files), pictures);
+    QCOMPARE(m_w->journal()->model()->rowCount(), 1);
+    QVERIFY(QDir(m_dir->path()).rmdir("config.ini"));
 }
 
 void TestTradingWindow::keyFilterAndFees() {

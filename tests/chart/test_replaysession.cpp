@@ -1,5 +1,4 @@
 #include "AppDir.h"
-#include "Dialogs.h"
 #include "ReplaySession.h"
 
 #include <QDir>
@@ -20,6 +19,8 @@ private slots:
     void jumpsAndDates();
     void restoreAndGroups();
     void stepsBack();
+    void loadsHandBackTheirReports_data();
+    void loadsHandBackTheirReports();
 
 private:
     // Lines of 20000101 + i, closes 10 + i / 100 and volumes 1000 + i.
@@ -64,15 +65,15 @@ void TestReplaySession::randomStartIsExactWithASeed() {
 }
 
 void TestReplaySession::randomStartReports_data() {
-    QTest::addColumn<int>("rows");     // -1: the file is a folder, so it exists but cannot be read
-    QTest::addColumn<int>("result");   // StartResult
-    QTest::addColumn<int>("cursor");   // currentRow afterwards (was 42)
-    QTest::addColumn<int>("messages"); // boxes the load showed
+    QTest::addColumn<int>("rows");    // -1: the file is a folder, so it exists but cannot be read
+    QTest::addColumn<int>("result");  // StartResult
+    QTest::addColumn<int>("cursor");  // currentRow afterwards (was 42)
+    QTest::addColumn<bool>("failed"); // the report holds the file's error
     QTest::newRow("61 rows: the start is row 60")
-        << 61 << int(ReplaySession::StartResult::Started) << 60 << 0;
-    QTest::newRow("60 rows are too short") << 60 << int(ReplaySession::StartResult::TooShort) << 1 << 0;
+        << 61 << int(ReplaySession::StartResult::Started) << 60 << false;
+    QTest::newRow("60 rows are too short") << 60 << int(ReplaySession::StartResult::TooShort) << 1 << false;
     QTest::newRow("unreadable: the file error alone")
-        << -1 << int(ReplaySession::StartResult::FileError) << 42 << 1;
+        << -1 << int(ReplaySession::StartResult::FileError) << 42 << true;
 }
 
 void TestReplaySession::randomStartReports() {
@@ -81,15 +82,16 @@ void TestReplaySession::randomStartReports() {
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock/A.TXT")));
     else
         writeQuotes(QStringLiteral("A"), rows);
-    RecordingDialogs rec;
     QRandomGenerator random(1);
     ReplaySession s(random);
     s.open();
     s.setCode(QStringLiteral("A"));
     s.setCurrentRow(42);
-    QTEST(int(s.randomStart().result), "result");
+    const ReplaySession::RandomStart start = s.randomStart();
+    QTEST(int(start.result), "result");
     QTEST(s.currentRow(), "cursor");
-    QTEST(int(rec.entries.size()), "messages");
+    QTEST(start.load.failed(), "failed");
+    QCOMPARE(start.load.badLines, 0);
 }
 
 void TestReplaySession::stepsReportWhatChanged() {
@@ -123,13 +125,12 @@ void TestReplaySession::stepsReportWhatChanged() {
 
 void TestReplaySession::jumpsAndDates() {
     writeQuotes(QStringLiteral("A"), 100);
-    RecordingDialogs rec;
     QRandomGenerator random(1);
     ReplaySession s(random);
     s.open();
     s.setCode(QStringLiteral("A"));
     s.setStretch(0, 9);
-    QVERIFY(s.restore());
+    QVERIFY(s.restore().rows);
 
     QVERIFY(!s.jumpTo(100)); // the start line equal to the row count is too big
     QCOMPARE(s.currentRow(), 10);
@@ -145,7 +146,6 @@ void TestReplaySession::jumpsAndDates() {
     QCOMPARE(s.currentRow(), 41);
     QCOMPARE(s.startRow(), 20);
     QCOMPARE(s.endRow(), 41);
-    QVERIFY(rec.entries.isEmpty());
 }
 
 void TestReplaySession::restoreAndGroups() {
@@ -156,7 +156,9 @@ void TestReplaySession::restoreAndGroups() {
     s.open();
     s.setCode(QStringLiteral("A"));
     s.setStretch(30, 80); // the file was replaced by a shorter one
-    const std::optional<ReplaySession::Rows> rows = s.restore();
+    const ReplaySession::Restored restored = s.restore();
+    QVERIFY(restored.load.isClean());
+    const std::optional<ReplaySession::Rows>& rows = restored.rows;
     QVERIFY(rows);
     QCOMPARE(rows->first, 30);
     QCOMPARE(rows->last, 49);
@@ -166,12 +168,13 @@ void TestReplaySession::restoreAndGroups() {
     const std::optional<Tstock> weeks = s.grouped(7);
     QVERIFY(weeks);
     QCOMPARE(weeks->count, 3); // lines 0..20 in weeks of seven
+    QVERIFY(weeks->lastLoad.isClean());
     QCOMPARE(s.groupSize(), 7);
     QCOMPARE(weeks->rows[2].volume, 1014.0 + 1015 + 1016 + 1017 + 1018 + 1019 + 1020);
 
     s.close();
     QVERIFY(!s.isOpen());
-    QVERIFY(!s.restore());
+    QVERIFY(!s.restore().rows);
 }
 
 void TestReplaySession::stepsBack() {
@@ -183,7 +186,7 @@ void TestReplaySession::stepsBack() {
     s.open();
     s.setCode(QStringLiteral("A"));
     s.setStretch(5, 9);
-    QVERIFY(s.restore()); // rows 5..9 shown, the cursor at 10
+    QVERIFY(s.restore().rows); // rows 5..9 shown, the cursor at 10
     QCOMPARE(s.next().row, 10);
     QVERIFY(!s.isBehind());
 
@@ -211,6 +214,80 @@ void TestReplaySession::stepsBack() {
     QCOMPARE(back.row, 11);
     QCOMPARE(s.endRow(), 11);
     QVERIFY(s.isBehind());
+}
+
+enum class Load { Restore, RandomStart, FreshStep, Grouped };
+
+void TestReplaySession::loadsHandBackTheirReports_data() {
+    QTest::addColumn<int>("load");
+    QTest::addColumn<bool>("unreadable"); // the file is a folder
+    QTest::addColumn<int>("badLines");
+    QTest::addColumn<int>("firstBadLine");
+    // Lines 3, 41 and 42 of the file are bad; the grouped stretch is lines 31..50.
+    QTest::newRow("restore") << int(Load::Restore) << false << 3 << 3;
+    QTest::newRow("random start") << int(Load::RandomStart) << false << 3 << 3;
+    QTest::newRow("fresh step") << int(Load::FreshStep) << false << 3 << 3;
+    QTest::newRow("grouped stretch: its own lines") << int(Load::Grouped) << false << 2 << 41;
+    QTest::newRow("restore, unreadable") << int(Load::Restore) << true << 0 << 0;
+    QTest::newRow("fresh step, unreadable") << int(Load::FreshStep) << true << 0 << 0;
+}
+
+void TestReplaySession::loadsHandBackTheirReports() {
+    QFETCH(int, load);
+    QFETCH(bool, unreadable);
+    writeQuotes(QStringLiteral("A"), 100);
+    QFile f(m_dir->filePath(QStringLiteral("Stock/A.TXT")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    lines[2] = "header\r";
+    lines[40] = "\r";
+    lines[41] = "1 2 3 4 5 6 7\r";
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(lines.join('\n'));
+    f.close();
+
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    s.open();
+    s.setCode(QStringLiteral("A"));
+    s.setStretch(30, 49);
+    if (load == int(Load::Grouped))
+        QVERIFY(s.restore().rows);
+    if (unreadable) {
+        QVERIFY(f.remove());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock/A.TXT")));
+    }
+    LoadReport report;
+    switch (Load(load)) {
+    case Load::Restore:
+        report = s.restore().load;
+        break;
+    case Load::RandomStart:
+        report = s.randomStart().load;
+        break;
+    case Load::FreshStep: {
+        const ReplaySession::Step step = s.next();
+        QCOMPARE(step.kind, ReplaySession::StepKind::Reloaded);
+        report = step.load;
+        // A step that does not read the file says nothing.
+        if (!unreadable)
+            QVERIFY(s.next().load.isClean());
+        break;
+    }
+    case Load::Grouped: {
+        const std::optional<Tstock> weeks = s.grouped(7);
+        QVERIFY(weeks);
+        report = weeks->lastLoad;
+        break;
+    }
+    }
+    QCOMPARE(report.failed(), unreadable);
+    if (unreadable)
+        QVERIFY2(report.error.startsWith(QStringLiteral("Cannot read the quote file \"")),
+                 qPrintable(report.error));
+    QTEST(report.badLines, "badLines");
+    QTEST(report.firstBadLine, "firstBadLine");
 }
 
 QTEST_MAIN(TestReplaySession)

@@ -79,6 +79,66 @@ struct Fixture {
     void paint() { view->chart()->renderToImage(); }
 };
 
+// What the chart and the window show: the moment a box comes up is compared with the end of the
+// handler, which must not change anything after the box.
+struct Screen {
+    int candles = 0;
+    int volumes = 0;
+    int averages = 0;
+    int marks = 0;
+    int interval = 0;
+    QString quote;
+    QString period;
+    QString price;
+    double bottomMin = 0;
+    double bottomMax = 0;
+    bool bottomAutomatic = false;
+    bool operator==(const Screen&) const = default;
+};
+
+static Screen screenOf(Fixture& f) {
+    Screen s;
+    s.candles = f.c().Series1->count();
+    s.volumes = f.c().Series2->count();
+    s.averages = f.c().volma[0]->count();
+    s.marks = f.c().Series9->count();
+    s.interval = f.TradeInterval;
+    s.quote = f.c().ChartTool2->text();
+    s.period = f.view->statusPanel(4)->text();
+    s.price = f.ui.edtdqj->text();
+    s.bottomMin = f.view->chart()->bottomAxis()->minimum();
+    s.bottomMax = f.view->chart()->bottomAxis()->maximum();
+    s.bottomAutomatic = f.view->chart()->bottomAxis()->isAutomatic();
+    return s;
+}
+
+// Message boxes that note the screen when each comes up and then end the session, as choosing Exit
+// while a box is up does.
+class ExitDuringTheBox final : public Dialogs {
+public:
+    struct Box {
+        bool error;
+        QString text;
+        Screen screen;
+    };
+
+    explicit ExitDuringTheBox(Fixture& f) : m_f(f) { install(this); }
+    ~ExitDuringTheBox() override { install(nullptr); }
+    void information(const QString& text) override { box(false, text); }
+    bool question(const QString&) override { return true; }
+    bool confirm(const QString&, const QString&, bool) override { return true; }
+    void error(const QString& text) override { box(true, text); }
+
+    QList<Box> boxes;
+
+private:
+    void box(bool error, const QString& text) {
+        boxes.append({error, text, screenOf(m_f)});
+        m_f.session.close();
+    }
+    Fixture& m_f;
+};
+
 class TestTrainingView : public QObject {
     Q_OBJECT
 
@@ -105,6 +165,8 @@ private slots:
     void autoplay();
     void backShowsTheScreenBeforeNext();
     void codeBoxAndPeriodMenu();
+    void loadReportShownOnceAfterTheDrawing_data();
+    void loadReportShownOnceAfterTheDrawing();
 };
 
 void TestTrainingView::randomStartDrawsSixtyBars() {
@@ -631,6 +693,123 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
              (QStringList{"An order was placed on this bar: stepping back would hide it.",
                           "This is the first bar of the stretch: there is no step to take back."}));
     QCOMPARE(f.c().Series1->count(), 1);
+}
+
+enum class Handler { Restore, RandomStart, FreshStep, WeekView, GroupedStep, GroupedBack };
+enum class Contents { BadLines, RandomBytes, Unreadable };
+
+void TestTrainingView::loadReportShownOnceAfterTheDrawing_data() {
+    QTest::addColumn<int>("handler");
+    QTest::addColumn<int>("contents");
+    QTest::addColumn<int>("bars"); // on the chart when the box comes up
+    // The saved stretch is rows 100..149 of 300; a random start shows 60 bars, a grouped view
+    // weeks of 7 lines.
+    const int bad = int(Contents::BadLines);
+    QTest::newRow("restore, bad lines") << int(Handler::Restore) << bad << 50;
+    QTest::newRow("random start, bad lines") << int(Handler::RandomStart) << bad << 60;
+    QTest::newRow("fresh step, bad lines") << int(Handler::FreshStep) << bad << 1;
+    QTest::newRow("week view, bad lines") << int(Handler::WeekView) << bad << 8;
+    QTest::newRow("grouped step, bad lines") << int(Handler::GroupedStep) << bad << 8;
+    QTest::newRow("grouped step back, bad lines") << int(Handler::GroupedBack) << bad << 8;
+    const int noise = int(Contents::RandomBytes);
+    QTest::newRow("restore, random bytes") << int(Handler::Restore) << noise << 50;
+    QTest::newRow("random start, random bytes") << int(Handler::RandomStart) << noise << 60;
+    const int gone = int(Contents::Unreadable);
+    QTest::newRow("restore, unreadable") << int(Handler::Restore) << gone << 0;
+    QTest::newRow("random start, unreadable") << int(Handler::RandomStart) << gone << 0;
+    QTest::newRow("fresh step, unreadable") << int(Handler::FreshStep) << gone << 0;
+    QTest::newRow("week view, unreadable") << int(Handler::WeekView) << gone << 0;
+    QTest::newRow("grouped step, unreadable") << int(Handler::GroupedStep) << gone << 0;
+}
+
+void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
+    QFETCH(int, handler);
+    QFETCH(int, contents);
+    QFETCH(int, bars);
+    Fixture f(300);
+    const QString path = f.dir.path() + QStringLiteral("/Stock/TEST.TXT");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes;
+        if (contents == int(Contents::RandomBytes)) {
+            // About 500 lines, none of them a quote line.
+            QRandomGenerator noise(7);
+            bytes.resize(1 << 16);
+            noise.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        } else {
+            // Lines 121 and 126 of the file are bad, inside the saved stretch.
+            QList<QByteArray> lines = file.readAll().split('\n');
+            lines[120] = "date,open,high,low,close\r";
+            lines[125] = "\r";
+            bytes = lines.join('\n');
+        }
+        file.resize(0);
+        file.write(bytes);
+    }
+    f.session.setStretch(100, 149);
+    RecordingDialogs setup; // the boxes of the steps that lead to the handler
+    const Handler h = Handler(handler);
+    if (h == Handler::WeekView || h == Handler::GroupedStep || h == Handler::GroupedBack)
+        f.view->RestoreTraining();
+    if (h == Handler::GroupedStep || h == Handler::GroupedBack)
+        f.ui.NWeek->trigger();
+    if (h == Handler::GroupedBack)
+        f.view->btnNextClick();
+    if (contents == int(Contents::Unreadable)) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+    }
+
+    // The Next handler fits the window after drawing: a box before that would see this range.
+    f.view->chart()->bottomAxis()->setRange(-5, -1);
+    ExitDuringTheBox boxes(f);
+    switch (h) {
+    case Handler::Restore:
+        f.view->RestoreTraining();
+        break;
+    case Handler::RandomStart:
+        f.view->RandomStart();
+        break;
+    case Handler::FreshStep:
+        f.session.setCurrentRow(0);
+        f.view->btnNextClick();
+        break;
+    case Handler::WeekView:
+        f.ui.NWeek->trigger();
+        break;
+    case Handler::GroupedStep:
+        f.view->btnNextClick();
+        break;
+    case Handler::GroupedBack:
+        f.view->btnBackClick();
+        break;
+    }
+
+    // One box, after the drawing: the session it ended is touched no more.
+    QCOMPARE(boxes.boxes.size(), 1);
+    const ExitDuringTheBox::Box& box = boxes.boxes.first();
+    QVERIFY(box.screen == screenOf(f));
+    QCOMPARE(box.screen.candles, bars);
+    QVERIFY(!f.session.isOpen());
+    QCOMPARE(box.error, contents == int(Contents::Unreadable));
+    switch (Contents(contents)) {
+    case Contents::BadLines:
+        QCOMPARE(box.text, QStringLiteral("数据格式不合法，请检查数据文件格式！\n"
+                                          "2 lines could not be read; the first is line 121."));
+        break;
+    case Contents::RandomBytes:
+        QVERIFY2(box.text.startsWith(QStringLiteral("数据格式不合法，请检查数据文件格式！\n")) &&
+                     box.text.endsWith(QStringLiteral(" lines could not be read; the first is line 1.")),
+                 qPrintable(box.text));
+        break;
+    case Contents::Unreadable: {
+        const QString head =
+            QStringLiteral("Cannot read the quote file \"%1\": ").arg(QDir::toNativeSeparators(path));
+        QVERIFY2(box.text.startsWith(head) && box.text.size() > head.size(), qPrintable(box.text));
+        break;
+    }
+    }
 }
 
 QTEST_MAIN(TestTrainingView)

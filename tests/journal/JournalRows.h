@@ -2,11 +2,15 @@
 
 #include "DM.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QString>
 
-// Journal and equity rows as the orders write them, for the journal tests.
+#include <span>
+
+// Journal and equity rows as the orders write them, and storing them as the orders do, for every
+// test that reads the journal (include it as "../journal/JournalRows.h" from another folder).
 namespace journaltest {
 
 // A buy: profit and profit ratio empty.
@@ -44,10 +48,48 @@ inline JournalRow sellRow(const QString& xh, const QString& account,
     return r;
 }
 
-// Commits without waiting for the disk: the tests and benchmarks write thousands of rows, one
-// transaction each.
-inline void fastWrites() {
-    QSqlQuery(DM::instance().connection()).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+// One equity snapshot; its guid is its serial.
+inline EquityRow snapshot(const QString& no, const QString& cash, const QString& time, const QString& user) {
+    return {no, cash, time, no, user};
+}
+
+// Orders' rows through the data module in one transaction, as many as given: each journal row with
+// the equity row of a closing sale beside it. Compare the result's error() with an empty text to
+// see the database's message when it fails.
+inline DbStatus storeOrders(const QList<OrderRows>& orders) {
+    return DM::instance().appendOrderRows(
+        std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
+}
+
+// Journal rows alone, in one transaction.
+inline DbStatus storeRows(const QList<JournalRow>& rows) {
+    QList<OrderRows> orders;
+    orders.reserve(rows.size());
+    for (const JournalRow& r : rows)
+        orders.append({r, std::nullopt});
+    return storeOrders(orders);
+}
+
+// Statements on log.mdb through a connection of its own beside the data module's, as another
+// program would run them (the data module holds no lock between its statements). Returns SQLite's
+// message, empty when they ran. The file must exist: DM::instance().open() makes it.
+inline QString runBeside(const QString& statements) {
+    sqlite::Connection other;
+    QString error;
+    if (!other.open(DM::databasePath(), false, &error) || !other.exec(statements, &error))
+        return error;
+    return {};
+}
+
+// Puts text in place of log.mdb: a file that is no database (the data module is closed first).
+// Returns the bytes written, for checking that nothing wrote to the file afterwards.
+inline QByteArray replaceDatabaseWithText() {
+    DM::instance().close();
+    const QByteArray text = QByteArray("these lines are no database\n").repeated(40);
+    QFile f(DM::databasePath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        return {};
+    return text;
 }
 
 } // namespace journaltest

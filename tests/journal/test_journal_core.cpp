@@ -1,7 +1,6 @@
 #include "AppDir.h"
 #include "CodePage.h"
 #include "DM.h"
-#include "Dialogs.h"
 #include "EquityData.h"
 #include "JournalExport.h"
 #include "JournalModel.h"
@@ -10,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +34,9 @@ private slots:
     void titleClicksCycleThreeStates();
     void sortCoversEveryRow();
     void equityPoints();
+    void readErrorsAreReturned_data();
+    void readErrorsAreReturned();
+    void paintReadErrorIsReportedOnceAfterThePaint();
 
 private:
     QString appDir() const { return m_dir->path() + u'/'; }
@@ -45,7 +48,6 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_rec;
     const QDateTime m_now{QDate(2024, 1, 2), QTime(15, 4, 5)};
 };
 
@@ -53,13 +55,10 @@ void TestJournalCore::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
-    m_rec = std::make_unique<RecordingDialogs>();
-    fastWrites();
 }
 
 void TestJournalCore::cleanup() {
     DM::instance().close();
-    m_rec.reset();
     m_dir.reset();
 }
 
@@ -92,9 +91,12 @@ void TestJournalCore::exportFile() {
                                  sellRow(QStringLiteral("00002"), QStringLiteral("张三"))};
     // A fresh installation: no tradeLog folder yet.
     QVERIFY(!QDir(appDir() + QStringLiteral("tradeLog")).exists());
-    QString path;
-    QCOMPARE(journal::writeExport(rows, m_now, &path), journal::ExportOutcome::Written);
-    QCOMPARE(path, appDir() + QStringLiteral("tradeLog/20240102150405.txt"));
+    journal::ExportResult done = journal::writeExport(rows, m_now);
+    QCOMPARE(done.outcome, journal::ExportOutcome::Written);
+    const QString path = appDir() + QStringLiteral("tradeLog/20240102150405.txt");
+    QCOMPARE(done.path, path);
+    QCOMPARE(done.message, QStringLiteral("data export success! Save to\r") + path);
+    QVERIFY(!done.failed());
 
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -110,41 +112,44 @@ void TestJournalCore::exportFile() {
     QVERIFY(lines.at(2).startsWith("00002,\xD5\xC5\xC8\xFD,0001,Sell,"));
     QCOMPARE(QDir(appDir() + QStringLiteral("tradeLog")).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("20240102150405.txt")});
-    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("data export success! Save to\r") + path});
 
     // The same second again replaces the file.
-    m_rec->clear();
-    QCOMPARE(journal::writeExport(rows.mid(0, 1), m_now), journal::ExportOutcome::Written);
+    QCOMPARE(journal::writeExport(rows.mid(0, 1), m_now).outcome, journal::ExportOutcome::Written);
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll().count('\n'), 2);
 
-    // No rows: no file, no message.
-    m_rec->clear();
-    QCOMPARE(journal::writeExport({}, m_now.addSecs(1)), journal::ExportOutcome::NoRows);
-    QVERIFY(!QFile::exists(appDir() + QStringLiteral("tradeLog/20240102150406.txt")));
-    QVERIFY(m_rec->entries.isEmpty());
+    // No rows: no file, nothing to show.
+    done = journal::writeExport({}, m_now.addSecs(1));
+    QCOMPARE(done.outcome, journal::ExportOutcome::NoRows);
+    QVERIFY(done.message.isEmpty());
+    QVERIFY(!QFile::exists(done.path));
 }
 
 void TestJournalCore::exportReadsTheAccountInXhOrder() {
     const JournalRow buy = buyRow(QStringLiteral("00001"), QStringLiteral("张三"));
     const JournalRow sell = sellRow(QStringLiteral("00002"), QStringLiteral("张三"));
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendJournalRow(sell));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00003"), QStringLiteral("bob"))));
-    QVERIFY(dm.appendJournalRow(buy));
-    QString path;
-    QCOMPARE(journal::exportJournal(QStringLiteral("张三"), m_now, &path), journal::ExportOutcome::Written);
-    QFile f(path);
+    QCOMPARE(storeRows({sell, buyRow(QStringLiteral("00003"), QStringLiteral("bob")), buy}).error(),
+             QString());
+    const journal::ExportResult done = journal::exportJournal(QStringLiteral("张三"), m_now);
+    QCOMPARE(done.outcome, journal::ExportOutcome::Written);
+    QCOMPARE(done.message, QStringLiteral("data export success! Save to\r") + done.path);
+    // The row ids of the file's lines, in its order: the grid shows these rows.
+    QCOMPARE(done.keys.size(), 2);
+    JournalModel model;
+    model.showKeys(QStringLiteral("张三"), done.keys);
+    QCOMPARE(model.row(0).xh, QStringLiteral("00001"));
+    QCOMPARE(model.row(1).xh, QStringLiteral("00002"));
+    QFile f(done.path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     // The lines the database joins are the lines of the pure builder.
     QCOMPARE(f.readAll(), journal::exportText({journal::exportLine(buy), journal::exportLine(sell)}));
     QCOMPARE(journal::exportText({}), toGbk(journal::exportHeader() + QStringLiteral("\r\n")));
 
-    m_rec->clear();
-    QCOMPARE(journal::exportJournal(QStringLiteral("nobody"), m_now.addSecs(1)),
-             journal::ExportOutcome::NoRows);
-    QVERIFY(m_rec->entries.isEmpty());
+    const journal::ExportResult none = journal::exportJournal(QStringLiteral("nobody"), m_now.addSecs(1));
+    QCOMPARE(none.outcome, journal::ExportOutcome::NoRows);
+    QVERIFY(none.message.isEmpty());
+    QVERIFY(!QFile::exists(none.path));
 }
 
 void TestJournalCore::exportFailureLeavesNoFile_data() {
@@ -162,15 +167,14 @@ void TestJournalCore::exportFailureLeavesNoFile() {
     } else {
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/20240102150405.txt")));
     }
-    QString path;
-    QCOMPARE(journal::writeExport({buyRow(QStringLiteral("00001"), QStringLiteral("a"))}, m_now, &path),
-             journal::ExportOutcome::Failed);
-    QCOMPARE(m_rec->entries.size(), 1);
-    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
-    QVERIFY2(
-        m_rec->entries.first().text.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": ")),
-        qPrintable(m_rec->entries.first().text));
-    QVERIFY(m_rec->entries.first().text.size() > QStringLiteral("Cannot write : ").size() + path.size());
+    const journal::ExportResult failed =
+        journal::writeExport({buyRow(QStringLiteral("00001"), QStringLiteral("a"))}, m_now);
+    const QString& path = failed.path;
+    QCOMPARE(failed.outcome, journal::ExportOutcome::WriteFailed);
+    QVERIFY(failed.failed());
+    QVERIFY2(failed.message.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": ")),
+             qPrintable(failed.message));
+    QVERIFY(failed.message.size() > QStringLiteral("Cannot write : ").size() + path.size());
     if (!folderIsAFile) // nothing left beside the folder that took the name, no temporary file
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("20240102150405.txt")});
@@ -178,15 +182,16 @@ void TestJournalCore::exportFailureLeavesNoFile() {
 }
 
 void TestJournalCore::modelRowsColoursAndTitles() {
-    DM& dm = DM::instance();
     JournalRow upper = buyRow(QStringLiteral("00003"), QStringLiteral("alice"));
     upper.jyfx = QStringLiteral("BUY");
-    QVERIFY(dm.appendJournalRow(upper));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00001"), QStringLiteral("alice"))));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00002"), QStringLiteral("bob"))));
-    QVERIFY(dm.appendJournalRow(sellRow(QStringLiteral("00004"), QStringLiteral("ALICE"))));
+    QCOMPARE(storeRows({upper, buyRow(QStringLiteral("00001"), QStringLiteral("alice")),
+                        buyRow(QStringLiteral("00002"), QStringLiteral("bob")),
+                        sellRow(QStringLiteral("00004"), QStringLiteral("ALICE"))})
+                 .error(),
+             QString());
 
     JournalModel model;
+    QSignalSpy failures(&model, &JournalModel::readFailed);
     model.setRowForegrounds(QStringLiteral("red"), QStringLiteral("blue"));
     JournalSortProxy proxy;
     proxy.setSourceModel(&model);
@@ -195,7 +200,7 @@ void TestJournalCore::modelRowsColoursAndTitles() {
     QVERIFY(!model.isOpen());
     QCOMPARE(proxy.rowCount(), 0);
 
-    QVERIFY(model.refresh(QStringLiteral("alice")));
+    QCOMPARE(model.refresh(QStringLiteral("alice")).error(), QString());
     QVERIFY(model.isOpen());
     QCOMPARE(column(proxy, JournalModel::Xh), (QStringList{"00001", "00003", "00004"}));
 
@@ -219,17 +224,17 @@ void TestJournalCore::modelRowsColoursAndTitles() {
     model.close();
     QVERIFY(!model.isOpen());
     QCOMPARE(proxy.rowCount(), 0);
-    QVERIFY(m_rec->entries.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), 0);
 }
 
 void TestJournalCore::titleClicksCycleThreeStates() {
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00001"), QStringLiteral("a"), QStringLiteral("9.8"))));
-    QVERIFY(
-        dm.appendJournalRow(sellRow(QStringLiteral("00002"), QStringLiteral("a"), QStringLiteral("10.5"))));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00003"), QStringLiteral("a"), QStringLiteral("100"))));
-    QVERIFY(
-        dm.appendJournalRow(sellRow(QStringLiteral("00004"), QStringLiteral("a"), QStringLiteral("10.5"))));
+    QCOMPARE(storeRows({buyRow(QStringLiteral("00001"), QStringLiteral("a"), QStringLiteral("9.8")),
+                        sellRow(QStringLiteral("00002"), QStringLiteral("a"), QStringLiteral("10.5")),
+                        buyRow(QStringLiteral("00003"), QStringLiteral("a"), QStringLiteral("100")),
+                        sellRow(QStringLiteral("00004"), QStringLiteral("a"), QStringLiteral("10.5"))})
+                 .error(),
+             QString());
 
     JournalModel model;
     JournalSortProxy proxy;
@@ -241,10 +246,10 @@ void TestJournalCore::titleClicksCycleThreeStates() {
     };
 
     // Closed: a title click does nothing.
-    proxy.titleClicked(JournalModel::Cjjg);
+    QVERIFY(proxy.titleClicked(JournalModel::Cjjg).ok());
     QCOMPARE(marker(JournalModel::Cjjg), M::None);
 
-    QVERIFY(model.refresh(QStringLiteral("a")));
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
     const int price = JournalModel::Cjjg;
     // Text order: "10.5" before "100" before "9.8"; equal prices keep their xh order.
     proxy.titleClicked(price);
@@ -265,9 +270,9 @@ void TestJournalCore::titleClicksCycleThreeStates() {
     QCOMPARE(column(proxy, JournalModel::Xh), (QStringList{"00001", "00003", "00002", "00004"}));
 
     // A re-read returns to xh order and keeps the markers; the next click goes on from them.
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00005"), QStringLiteral("a"), QStringLiteral("1"))));
+    QVERIFY(storeRows({buyRow(QStringLiteral("00005"), QStringLiteral("a"), QStringLiteral("1"))}).ok());
     proxy.clearSort();
-    QVERIFY(model.refresh(QStringLiteral("a")));
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
     QCOMPARE(column(proxy, JournalModel::Xh), (QStringList{"00001", "00002", "00003", "00004", "00005"}));
     QCOMPARE(marker(price), M::Up);
     proxy.titleClicked(price);
@@ -276,14 +281,16 @@ void TestJournalCore::titleClicksCycleThreeStates() {
 }
 
 void TestJournalCore::sortCoversEveryRow() {
-    // More rows than a query model fetches in one batch (256).
+    // More rows than several blocks of the grid's reads: a sort reads the whole column.
     const int n = 300;
+    QList<JournalRow> rows;
     for (int i = 1; i <= n; ++i)
-        QVERIFY(DM::instance().appendJournalRow(buyRow(QString::asprintf("%.5d", i), QStringLiteral("a"))));
+        rows.append(buyRow(QString::asprintf("%.5d", i), QStringLiteral("a")));
+    QCOMPARE(storeRows(rows).error(), QString());
     JournalModel model;
     JournalSortProxy proxy;
     proxy.setSourceModel(&model);
-    QVERIFY(model.refresh(QStringLiteral("a")));
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
     proxy.titleClicked(JournalModel::Xh);
     proxy.titleClicked(JournalModel::Xh);
     QCOMPARE(proxy.rowCount(), n);
@@ -292,16 +299,103 @@ void TestJournalCore::sortCoversEveryRow() {
 }
 
 void TestJournalCore::equityPoints() {
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendEquityRow({"0002", "10500.50", "20240102000000", "g2", "alice"}));
-    QVERIFY(dm.appendEquityRow({"0001", "10000", "20240101000000", "g1", "alice"}));
-    QVERIFY(dm.appendEquityRow({"0003", "7", "20240101000000", "g3", "bob"}));
-    QVERIFY(dm.appendEquityRow({"0004", "n/a", "20240103000000", "g4", "alice"}));
+    // Snapshots stored out of time order, another user's among them, one cash text no number.
+    const auto sale = [](const char* xh, const char* user) {
+        return sellRow(QLatin1String(xh), QLatin1String(user));
+    };
+    QCOMPARE(storeOrders({{sale("00001", "alice"), snapshot("0002", "10500.50", "20240102000000", "alice")},
+                          {sale("00002", "alice"), snapshot("0001", "10000", "20240101000000", "alice")},
+                          {sale("00003", "bob"), snapshot("0003", "7", "20240101000000", "bob")},
+                          {sale("00004", "alice"), snapshot("0004", "n/a", "20240103000000", "alice")}})
+                 .error(),
+             QString());
     const auto points = journal::loadEquity(QStringLiteral("alice"));
     QVERIFY(points);
     QCOMPARE(points->labels, (QStringList{"0001", "0002", "0004"}));
     QCOMPARE(points->values, (std::vector<double>{10000.0, 10500.5, 0.0}));
     QCOMPARE(journal::equityPicturePath(m_now), appDir() + QStringLiteral("pic/20240102150405.jpg"));
+}
+
+void TestJournalCore::readErrorsAreReturned_data() {
+    QTest::addColumn<QString>("damage"); // statements run beside; empty: the file made text
+    QTest::addColumn<QString>("journalError");
+    QTest::addColumn<QString>("equityError");
+    QTest::newRow("not a database") << QString() << QStringLiteral("log.mdb: file is not a database")
+                                    << QStringLiteral("log.mdb: file is not a database");
+    QTest::newRow("tables dropped") << QStringLiteral("drop table jyrz; drop table property")
+                                    << QStringLiteral("log.mdb: no such table: jyrz")
+                                    << QStringLiteral("log.mdb: no such table: property");
+}
+
+void TestJournalCore::readErrorsAreReturned() {
+    QFETCH(QString, damage);
+    QFETCH(QString, journalError);
+    QFETCH(QString, equityError);
+    QCOMPARE(storeOrders({{buyRow(QStringLiteral("00001"), QStringLiteral("a")), std::nullopt},
+                          {sellRow(QStringLiteral("00002"), QStringLiteral("a")),
+                           snapshot("0001", "10033.70", "20240102000000", "a")}})
+                 .error(),
+             QString());
+    JournalModel model;
+    QSignalSpy failures(&model, &JournalModel::readFailed);
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
+    QCOMPARE(model.rowCount(), 2);
+    if (damage.isEmpty())
+        QVERIFY(!replaceDatabaseWithText().isEmpty());
+    else
+        QCOMPARE(runBeside(damage), QString());
+
+    // The refresh returns the error and leaves the model closed and empty.
+    QCOMPARE(model.refresh(QStringLiteral("a")).error(), journalError);
+    QVERIFY(!model.isOpen());
+    QCOMPARE(model.rowCount(), 0);
+
+    // The export writes nothing and hands back no rows.
+    const journal::ExportResult exported = journal::exportJournal(QStringLiteral("a"), m_now);
+    QCOMPARE(exported.outcome, journal::ExportOutcome::ReadFailed);
+    QVERIFY(exported.failed());
+    QCOMPARE(exported.message, journalError);
+    QVERIFY(exported.keys.isEmpty());
+    QVERIFY(!QDir(appDir() + QStringLiteral("tradeLog")).exists());
+
+    QCOMPARE(journal::loadEquity(QStringLiteral("a")).error(), equityError);
+    // Returned, not also signalled.
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), 0);
+}
+
+void TestJournalCore::paintReadErrorIsReportedOnceAfterThePaint() {
+    QList<JournalRow> rows;
+    for (int i = 1; i <= 3 * JournalModel::kBlockRows; ++i)
+        rows.append(buyRow(QString::asprintf("%.5d", i), QStringLiteral("a")));
+    QCOMPARE(storeRows(rows).error(), QString());
+    JournalModel model;
+    JournalSortProxy proxy;
+    proxy.setSourceModel(&model);
+    QSignalSpy failures(&model, &JournalModel::readFailed);
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
+    QCOMPARE(model.text(0, JournalModel::Xh), QStringLiteral("00001")); // the first block is read
+    QCOMPARE(runBeside(QStringLiteral("drop table jyrz")), QString());
+
+    // The grid asks for values of rows in other blocks: they stay empty, and the failure comes
+    // once, after the asking is over.
+    const QModelIndex second = model.index(JournalModel::kBlockRows, JournalModel::Gpdm);
+    const QModelIndex third = model.index(2 * JournalModel::kBlockRows, JournalModel::Gpdm);
+    QCOMPARE(second.data().toString(), QString());
+    QCOMPARE(third.data().toString(), QString());
+    QCOMPARE(model.row(third.row()).jyly, QString());
+    QCOMPARE(failures.count(), 0);
+    QTRY_COMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), QStringLiteral("log.mdb: no such table: jyrz"));
+    QCOMPARE(model.text(0, JournalModel::Xh), QStringLiteral("00001")); // what was read stays
+
+    // A title click returns the error and leaves marker and order as they were.
+    const DbStatus sorted = proxy.titleClicked(JournalModel::Gpdm);
+    QCOMPARE(sorted.error(), QStringLiteral("log.mdb: no such table: jyrz"));
+    QCOMPARE(proxy.marker(JournalModel::Gpdm), JournalSortProxy::Marker::None);
+    QCOMPARE(proxy.index(0, JournalModel::Xh).data().toString(), QStringLiteral("00001"));
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestJournalCore)

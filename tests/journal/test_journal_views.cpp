@@ -106,6 +106,9 @@ private slots:
     void gridShowsTheAccountSortedByTitles();
     void doubleClickOpensTheReason();
     void exportButton();
+    void readErrorShownOnceChangesNothing_data();
+    void readErrorShownOnceChangesNothing();
+    void errorWhileTheGridPaintsIsShownOnce();
     void equityCurve();
 
 private:
@@ -119,7 +122,6 @@ void TestJournalViews::init() {
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
     m_rec = std::make_unique<RecordingDialogs>();
-    fastWrites();
 }
 
 void TestJournalViews::cleanup() {
@@ -196,12 +198,11 @@ void TestJournalViews::tradePicture() {
 }
 
 void TestJournalViews::gridShowsTheAccountSortedByTitles() {
-    DM& dm = DM::instance();
-    QVERIFY(
-        dm.appendJournalRow(buyRow(QStringLiteral("00001"), QStringLiteral("alice"), QStringLiteral("9.8"))));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00002"), QStringLiteral("bob"))));
-    QVERIFY(dm.appendJournalRow(
-        sellRow(QStringLiteral("00003"), QStringLiteral("alice"), QStringLiteral("10.5"))));
+    QCOMPARE(storeRows({buyRow(QStringLiteral("00001"), QStringLiteral("alice"), QStringLiteral("9.8")),
+                        buyRow(QStringLiteral("00002"), QStringLiteral("bob")),
+                        sellRow(QStringLiteral("00003"), QStringLiteral("alice"), QStringLiteral("10.5"))})
+                 .error(),
+             QString());
     Tabs t;
     QTableView* g = t.dbgrdh1;
 
@@ -254,8 +255,10 @@ void TestJournalViews::gridShowsTheAccountSortedByTitles() {
 }
 
 void TestJournalViews::doubleClickOpensTheReason() {
-    QVERIFY(DM::instance().appendJournalRow(buyRow(QStringLiteral("00001"), QStringLiteral("alice"))));
-    QVERIFY(DM::instance().appendJournalRow(sellRow(QStringLiteral("00002"), QStringLiteral("alice"))));
+    QCOMPARE(storeRows({buyRow(QStringLiteral("00001"), QStringLiteral("alice")),
+                        sellRow(QStringLiteral("00002"), QStringLiteral("alice"))})
+                 .error(),
+             QString());
     QVERIFY(QDir().mkpath(appDir() + QStringLiteral("log")));
     QImage chart(320, 200, QImage::Format_RGB32);
     chart.fill(Qt::black);
@@ -277,12 +280,11 @@ void TestJournalViews::doubleClickOpensTheReason() {
 }
 
 void TestJournalViews::exportButton() {
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendJournalRow(
-        sellRow(QStringLiteral("00002"), QStringLiteral("alice"), QStringLiteral("9.8"))));
-    QVERIFY(dm.appendJournalRow(
-        buyRow(QStringLiteral("00001"), QStringLiteral("alice"), QStringLiteral("10.5"))));
-    QVERIFY(dm.appendJournalRow(buyRow(QStringLiteral("00003"), QStringLiteral("bob"))));
+    QCOMPARE(storeRows({sellRow(QStringLiteral("00002"), QStringLiteral("alice"), QStringLiteral("9.8")),
+                        buyRow(QStringLiteral("00001"), QStringLiteral("alice"), QStringLiteral("10.5")),
+                        buyRow(QStringLiteral("00003"), QStringLiteral("bob"))})
+                 .error(),
+             QString());
     Tabs t;
     t.log.setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); });
     t.log.RefreshJournal(QStringLiteral("alice"));
@@ -292,6 +294,8 @@ void TestJournalViews::exportButton() {
 
     QTest::mouseClick(t.btndc, Qt::LeftButton);
     const QString path = appDir() + QStringLiteral("tradeLog/20240506070809.txt");
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Information);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("data export success! Save to\r") + path});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -312,19 +316,116 @@ void TestJournalViews::exportButton() {
     QVERIFY(m_rec->entries.isEmpty());
     QCOMPARE(QDir(appDir() + QStringLiteral("tradeLog")).entryList(QDir::Files),
              QStringList{"20240506070809.txt"});
+
+    // A file that cannot be written: the error is shown, and the grid shows the rows read for it.
+    QVERIFY(QDir().mkpath(appDir() + QStringLiteral("tradeLog/20240506070811.txt")));
+    t.account = QStringLiteral("alice");
+    t.log.setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 11)); });
+    t.btndc->click();
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    QVERIFY2(m_rec->entries.first().text.startsWith(QStringLiteral("Cannot write ") + appDir() +
+                                                    QStringLiteral("tradeLog/20240506070811.txt: ")),
+             qPrintable(m_rec->entries.first().text));
+    QCOMPARE(t.gridColumn(JournalModel::Xh), (QStringList{"00001", "00002"}));
+}
+
+void TestJournalViews::readErrorShownOnceChangesNothing_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("showing the tab") << QStringLiteral("show");
+    QTest::newRow("refresh after an order") << QStringLiteral("refresh");
+    QTest::newRow("export") << QStringLiteral("export");
+    QTest::newRow("equity tab") << QStringLiteral("equity");
+}
+
+void TestJournalViews::readErrorShownOnceChangesNothing() {
+    QFETCH(QString, action);
+    QCOMPARE(storeOrders({{buyRow(QStringLiteral("00001"), QStringLiteral("alice")), std::nullopt},
+                          {sellRow(QStringLiteral("00002"), QStringLiteral("alice")),
+                           snapshot("0001", "10033.70", "20240102000000", "alice")}})
+                 .error(),
+             QString());
+    Tabs t;
+    t.log.RefreshJournal(QStringLiteral("alice"));
+    QCOMPARE(t.gridColumn(JournalModel::Xh), (QStringList{"00001", "00002"}));
+    const QByteArray damaged = replaceDatabaseWithText();
+    QVERIFY(!damaged.isEmpty());
+
+    if (action == u"show")
+        t.pg2->setCurrentWidget(t.tsLog);
+    else if (action == u"refresh")
+        t.log.RefreshJournal(QStringLiteral("alice"));
+    else if (action == u"export")
+        t.btndc->click();
+    else
+        t.pg2->setCurrentWidget(t.tsEquity);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    QCOMPARE(m_rec->entries.first().text, QStringLiteral("log.mdb: file is not a database"));
+
+    // The grid or the curve is empty; the file is as it was, and no export was written.
+    if (action == u"equity")
+        QCOMPARE(t.equity.Series10()->count(), 0);
+    else
+        QCOMPARE(t.dbgrdh1->model()->rowCount(), 0);
+    DM::instance().close();
+    QFile file(DM::databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    QVERIFY(!QDir(appDir() + QStringLiteral("tradeLog")).exists());
+}
+
+void TestJournalViews::errorWhileTheGridPaintsIsShownOnce() {
+    // Rows enough for several blocks of reads, only the first of them read before the damage.
+    QList<JournalRow> rows;
+    for (int i = 1; i <= 4 * JournalModel::kBlockRows; ++i)
+        rows.append(buyRow(QString::asprintf("%.5d", i), QStringLiteral("alice")));
+    QCOMPARE(storeRows(rows).error(), QString());
+    Tabs t;
+    t.pg2->setCurrentWidget(t.tsLog);
+    t.dbgrdh1->viewport()->repaint();
+    QCOMPARE(t.dbgrdh1->model()->rowCount(), rows.size());
+    QCOMPARE(runBeside(QStringLiteral("drop table jyrz")), QString());
+
+    // Each scroll paints rows of another block; the failure is shown after the first such paint,
+    // not in it, and only once.
+    for (int block = 1; block < 4; ++block) {
+        t.dbgrdh1->scrollTo(t.dbgrdh1->model()->index(block * JournalModel::kBlockRows + 10, 0),
+                            QAbstractItemView::PositionAtTop);
+        t.dbgrdh1->viewport()->repaint();
+        if (block == 1)
+            QCOMPARE(m_rec->entries.size(), 0);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("log.mdb: no such table: jyrz")});
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    const QModelIndex unread = t.dbgrdh1->model()->index(3 * JournalModel::kBlockRows + 10, JournalModel::Xh);
+    QCOMPARE(unread.data().toString(), QString());
+
+    // A title click that cannot read its column shows why; marker and order stay.
+    m_rec->clear();
+    t.log.SortGridByColumn(JournalModel::Cjjg);
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("log.mdb: no such table: jyrz")});
+    QCOMPARE(t.log.proxy()->marker(JournalModel::Cjjg), JournalSortProxy::Marker::None);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestJournalViews::equityCurve() {
     Tabs t;
     QCOMPARE(t.equity.pageText(), QStringLiteral("page 1 ,total 1"));
-    DM& dm = DM::instance();
+    // 450 closing sales of alice, with a few of bob between them.
+    QList<OrderRows> orders;
     for (int i = 1; i <= 450; ++i) {
         const QString no = QString::asprintf("%.4d", 2 * i);
-        QVERIFY(dm.appendEquityRow(
-            {no, QString::number(10000 + i), QString::asprintf("2024%.10d", i), no, "alice"}));
+        const QString time = QString::asprintf("2024%.10d", i);
+        orders.append({sellRow(no, QStringLiteral("alice")),
+                       snapshot(no, QString::number(10000 + i), time, QStringLiteral("alice"))});
         if (i % 100 == 0)
-            QVERIFY(dm.appendEquityRow({no, "1", QString::asprintf("2024%.10d", i), no, "bob"}));
+            orders.append(
+                {sellRow(no, QStringLiteral("bob")), snapshot(no, "1", time, QStringLiteral("bob"))});
     }
+    QCOMPARE(storeOrders(orders).error(), QString());
     // The button selects the tab, whose showing reads the points.
     QTest::mouseClick(t.btn14, Qt::LeftButton);
     QCOMPARE(t.pg2->currentWidget(), t.tsEquity);
@@ -348,8 +449,8 @@ void TestJournalViews::equityCurve() {
     QFile jpeg(picture);
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     QVERIFY(jpeg.read(2) == QByteArray("\xFF\xD8"));
-    QVERIFY(dm.deleteJournalAndEquity(QStringLiteral("alice")));
-    QVERIFY(dm.appendEquityRow({"0999", "10000", "20250101000000", "g", "alice"}));
+    QVERIFY(DM::instance().resetAccount(QStringLiteral("alice"),
+                                        snapshot("", "10000", "20250101000000", "alice")));
     QVERIFY(t.equity.Rebuild(QStringLiteral("alice")));
     QCOMPARE(s->count(), 1);
     QCOMPARE(t.equity.pageText(), QStringLiteral("page 1 ,total 1"));

@@ -1,6 +1,5 @@
 #include "AppDir.h"
 #include "CsvImport.h"
-#include "Dialogs.h"
 #include "QuoteFile.h"
 #include "Tstock.h"
 
@@ -70,7 +69,6 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingDialogs m_dialogs;
     QString csvPath(const QString& name) const { return m_dir->filePath(name); }
     QString stock(const QString& name) const { return m_dir->filePath(QStringLiteral("Stock/") + name); }
 };
@@ -80,7 +78,6 @@ void TestCsvImport::init() {
     setAppDir(m_dir->path());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock")));
     QVERIFY(writeFile(stock(QStringLiteral("ORIG.TXT")), kQuoteFile));
-    m_dialogs.clear();
 }
 
 void TestCsvImport::importsTheSameBars_data() {
@@ -129,6 +126,7 @@ void TestCsvImport::importsTheSameBars() {
 
     const Tstock original = load(QStringLiteral("ORIG"));
     const Tstock copy = load(QStringLiteral("COPY"));
+    QVERIFY(copy.lastLoad.isClean()); // every line written is a quote line
     QCOMPARE(copy.count, original.count);
     for (int i = 0; i < original.count; ++i) {
         const Price& a = original.rows.at(i);
@@ -145,7 +143,6 @@ void TestCsvImport::importsTheSameBars() {
     }
     if (hasAmount)
         QCOMPARE(readFile(stock(QStringLiteral("COPY.TXT"))), kQuoteFile);
-    QVERIFY(m_dialogs.entries.isEmpty()); // no bad quote line when loading
 }
 
 void TestCsvImport::badRowsAreCountedWithTheirLines() {

@@ -1,12 +1,12 @@
 #include "AppDir.h"
 #include "CodePage.h"
-#include "Dialogs.h"
 #include "Price.h"
 #include "QuoteFile.h"
 #include "Tstock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +59,11 @@ private slots:
     void loadFileLineBreaks_data();
     void loadFileLineBreaks();
     void loadFileBadLinesRepeatLastGood();
+    void badLinesAreReportedOnce_data();
+    void badLinesAreReportedOnce();
+    void randomBytesGiveOneReport();
+    void reportTexts_data();
+    void reportTexts();
     void loadFileKeepsGbkBytes();
     void loadFileUnreadable_data();
     void loadFileUnreadable();
@@ -77,10 +82,12 @@ private slots:
     void mergeHighLowVolume();
 
     void scanCodes();
-    void pickRandomCode();
-    void pickRandomCodeMissingList();
+    void drawRandomCode();
+    void drawRandomCodeNotices_data();
+    void drawRandomCodeNotices();
 
 private:
+    static QByteArray badLinesFixture();
     QString stockDir() const { return m_dir->path() + QStringLiteral("/Stock/"); }
     QString quoteFile(const QByteArray& bytes, const QString& name = QStringLiteral("T.TXT")) {
         const QString path = stockDir() + name;
@@ -144,11 +151,9 @@ void TestMarket::parseLine() {
     QFETCH(double, high);
     QFETCH(double, close);
     QFETCH(double, amount);
-    RecordingDialogs rec;
     Price p;
     p.change = 7; // never touched by the parser
-    QVERIFY(ParseQuoteLine(QByteArrayView(line), 42, p));
-    QVERIFY(rec.entries.isEmpty());
+    QVERIFY(parseQuoteFields(QByteArrayView(line), 42, p));
     QCOMPARE(p.index, 42);
     QCOMPARE(p.date.toString(), date);
     QCOMPARE(p.time.toString(), time);
@@ -173,11 +178,9 @@ void TestMarket::badLineLeavesRecord_data() {
 
 void TestMarket::badLineLeavesRecord() {
     QFETCH(QByteArray, line);
-    RecordingDialogs rec;
     Price p;
-    QVERIFY(ParseQuoteLine(QByteArrayView("20100104,0935,1,2,3,4,5,6"), 3, p));
-    QVERIFY(!ParseQuoteLine(QByteArrayView(line), 9, p));
-    QCOMPARE(rec.texts(), QStringList{kBadLine});
+    QVERIFY(parseQuoteFields(QByteArrayView("20100104,0935,1,2,3,4,5,6"), 3, p));
+    QVERIFY(!parseQuoteFields(QByteArrayView(line), 9, p));
     QCOMPARE(p.index, 3);
     QCOMPARE(p.date.toString(), QStringLiteral("20100104"));
     QCOMPARE(p.time.toString(), QStringLiteral("0935"));
@@ -271,14 +274,12 @@ void TestMarket::quoteFilePath() {
         return;
     }
     QVERIFY(path.isEmpty());
-    RecordingDialogs rec;
     Tstock s;
     s.fileName = path;
     s.groupSize = 1;
     QVERIFY(!s.LoadFile());
     QCOMPARE(s.count, 0);
-    QCOMPARE(rec.entries.size(), 1);
-    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
+    QCOMPARE(s.lastLoad.error, QStringLiteral("Cannot read the quote file \"\": no such file"));
 }
 
 void TestMarket::quoteFilePathIgnoresCase() {
@@ -303,7 +304,6 @@ void TestMarket::loadFileLineBreaks_data() {
 void TestMarket::loadFileLineBreaks() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
-    RecordingDialogs rec;
     Tstock s;
     s.fileName = quoteFile(bytes);
     s.groupSize = 1;
@@ -311,7 +311,7 @@ void TestMarket::loadFileLineBreaks() {
     s.startRow = 6;
     s.endRow = 7;
     QVERIFY(s.LoadFile());
-    QVERIFY(rec.entries.isEmpty());
+    QVERIFY(s.lastLoad.isClean());
     QCOMPARE(s.count, rows);
     QCOMPARE(s.rows.size(), rows);
     for (int i = 0; i < rows; ++i) {
@@ -326,12 +326,12 @@ void TestMarket::loadFileLineBreaks() {
 }
 
 void TestMarket::loadFileBadLinesRepeatLastGood() {
-    RecordingDialogs rec;
     Tstock s;
     s.fileName = quoteFile("header line\r\n" + dayLine(1) + "\r\n" + "1 2 3 4 5 6 7\r\n" + dayLine(4));
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
-    QCOMPARE(rec.texts(), QStringList({kBadLine, kBadLine, kBadLine}));
+    QCOMPARE(s.lastLoad.badLines, 3);
+    QCOMPARE(s.lastLoad.firstBadLine, 1);
     QCOMPARE(s.count, 5);
     // Before any good line: zeros and empty texts.
     QCOMPARE(s.rows[0].index, 0);
@@ -346,15 +346,125 @@ void TestMarket::loadFileBadLinesRepeatLastGood() {
     QCOMPARE(s.rows[4].index, 4);
 }
 
+// A file of 26 lines: day lines but for lines 17 (a header), 18 (empty) and 25 (two fields).
+QByteArray TestMarket::badLinesFixture() {
+    QByteArray bytes;
+    for (int line = 1; line <= 26; ++line) {
+        if (line == 17)
+            bytes += "date,open,high,low,close\r\n";
+        else if (line == 18)
+            bytes += "\r\n";
+        else if (line == 25)
+            bytes += "x,y\r\n";
+        else
+            bytes += dayLine(line);
+    }
+    return bytes;
+}
+
+void TestMarket::badLinesAreReportedOnce_data() {
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("start"); // -1: LoadFile
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("badLines");
+    QTest::addColumn<int>("firstBadLine");
+    QTest::newRow("whole file") << 1 << -1 << 0 << 3 << 17;
+    QTest::newRow("whole file by 5") << 5 << -1 << 0 << 3 << 17;
+    QTest::newRow("stretch from a bad line") << 1 << 17 << 40 << 2 << 18;
+    QTest::newRow("stretch by 4") << 4 << 10 << 24 << 3 << 17;
+    QTest::newRow("one bad line") << 1 << 20 << 25 << 1 << 25;
+    QTest::newRow("stretch between") << 1 << 18 << 23 << 0 << 0;
+}
+
+void TestMarket::badLinesAreReportedOnce() {
+    QFETCH(int, group);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    const QSet<int> bad{16, 17, 24}; // the bad lines, from 0
+    Tstock s;
+    s.fileName = quoteFile(badLinesFixture());
+    s.groupSize = group;
+    s.startRow = start;
+    s.endRow = end;
+    QVERIFY(start < 0 ? s.LoadFile() : s.LoadRange());
+    QTEST(s.lastLoad.badLines, "badLines");
+    QTEST(s.lastLoad.firstBadLine, "firstBadLine");
+    QVERIFY(!s.lastLoad.failed());
+    const int first = qMax(start, 0);
+    const int last = start < 0 ? 25 : qMin(end, 25);
+    QCOMPARE(s.count, (last - first + group) / group);
+    if (group > 1)
+        return; // merging with bad lines: mergeHighLowVolume
+    // Every line gives a row; a bad one repeats the last good row of the stretch before it.
+    int good = -1; // the last good line so far
+    for (int line = first; line <= last; ++line) {
+        const Price& row = s.rows[line - first];
+        if (!bad.contains(line))
+            good = line;
+        if (good < 0) {
+            QCOMPARE(row.index, 0);
+            QVERIFY(row.date.isEmpty());
+            continue;
+        }
+        QCOMPARE(row.index, good - first);
+        QCOMPARE(row.date.toString(), QString::number(20100001 + good));
+        QCOMPARE(row.close, double(good + 2));
+    }
+}
+
+void TestMarket::randomBytesGiveOneReport() {
+    QRandomGenerator random(20240614);
+    QByteArray bytes(1 << 16, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    Tstock s;
+    s.fileName = quoteFile(bytes);
+    s.groupSize = 1;
+    QVERIFY(s.LoadFile());
+    QVERIFY(s.count > 100);
+    // No line of these bytes is a quote line: every row is an empty one.
+    QCOMPARE(s.lastLoad.badLines, s.count);
+    QCOMPARE(s.lastLoad.firstBadLine, 1);
+    for (const Price& row : s.rows)
+        QVERIFY(row.date.isEmpty() && row.close == 0 && row.index == 0);
+    QCOMPARE(loadReportText(s.lastLoad),
+             kBadLine + QStringLiteral("\n%1 lines could not be read; the first is line 1.").arg(s.count));
+}
+
+void TestMarket::reportTexts_data() {
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("badLines");
+    QTest::addColumn<int>("firstBadLine");
+    QTest::addColumn<QString>("text");
+    const QString error = QStringLiteral("Cannot read the quote file \"/x/T.TXT\": Permission denied");
+    QTest::newRow("clean") << QString() << 0 << 0 << QString();
+    QTest::newRow("one bad line") << QString() << 1 << 17
+                                  << kBadLine + QStringLiteral("\n1 line could not be read: line 17.");
+    QTest::newRow("three bad lines") << QString() << 3 << 17
+                                     << kBadLine + QStringLiteral(
+                                                       "\n3 lines could not be read; the first is line 17.");
+    QTest::newRow("file error") << error << 0 << 0 << error;
+}
+
+void TestMarket::reportTexts() {
+    QFETCH(QString, error);
+    QFETCH(int, badLines);
+    QFETCH(int, firstBadLine);
+    LoadReport report;
+    report.error = error;
+    report.badLines = badLines;
+    report.firstBadLine = firstBadLine;
+    QTEST(loadReportText(report), "text");
+    QCOMPARE(report.isClean(), error.isEmpty() && badLines == 0);
+}
+
 void TestMarket::loadFileKeepsGbkBytes() {
-    RecordingDialogs rec;
     const QByteArray date = toGbk(QStringLiteral("二〇一〇年一月四日")); // 18 bytes: kept on the heap
     const QByteArray time = toGbk(QStringLiteral("上午"));
     Tstock s;
     s.fileName = quoteFile(date + ',' + time + ",1,2,3,4,5,6\r\n" + dayLine(2));
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
-    QVERIFY(rec.entries.isEmpty());
+    QVERIFY(s.lastLoad.isClean());
     QCOMPARE(s.count, 2);
     QCOMPARE(s.rows[0].date.bytes(), QByteArrayView(date));
     QCOMPARE(s.rows[0].date.toString(), QStringLiteral("二〇一〇年一月四日"));
@@ -375,29 +485,37 @@ void TestMarket::loadFileUnreadable_data() {
 void TestMarket::loadFileUnreadable() {
     QFETCH(QString, name);
     QVERIFY(QDir(stockDir()).mkdir(QStringLiteral("folder.TXT")));
-    RecordingDialogs rec;
     Tstock s;
-    s.fileName = quoteFile(dayLines(1, 5));
+    s.fileName = quoteFile(dayLines(1, 5) + "bad\r\n");
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
-    QCOMPARE(s.count, 5);
+    QCOMPARE(s.count, 6);
+    QCOMPARE(s.lastLoad.badLines, 1);
     s.fileName = name.isEmpty() ? QString() : stockDir() + name;
     QVERIFY(!s.LoadFile());
     QCOMPARE(s.count, 0);
     QVERIFY(s.rows.isEmpty());
-    QCOMPARE(rec.entries.size(), 1);
-    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
-    QVERIFY2(rec.entries[0].text.contains(s.fileName), qPrintable(rec.entries[0].text));
+    // The error alone: nothing of the load before it stays.
+    const QString error = s.lastLoad.error;
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot read the quote file \"") + s.fileName + "\": "),
+             qPrintable(error));
+    QCOMPARE(s.lastLoad.badLines, 0);
+    QCOMPARE(s.lastLoad.firstBadLine, 0);
+    QCOMPARE(loadReportText(s.lastLoad), error);
     s.CalcChange(); // nothing to read
     s.startRow = 0;
     s.endRow = 3;
     QVERIFY(!s.LoadRange());
     QCOMPARE(s.count, 0);
+    QCOMPARE(s.lastLoad.error, error);
+    // A load that works again says nothing.
+    s.fileName = stockDir() + QStringLiteral("T.TXT");
+    QVERIFY(s.LoadRange());
+    QVERIFY(s.lastLoad.isClean());
 }
 
 void TestMarket::loadFileLongLines() {
     // Lines longer than the reader's block, and a CR LF split across blocks.
-    RecordingDialogs rec;
     QByteArray bytes = "20100101,1,2,3,4,5," + QByteArray(3 << 20, '7') + "\r\n";
     const int pad = (1 << 20) - bytes.size() % (1 << 20) - 1;
     bytes += "2010" + QByteArray(pad - 4 - 14, ' ') + ",1,2,3,4,5,6\r\n" + dayLine(3);
@@ -405,7 +523,7 @@ void TestMarket::loadFileLongLines() {
     s.fileName = quoteFile(bytes);
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
-    QVERIFY(rec.entries.isEmpty());
+    QVERIFY(s.lastLoad.isClean());
     QCOMPARE(s.count, 3);
     QCOMPARE(s.rows[0].volume, 5.0);
     QCOMPARE(s.rows[1].amount, 6.0);
@@ -519,7 +637,6 @@ void TestMarket::loadRangeMatchesLoadFile() {
         bytes += dayLine(n, "") + QByteArray(n % 37, ' ') + b;
         lines += b.size() == 4 ? 2 : 1;
     }
-    RecordingDialogs rec;
     Tstock all;
     all.fileName = quoteFile(bytes);
     all.groupSize = 1;
@@ -536,6 +653,15 @@ void TestMarket::loadRangeMatchesLoadFile() {
             const int end = qMin(start + 260, lines - 1);
             QCOMPARE(s.endRow, end);
             QCOMPARE(s.count, (end - start + group) / group);
+            // The stretch's own bad lines, numbered as lines of the file. Line 0 is good, so a
+            // bad line is one whose row carries another line's index.
+            int bad = 0;
+            int firstBad = 0;
+            for (int line = start; line <= end; ++line)
+                if (all.rows[line].index != line && bad++ == 0)
+                    firstBad = line + 1;
+            QCOMPARE(s.lastLoad.badLines, bad);
+            QCOMPARE(s.lastLoad.firstBadLine, firstBad);
             for (int i = 0; i < s.count; ++i) {
                 const int line = qMin(start + i * group + group - 1, end);
                 const Price& want = all.rows[line];
@@ -599,14 +725,14 @@ void TestMarket::merge() {
 }
 
 void TestMarket::mergeHighLowVolume() {
-    RecordingDialogs rec;
     Tstock s;
     // The bad third line contributes the values of the line before it.
     s.fileName =
         quoteFile("d1,t1,5,10,9,6,100,1\r\nd2,t2,6,12,8,7,200,1\r\nbad\r\nd4,t4,7,11,10,8,300,1\r\n");
     s.groupSize = 4;
     QVERIFY(s.LoadFile());
-    QCOMPARE(rec.texts(), QStringList{kBadLine});
+    QCOMPARE(s.lastLoad.badLines, 1);
+    QCOMPARE(s.lastLoad.firstBadLine, 3);
     QCOMPARE(s.count, 1);
     const Price& p = s.rows[0];
     QCOMPARE(p.date.toString(), QStringLiteral("d4"));
@@ -642,30 +768,58 @@ void TestMarket::scanCodes() {
     QCOMPARE(codes.size(), 5);
 }
 
-void TestMarket::pickRandomCode() {
-    RecordingDialogs rec;
+void TestMarket::drawRandomCode() {
     QVERIFY(SaveCodeList({QStringLiteral("600000")}));
-    for (int i = 0; i < 20; ++i)
-        QCOMPARE(PickRandomCode(), QStringLiteral("600000"));
+    for (int i = 0; i < 20; ++i) {
+        const RandomCode pick = ::drawRandomCode();
+        QCOMPARE(pick.code, QStringLiteral("600000"));
+        QCOMPARE(pick.notice, RandomCode::Notice::None);
+        QVERIFY(pick.text.isEmpty());
+    }
     QVERIFY(SaveCodeList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("浦发")}));
     QFile f(CodeListPath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("A\r\nB\r\n") + toGbk(QStringLiteral("浦发")) + "\r\n");
     QSet<QString> seen;
     for (int i = 0; i < 300; ++i)
-        seen.insert(PickRandomCode());
+        seen.insert(::drawRandomCode().code);
     QCOMPARE(seen, QSet<QString>({"A", "B", QStringLiteral("浦发")}));
-    QVERIFY(writeFile(CodeListPath(), QByteArray()));
-    QCOMPARE(PickRandomCode(), QString());
-    QVERIFY(rec.entries.isEmpty());
 }
 
-void TestMarket::pickRandomCodeMissingList() {
-    RecordingDialogs rec;
-    QCOMPARE(PickRandomCode(), QString());
-    QCOMPARE(rec.texts(),
-             QStringList{QStringLiteral("File ") + QDir::toNativeSeparators(m_dir->path() + "/datalist.txt") +
-                         "Not exists!"});
+void TestMarket::drawRandomCodeNotices_data() {
+    QTest::addColumn<QString>("list"); // "missing", "folder" (cannot be read) or "empty"
+    QTest::addColumn<int>("notice");
+    QTest::addColumn<QString>("before"); // the text is before + the list's path + after ...
+    QTest::addColumn<QString>("after");  // ... and, for an error, the reason
+    QTest::newRow("missing") << "missing" << int(RandomCode::Notice::Information) << "File "
+                             << "Not exists!";
+    QTest::newRow("unreadable") << "folder" << int(RandomCode::Notice::Error)
+                                << "Cannot read the list of stocks "
+                                << ": ";
+    QTest::newRow("no lines") << "empty" << int(RandomCode::Notice::None) << QString() << QString();
+}
+
+void TestMarket::drawRandomCodeNotices() {
+    QFETCH(QString, list);
+    QFETCH(int, notice);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    if (list == QLatin1String("folder"))
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("datalist.txt")));
+    else if (list == QLatin1String("empty"))
+        QVERIFY(writeFile(CodeListPath(), QByteArray()));
+    const RandomCode pick = ::drawRandomCode();
+    QVERIFY(pick.code.isEmpty());
+    QCOMPARE(int(pick.notice), notice);
+    if (pick.notice == RandomCode::Notice::None) {
+        QVERIFY(pick.text.isEmpty());
+        return;
+    }
+    const QString text = before + QDir::toNativeSeparators(m_dir->path() + "/datalist.txt") + after;
+    if (pick.notice == RandomCode::Notice::Error)
+        QVERIFY2(pick.text.startsWith(text) && pick.text.size() > text.size(), qPrintable(pick.text));
+    else
+        QCOMPARE(pick.text, text);
 }
 
 QTEST_GUILESS_MAIN(TestMarket)

@@ -1,5 +1,6 @@
 #include "AppDir.h"
 #include "CodePage.h"
+#include "CodePick.h"
 #include "Dialogs.h"
 #include "QuoteFile.h"
 #include "TForm3.h"
@@ -25,6 +26,8 @@ private slots:
     void importWritesQuoteFilesAndRebuildsTheList();
     void replacingAQuoteFileAsksFirst_data();
     void replacingAQuoteFileAsksFirst();
+    void pickRandomCodeShowsTheNotice_data();
+    void pickRandomCodeShowsTheNotice();
 
 private:
     QPlainTextEdit* memo() const { return m_form->findChild<QPlainTextEdit*>(QStringLiteral("mmo1")); }
@@ -229,6 +232,42 @@ void TestTForm3::replacingAQuoteFileAsksFirst() {
         QCOMPARE(listFile(), QByteArray("<missing>")); // nothing was written, so no rebuild
     }
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files).size(), 2);
+}
+
+void TestTForm3::pickRandomCodeShowsTheNotice_data() {
+    QTest::addColumn<QString>("list"); // "missing", "folder" (cannot be read) or a code
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind"); // of the one box; -1: none
+    QTest::newRow("one code") << "600000"
+                              << "600000" << -1;
+    QTest::newRow("missing") << "missing"
+                             << "" << int(RecordingDialogs::Kind::Information);
+    QTest::newRow("unreadable") << "folder"
+                                << "" << int(RecordingDialogs::Kind::Error);
+}
+
+void TestTForm3::pickRandomCodeShowsTheNotice() {
+    QFETCH(QString, list);
+    QFETCH(int, kind);
+    if (list == QLatin1String("folder"))
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("datalist.txt")));
+    else if (list != QLatin1String("missing"))
+        QVERIFY(SaveCodeList({list}));
+    RecordingDialogs rec;
+    QTEST(PickRandomCode(), "code");
+    if (kind < 0) {
+        QVERIFY(rec.entries.isEmpty());
+        return;
+    }
+    QCOMPARE(rec.entries.size(), 1);
+    QCOMPARE(int(rec.entries[0].kind), kind);
+    const QString path = QDir::toNativeSeparators(CodeListPath());
+    if (kind == int(RecordingDialogs::Kind::Information))
+        QCOMPARE(rec.entries[0].text, QStringLiteral("File ") + path + QStringLiteral("Not exists!"));
+    else
+        QVERIFY2(
+            rec.entries[0].text.startsWith(QStringLiteral("Cannot read the list of stocks ") + path + ": "),
+            qPrintable(rec.entries[0].text));
 }
 
 QTEST_MAIN(TestTForm3)

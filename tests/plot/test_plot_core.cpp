@@ -8,7 +8,6 @@
 #include "Shapes.h"
 #include "Viewport.h"
 
-#include <QStringListModel>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -758,17 +757,6 @@ private slots:
         s.add(4, 9.6, 11, 9, 9.6); // equal, below: falling
         const QList<bool> rising{s.isRising(0), s.isRising(1), s.isRising(2), s.isRising(3), s.isRising(4)};
         QCOMPARE(rising, (QList<bool>{true, false, false, true, false}));
-    }
-
-    void lineFromModelFetchesLabelsAndValues() {
-        QStringListModel model(QStringList{"100000", "98500.5", "abc"});
-        LineData line;
-        line.loadFromModel(model, 0, 0);
-        QCOMPARE(line.count(), 3);
-        QCOMPARE(line.x(2), 2.0);
-        QCOMPARE(line.label(1), QStringLiteral("98500.5"));
-        QCOMPARE(line.value(1), 98500.5);
-        QCOMPARE(line.value(2), 0.0); // not a number
     }
 
     void viewShowsThePageOrTheExplicitRange() {

@@ -6,10 +6,6 @@
 
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QStandardItemModel>
 #include <QtTest>
 #include <optional>
 
@@ -250,35 +246,6 @@ private slots:
         QCOMPARE(c.w.leftAxis()->shownMaximum(), 50.0);
     }
 
-    void lineFromAQueryFetchesEveryRow() {
-        // A query model hands out its rows in batches; a long equity history must come in whole.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plotmodel"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(db.open());
-        {
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("create table p (n text, v text)")));
-            QVERIFY(db.transaction());
-            QVERIFY(q.prepare(QStringLiteral("insert into p values (?, ?)")));
-            for (int i = 0; i < 1000; ++i) {
-                q.addBindValue(QString::number(i));
-                q.addBindValue(QString::number(10000 + i));
-                QVERIFY(q.exec());
-            }
-            QVERIFY(db.commit());
-            QSqlQueryModel model;
-            model.setQuery(QStringLiteral("select n, v from p"), db);
-            PlotWidget w;
-            LineSeries* line = w.addLineSeries();
-            line->loadFromModel(model, 0, 1);
-            QCOMPARE(line->count(), 1000);
-            QCOMPARE(line->value(999), 10999.0);
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("plotmodel"));
-    }
-
     void ownerSeesPressAndReleaseBeforeTheTool() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
@@ -385,14 +352,9 @@ private slots:
         QCOMPARE(c.candles->visibleCount(), 10);
     }
 
-    void equityLineFromModelColumns() {
-        // The equity curve: labels from one column, values (text) from another, one step apart,
-        // painted in lime on a white wall.
-        QStandardItemModel model(3, 2);
-        const char* rows[3][2] = {{"0001", "100000"}, {"0004", "98500.5"}, {"0009", "abc"}};
-        for (int r = 0; r < 3; ++r)
-            for (int col = 0; col < 2; ++col)
-                model.setItem(r, col, new QStandardItem(QString::fromLatin1(rows[r][col])));
+    void equityLineWithLabels() {
+        // The equity curve: one point per step, each labelled by its serial, painted in lime on a
+        // white wall.
         PlotWidget w;
         w.resize(600, 400);
         w.setTitle(QStringLiteral("equity curve "));
@@ -402,9 +364,10 @@ private slots:
         LineSeries* line = w.addLineSeries();
         line->setPen(QPen(QColor(0, 255, 0), 2));
         line->setValueMarksVisible(true);
-        line->loadFromModel(model, 0, 1);
+        line->add(0, 100000, QStringLiteral("0001"));
+        line->add(1, 98500.5, QStringLiteral("0004"));
+        line->add(2, 0, QStringLiteral("0009"));
         QCOMPARE(line->label(1), QStringLiteral("0004"));
-        QCOMPARE(line->value(2), 0.0);
         const QImage img = w.renderToImage();
         QCOMPARE(line->visibleCount(), 3);
         QCOMPARE(w.leftAxis()->shownMaximum(), 100000.0);

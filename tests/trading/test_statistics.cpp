@@ -1,5 +1,8 @@
+#include "../journal/JournalRows.h"
+#include "AppDir.h"
 #include "Statistics.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -111,6 +114,9 @@ private slots:
     void emptyHistoryShowsDashes_data();
     void emptyHistoryShowsDashes();
     void allWinsLeaveLossFiguresUndefined();
+    void readFromTheDatabase_data();
+    void readFromTheDatabase();
+    void readErrorIsReturned();
 };
 
 void TestStatistics::handWorkedFixture_data() {
@@ -196,6 +202,68 @@ void TestStatistics::allWinsLeaveLossFiguresUndefined() {
     QCOMPARE(formatStatistic(s.maxDrawdown), QStringLiteral("0.00"));
     QCOMPARE(formatStatistic(s.maxDrawdownPercent), QStringLiteral("0.00"));
     QCOMPARE(formatStatistic(s.longestUnderWater), QStringLiteral("0"));
+}
+
+void TestStatistics::readFromTheDatabase_data() {
+    handWorkedFixture_data();
+}
+
+void TestStatistics::readFromTheDatabase() {
+    QFETCH(QList<EquityRow>, equity);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setAppDir(dir.path());
+    // The fixture as the orders store it: rows in xh order, a snapshot beside each closing sale,
+    // and another user's losing cycle between them, which must not count.
+    const QString user = QStringLiteral("trader");
+    QList<OrderRows> orders;
+    if (equity.size() > kAfterCycles.size())
+        QVERIFY(
+            DM::instance().resetAccount(user, journaltest::snapshot({}, equity.first().sProperty,
+                                                                    QStringLiteral("20240105090000"), user)));
+    const QList<JournalRow> journal = fixtureJournal();
+    int serial = 0;
+    qsizetype closing = 0;
+    for (qsizetype i = 0; i < journal.size(); ++i) {
+        JournalRow r = journal.at(i);
+        r.xh = QString::asprintf("%.5d", ++serial);
+        const bool closes = r.jyfx == u"Sell" && r.jycs != u"0007" &&
+                            (i + 1 == journal.size() || journal.at(i + 1).jycs != r.jycs);
+        if (!closes) {
+            orders.append({r, std::nullopt});
+            continue;
+        }
+        const QString time = QString::asprintf("2024010510%.4d", serial);
+        orders.append(
+            {r, journaltest::snapshot(QString::number(serial), kAfterCycles.at(closing++), time, user)});
+        JournalRow other = journaltest::sellRow(QString::asprintf("%.5d", ++serial), QStringLiteral("other"));
+        other.yl = QStringLiteral("-900.00");
+        orders.append(
+            {other, journaltest::snapshot(QString::number(serial), "100", time, QStringLiteral("other"))});
+    }
+    QCOMPARE(journaltest::storeOrders(orders).error(), QString());
+
+    const DbResult<TradeStatistics> read = readStatistics(DM::instance(), user);
+    QCOMPARE(read.error(), QString());
+    const TradeStatistics expected = computeStatistics(fixtureJournal(), equity);
+    QCOMPARE(figureTexts(*read), figureTexts(expected));
+    QCOMPARE(read->equity, expected.equity);
+    QCOMPARE(read->initialCapital, std::optional<double>(10000.0));
+    DM::instance().close();
+}
+
+void TestStatistics::readErrorIsReturned() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setAppDir(dir.path());
+    QVERIFY(DM::instance().open().ok());
+    QCOMPARE(journaltest::runBeside(QStringLiteral("drop table property")), QString());
+    QCOMPARE(readStatistics(DM::instance(), QStringLiteral("trader")).error(),
+             QStringLiteral("log.mdb: no such table: property"));
+    QVERIFY(!journaltest::replaceDatabaseWithText().isEmpty());
+    QCOMPARE(readStatistics(DM::instance(), QStringLiteral("trader")).error(),
+             QStringLiteral("log.mdb: file is not a database"));
+    DM::instance().close();
 }
 
 QTEST_GUILESS_MAIN(TestStatistics)

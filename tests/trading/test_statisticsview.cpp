@@ -1,3 +1,4 @@
+#include "../journal/JournalRows.h"
 #include "AppDir.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -5,7 +6,6 @@
 #include "StatisticsView.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,33 +16,33 @@ namespace {
 
 int g_serial = 0;
 
+// An order of 100 shares at 10 that paid 5.00 in fees; the buy left 8995.00 after moving -1005.00.
 JournalRow order(const QString& user, const char* cycle, bool buy, const char* yl, const char* bars) {
-    JournalRow r;
-    r.xh = QString::asprintf("%.5d", ++g_serial);
-    r.zhmc = user;
+    const QString xh = QString::asprintf("%.5d", ++g_serial);
+    JournalRow r = buy ? journaltest::buyRow(xh, user, QStringLiteral("10"))
+                       : journaltest::sellRow(xh, user, QStringLiteral("10"));
     r.jycs = QString::fromLatin1(cycle);
-    r.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
-    r.jyrq = QStringLiteral("20240105");
-    r.gpdm = QStringLiteral("600000");
-    r.mmsl = QStringLiteral("100");
-    r.cjjg = QStringLiteral("10");
     r.yl = QString::fromLatin1(yl);
     r.sxf = QStringLiteral("5.00");
     r.zjfse = QStringLiteral("-1005.00");
     r.zjye = QStringLiteral("8995.00");
     r.jyjg = QString::fromLatin1(bars);
-    r.guid = r.xh;
     return r;
 }
 
 EquityRow snapshot(const QString& user, const char* cash, const char* time) {
-    EquityRow e;
-    e.sNo = QString::asprintf("%.4d", ++g_serial);
-    e.sProperty = QString::fromLatin1(cash);
-    e.sTime = QString::fromLatin1(time);
-    e.sGuid = e.sNo;
-    e.sUsername = user;
-    return e;
+    return journaltest::snapshot(QString::asprintf("%.4d", ++g_serial), QString::fromLatin1(cash),
+                                 QString::fromLatin1(time), user);
+}
+
+// A sale that closed its cycle, with the snapshot it leaves.
+OrderRows closing(const QString& user, const char* cycle, const char* yl, const char* bars, const char* cash,
+                  const char* time) {
+    return {order(user, cycle, false, yl, bars), snapshot(user, cash, time)};
+}
+
+OrderRows opening(const QString& user, const char* cycle, const char* bars) {
+    return {order(user, cycle, true, "", bars), std::nullopt};
 }
 
 } // namespace
@@ -56,6 +56,7 @@ private slots:
     void figuresOfTheUserWhenTheTabIsShown();
     void emptyHistoryShowsDashes();
     void curveStartsBeforeTheFirstOrderWithoutAReset();
+    void databaseErrorIsShown_data();
     void databaseErrorIsShown();
 
 private:
@@ -75,12 +76,13 @@ void TestStatisticsView::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
-    // Another user's losing cycle, which must not count.
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendEquityRow(snapshot(QStringLiteral("other"), "5000", "20240101090000")));
-    QVERIFY(dm.appendJournalRow(order(QStringLiteral("other"), "0001", true, "", "0")));
-    QVERIFY(dm.appendJournalRow(order(QStringLiteral("other"), "0001", false, "-900.00", "9")));
-    QVERIFY(dm.appendEquityRow(snapshot(QStringLiteral("other"), "4100", "20240101100000")));
+    // Another user's losing cycle after a reset, which must not count.
+    const QString other = QStringLiteral("other");
+    QVERIFY(DM::instance().resetAccount(other, snapshot(other, "5000", "20240101090000")));
+    QCOMPARE(journaltest::storeOrders({opening(other, "0001", "0"),
+                                       closing(other, "0001", "-900.00", "9", "4100", "20240101100000")})
+                 .error(),
+             QString());
 
     m_pages = std::make_unique<QTabWidget>();
     m_pages->addTab(new QWidget, QStringLiteral("Trade"));
@@ -105,15 +107,14 @@ void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
 
     // After a reset to 10000: a cycle won (+200), a cycle lost (-100), an open purchase. Every row
     // paid 5.00 in fees; the closing sales came 4 and 6 bars after their purchases.
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10000", "20240105090000")));
-    for (const JournalRow& r :
-         {order(m_user, "0001", true, "", "0"), order(m_user, "0001", false, "200.00", "4"),
-          order(m_user, "0002", true, "", "3"), order(m_user, "0002", false, "-100.00", "6"),
-          order(m_user, "0003", true, "", "2")})
-        QVERIFY(dm.appendJournalRow(r));
-    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10200", "20240105100000")));
-    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10100", "20240105110000")));
+    QVERIFY(DM::instance().resetAccount(m_user, snapshot(m_user, "10000", "20240105090000")));
+    QCOMPARE(journaltest::storeOrders({opening(m_user, "0001", "0"),
+                                       closing(m_user, "0001", "200.00", "4", "10200", "20240105100000"),
+                                       opening(m_user, "0002", "3"),
+                                       closing(m_user, "0002", "-100.00", "6", "10100", "20240105110000"),
+                                       opening(m_user, "0003", "2")})
+                 .error(),
+             QString());
 
     // Another tab in front: nothing is read until the tab is shown.
     m_view->refresh();
@@ -168,8 +169,9 @@ void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
     // A closing sale made with another tab in front is read when the tab is shown again.
     m_pages->setCurrentIndex(0);
     m_success = QStringLiteral("50.00%");
-    QVERIFY(dm.appendJournalRow(order(m_user, "0003", false, "300.00", "1")));
-    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10400", "20240105120000")));
+    QCOMPARE(
+        journaltest::storeOrders({closing(m_user, "0003", "300.00", "1", "10400", "20240105120000")}).error(),
+        QString());
     m_view->refresh();
     QCOMPARE(text("closedCycles"), QStringLiteral("2"));
     m_pages->setCurrentIndex(2);
@@ -198,10 +200,10 @@ void TestStatisticsView::emptyHistoryShowsDashes() {
 
 void TestStatisticsView::curveStartsBeforeTheFirstOrderWithoutAReset() {
     // No snapshot at the start: the first purchase left 8995.00 after moving -1005.00.
-    DM& dm = DM::instance();
-    QVERIFY(dm.appendJournalRow(order(m_user, "0001", true, "", "0")));
-    QVERIFY(dm.appendJournalRow(order(m_user, "0001", false, "200.00", "4")));
-    QVERIFY(dm.appendEquityRow(snapshot(m_user, "10200", "20240105100000")));
+    QCOMPARE(journaltest::storeOrders({opening(m_user, "0001", "0"),
+                                       closing(m_user, "0001", "200.00", "4", "10200", "20240105100000")})
+                 .error(),
+             QString());
     m_pages->show();
     m_pages->setCurrentIndex(2);
     QCOMPARE(text("initialCapital"), QStringLiteral("10000.00"));
@@ -209,17 +211,37 @@ void TestStatisticsView::curveStartsBeforeTheFirstOrderWithoutAReset() {
     QCOMPARE(m_view->plot()->series(0)->count(), 2);
 }
 
+void TestStatisticsView::databaseErrorIsShown_data() {
+    QTest::addColumn<QString>("damage"); // statements run beside; empty: the file made text
+    QTest::addColumn<QString>("message");
+    QTest::newRow("journal table dropped")
+        << QStringLiteral("drop table jyrz") << QStringLiteral("log.mdb: no such table: jyrz");
+    QTest::newRow("not a database") << QString() << QStringLiteral("log.mdb: file is not a database");
+}
+
 void TestStatisticsView::databaseErrorIsShown() {
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
     RecordingDialogs rec;
-    QVERIFY(DM::instance().appendJournalRow(order(m_user, "0001", true, "", "0")));
-    QSqlQuery(DM::instance().connection()).exec(QStringLiteral("drop table jyrz"));
+    QCOMPARE(journaltest::storeOrders({opening(m_user, "0001", "0"),
+                                       closing(m_user, "0001", "200.00", "4", "10200", "20240105100000")})
+                 .error(),
+             QString());
     m_pages->show();
     m_pages->setCurrentIndex(2);
-    QCOMPARE(rec.entries.size(), 1);
-    QVERIFY2(rec.entries[0].text.startsWith(QStringLiteral("log.mdb: ")) &&
-                 rec.entries[0].text.contains(QStringLiteral("jyrz")),
-             qPrintable(rec.entries[0].text));
+    QCOMPARE(text("closedCycles"), QStringLiteral("1"));
+    m_pages->setCurrentIndex(0);
+    if (damage.isEmpty())
+        QVERIFY(!journaltest::replaceDatabaseWithText().isEmpty());
+    else
+        QCOMPARE(journaltest::runBeside(damage), QString());
+
+    // Shown once; the figures are dashes again and the curve is gone.
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(rec.texts(), QStringList{message});
+    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
     QCOMPARE(text("closedCycles"), QStringLiteral("-"));
+    QCOMPARE(m_view->plot()->series(0)->count(), 0);
 }
 
 QTEST_MAIN(TestStatisticsView)

@@ -6,6 +6,7 @@
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "ShortGuid.h"
+#include "Sqlite.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
 #include "WaterImage.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,8 +26,29 @@ namespace {
 
 const QString kSection = QStringLiteral("系统设置");
 
+// Compares the value of a read on log.mdb; a failed read fails the test with its error text.
+#define COMPARE_READ(read, expected)                                                                         \
+    do {                                                                                                     \
+        const auto result_ = (read);                                                                         \
+        QVERIFY2(result_.ok(), qPrintable(result_.error()));                                                 \
+        QCOMPARE(*result_, expected);                                                                        \
+    } while (false)
+
 void addUser(const QString& name, const QString& password) {
-    QVERIFY(DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(), QStringLiteral("10000")));
+    const DbStatus added =
+        DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(), QStringLiteral("10000"));
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+}
+
+// The user's rows in the journal and in the equity table.
+QPair<int, int> rowsOf(const QString& name) {
+    const DbResult<QList<qint64>> journal = DM::instance().journalKeys(name);
+    int equity = 0;
+    const DbStatus read =
+        DM::instance().equityValues(name, [&](std::span<const QByteArrayView>) { ++equity; });
+    if (!journal || !read)
+        return {-1, -1};
+    return {int(journal->size()), equity};
 }
 
 template <typename T> T* control(QWidget& window, const char* name) {
@@ -64,7 +85,6 @@ private slots:
     void successfulLoginHandsOverInOrder_data();
     void successfulLoginHandsOverInOrder();
     void userListSortedKeepsTypedName();
-    void databaseErrorAtLogin();
     void loginWhenConfigCannotBeWritten_data();
     void loginWhenConfigCannotBeWritten();
     void passwordBoxesShowStars_data();
@@ -72,12 +92,14 @@ private slots:
 
     void addAccount_data();
     void addAccount();
-    void addAccountInsertFails();
     void reloadButtons();
     void changePassword();
     void deleteAccount_data();
     void deleteAccount();
     void resetpassListRebuiltWhenShown();
+
+    void databaseErrorShownOnce_data();
+    void databaseErrorShownOnce();
 
 private:
     IniFile ini() const { return IniFile(m_dir->path() + QStringLiteral("/config.ini")); }
@@ -293,26 +315,6 @@ void TestUserWindows::userListSortedKeepsTypedName() {
     QCOMPARE(box->itemText(1), QStringLiteral("Alice"));
 }
 
-void TestUserWindows::databaseErrorAtLogin() {
-    {
-        QFile f(m_dir->path() + QStringLiteral("/log.mdb"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(200, 'x'));
-    }
-    TFrmLogin login;
-    login.show();
-    control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
-    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
-    QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
-    QCOMPARE(m_rec->entries.size(), 2); // the list when shown, then the check
-    for (const auto& e : m_rec->entries) {
-        QCOMPARE(e.kind, RecordingDialogs::Kind::Error);
-        QVERIFY2(e.text.contains(QStringLiteral("not a database")), qPrintable(e.text));
-    }
-    QCOMPARE(requested.size(), 0);
-    QCOMPARE(login.enteredUserName(), QStringLiteral("bob")); // the boxes stay as they were
-}
-
 void TestUserWindows::loginWhenConfigCannotBeWritten_data() {
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QString>("password");
@@ -431,27 +433,11 @@ void TestUserWindows::addAccount() {
     QCOMPARE(control<QLineEdit>(add, "EditName")->text(), name);
     QCOMPARE(control<QLineEdit>(add, "edtPass")->text(), passwordsCleared ? QString() : pass1);
     QCOMPARE(control<QLineEdit>(add, "EdtPass2")->text(), passwordsCleared ? QString() : pass2);
-    QCOMPARE(DM::instance().userNames()->size(), added ? 2 : 1);
-    if (added) {
-        QCOMPARE(DM::instance().userNames()->last(), name);
-        QCOMPARE(DM::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
-    }
-}
-
-void TestUserWindows::addAccountInsertFails() {
-    QVERIFY(DM::instance().userNames());
-    QVERIFY(QSqlQuery(DM::instance().connection())
-                .exec(QStringLiteral("create trigger refuse before insert on TUser begin "
-                                     "select raise(abort, 'disk is full'); end")));
-    TFrmAdd add;
-    control<QLineEdit>(add, "EditName")->setText(QStringLiteral("amy"));
-    control<QLineEdit>(add, "edtPass")->setText(QStringLiteral("a"));
-    control<QLineEdit>(add, "EdtPass2")->setText(QStringLiteral("a"));
-    QTest::mouseClick(control<QPushButton>(add, "Button1"), Qt::LeftButton);
-    QCOMPARE(m_rec->entries.size(), 1);
-    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
-    QVERIFY2(m_rec->entries.first().text.startsWith(QStringLiteral("向表TUser新增数据时出错: disk is full")),
-             qPrintable(m_rec->entries.first().text));
+    const QStringList expectedNames =
+        added ? QStringList{QStringLiteral("bob"), name} : QStringList{QStringLiteral("bob")};
+    COMPARE_READ(DM::instance().userNames(), expectedNames);
+    if (added)
+        COMPARE_READ(DM::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
 }
 
 void TestUserWindows::reloadButtons() {
@@ -484,15 +470,15 @@ void TestUserWindows::changePassword() {
     newPass->setText(QStringLiteral("new"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
-    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))),
-             true);
+    COMPARE_READ(
+        DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))), true);
 
     m_rec->clear();
     oldPass->setText(QStringLiteral("old"));
     newPass->setText(QStringLiteral("n3w-secret"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
-    QCOMPARE(
+    COMPARE_READ(
         DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("n3w-secret"))),
         true);
 
@@ -502,7 +488,7 @@ void TestUserWindows::changePassword() {
     newPass->clear();
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
-    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QString())), true);
+    COMPARE_READ(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QString())), true);
 
     m_rec->clear();
     user->setEditText(QStringLiteral("nobody"));
@@ -542,9 +528,10 @@ void TestUserWindows::deleteAccount() {
     for (const char* n : {"admin", "bob", "carol"}) {
         const QString name = QString::fromLatin1(n);
         addUser(name, QStringLiteral("p"));
-        QVERIFY(dm.appendJournalRow(journalRow(name)));
-        QVERIFY(dm.appendEquityRow(
-            {QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("g"), name}));
+        const DbStatus appended =
+            dm.appendOrderRows(journalRow(name), EquityRow{QStringLiteral("0001"), QStringLiteral("1"),
+                                                           QStringLiteral("2"), QStringLiteral("g"), name});
+        QVERIFY2(appended.ok(), qPrintable(appended.error()));
     }
     setUserName(loggedIn);
     m_rec->answers = {answer};
@@ -559,12 +546,14 @@ void TestUserWindows::deleteAccount() {
         QCOMPARE(m_rec->entries.first().caption, QStringLiteral("提示"));
         QVERIFY(!m_rec->entries.first().warning); // a question
     }
-    QCOMPARE(dm.userExists(QStringLiteral("bob")), !deleted);
-    QCOMPARE(dm.journalOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
-    QCOMPARE(dm.equityOf(QStringLiteral("bob"))->size(), deleted ? 0 : 1);
-    QCOMPARE(dm.journalRowCount(), deleted ? 2 : 3);
-    QCOMPARE(dm.equityRowCount(), deleted ? 2 : 3);
-    QCOMPARE(dm.userNames()->size(), deleted ? 2 : 3);
+    COMPARE_READ(dm.userExists(QStringLiteral("bob")), !deleted);
+    QCOMPARE(rowsOf(QStringLiteral("bob")), deleted ? qMakePair(0, 0) : qMakePair(1, 1));
+    QCOMPARE(rowsOf(QStringLiteral("carol")), qMakePair(1, 1));
+    COMPARE_READ(dm.journalRowCount(), deleted ? 2 : 3);
+    COMPARE_READ(dm.equityRowCount(), deleted ? 2 : 3);
+    COMPARE_READ(dm.userNames(), deleted ? (QStringList{QStringLiteral("admin"), QStringLiteral("carol")})
+                                         : (QStringList{QStringLiteral("admin"), QStringLiteral("bob"),
+                                                        QStringLiteral("carol")}));
     setUserName(QString());
 }
 
@@ -599,6 +588,119 @@ void TestUserWindows::resetpassListRebuiltWhenShown() {
     add.show();
     QCOMPARE(list->count(), 4);
     QVERIFY(m_rec->entries.isEmpty());
+}
+
+void TestUserWindows::databaseErrorShownOnce_data() {
+    QTest::addColumn<QString>("action");
+    // "not a database": log.mdb holds junk, so every statement fails. "locked": a second program
+    // holds the write lock, so reads pass and writes fail. "refused": the table rejects inserts.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("before"); // what the action shows ahead of the error
+    const QString junk = QStringLiteral("log.mdb: file is not a database");
+    const QString locked = QStringLiteral("log.mdb: database is locked");
+    const QString insert = QStringLiteral("向表TUser新增数据时出错: ");
+    QTest::newRow("login list") << "show login"
+                                << "not a database" << junk << QStringList();
+    QTest::newRow("login check") << "log in"
+                                 << "not a database" << junk << QStringList();
+    QTest::newRow("account: name check") << "add account"
+                                         << "not a database" << junk << QStringList();
+    QTest::newRow("account: insert, locked")
+        << "add account"
+        << "locked" << insert + QStringLiteral("database is locked") << QStringList();
+    QTest::newRow("account: insert, refused")
+        << "add account"
+        << "refused" << insert + QStringLiteral("disk is full") << QStringList();
+    QTest::newRow("resetpass list") << "show account window"
+                                    << "not a database" << junk << QStringList();
+    QTest::newRow("old password check") << "change password"
+                                        << "not a database" << junk << QStringList();
+    QTest::newRow("new password stored") << "change password"
+                                         << "locked" << locked << QStringList();
+    QTest::newRow("delete") << "delete account"
+                            << "locked" << locked << QStringList{QStringLiteral("确认删除？")};
+}
+
+void TestUserWindows::databaseErrorShownOnce() {
+    QFETCH(QString, action);
+    QFETCH(QString, fault);
+    QFETCH(QString, error);
+    QFETCH(QStringList, before);
+    sqlite::Connection other; // a second program on the same file
+    if (fault == QLatin1String("not a database")) {
+        QFile f(DM::databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(200, 'x'));
+    } else {
+        addUser(QStringLiteral("admin"), QStringLiteral("p"));
+        addUser(QStringLiteral("bob"), QStringLiteral("old"));
+        QString why;
+        QVERIFY2(other.open(DM::databasePath(), false, &why), qPrintable(why));
+        QVERIFY2(other.exec(fault == QLatin1String("locked")
+                                ? QStringLiteral("begin immediate")
+                                : QStringLiteral("create trigger refuse before insert on TUser begin "
+                                                 "select raise(abort, 'disk is full'); end"),
+                            &why),
+                 qPrintable(why));
+    }
+
+    if (action == QLatin1String("show login") || action == QLatin1String("log in")) {
+        TFrmLogin login;
+        login.show();
+        if (action == QLatin1String("show login")) {
+            QCOMPARE(control<QComboBox>(login, "EditName")->count(), 0);
+        } else {
+            m_rec->clear();
+            control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
+            control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("old"));
+            QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+            QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+            // No hand-over; what was typed stays for another try.
+            QCOMPARE(requested.size(), 0);
+            QVERIFY(login.isVisible());
+            QCOMPARE(UserName(), QString());
+            QCOMPARE(login.enteredUserName(), QStringLiteral("bob"));
+            QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), QStringLiteral("old"));
+        }
+    } else {
+        TFrmAdd add;
+        if (action == QLatin1String("show account window")) {
+            add.show(); // the Resetpass tab is the current one
+            QCOMPARE(control<QComboBox>(add, "Edit1")->count(), 0);
+        } else if (action == QLatin1String("add account")) {
+            control<QLineEdit>(add, "EditName")->setText(QStringLiteral("amy"));
+            control<QLineEdit>(add, "edtPass")->setText(QStringLiteral("a"));
+            control<QLineEdit>(add, "EdtPass2")->setText(QStringLiteral("a"));
+            QTest::mouseClick(control<QPushButton>(add, "Button1"), Qt::LeftButton);
+            QCOMPARE(control<QLineEdit>(add, "EditName")->text(), QStringLiteral("amy"));
+        } else {
+            control<QComboBox>(add, "Edit1")->setEditText(QStringLiteral("bob"));
+            control<QLineEdit>(add, "Edit2")->setText(QStringLiteral("old"));
+            control<QLineEdit>(add, "Edit3")->setText(QStringLiteral("new"));
+            const bool deleting = action == QLatin1String("delete account");
+            if (deleting)
+                setUserName(QStringLiteral("admin"));
+            m_rec->answers = {true};
+            const char* button = deleting ? "Button6" : "Button3";
+            QTest::mouseClick(control<QPushButton>(add, button), Qt::LeftButton);
+        }
+    }
+
+    // One box with the whole text, after what came before it, and no word of success.
+    QCOMPARE(m_rec->texts(), before + QStringList{error});
+    QCOMPARE(m_rec->entries.last().kind, RecordingDialogs::Kind::Error);
+
+    // The failed action changed nothing.
+    other.close();
+    if (fault != QLatin1String("not a database")) {
+        COMPARE_READ(DM::instance().userNames(),
+                     (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
+        COMPARE_READ(
+            DM::instance().credentialsMatch(QStringLiteral("bob"), PasswordDigest(QStringLiteral("old"))),
+            true);
+    }
+    setUserName(QString());
 }
 
 QTEST_MAIN(TestUserWindows)

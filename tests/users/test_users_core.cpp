@@ -2,10 +2,10 @@
 #include "CodePage.h"
 #include "CurrentUser.h"
 #include "DM.h"
-#include "Dialogs.h"
 #include "IniFile.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
+#include "Sqlite.h"
 #include "TTUser.h"
 
 #include <QCryptographicHash>
@@ -51,6 +51,7 @@ private slots:
     void unscrambleReadsOnlyWholePairs();
     void scrambleKeyFromSettings();
 
+    void insertUser_data();
     void insertUser();
     void deleteRight_data();
     void deleteRight();
@@ -234,18 +235,41 @@ void TestUsersCore::scrambleKeyFromSettings() {
     QCOMPARE(UnscrambleText(ScrambleText(QStringLiteral("pass"))), QStringLiteral("pass"));
 }
 
+void TestUsersCore::insertUser_data() {
+    QTest::addColumn<QString>("breakWith"); // run on a second connection before the insert
+    QTest::addColumn<QString>("error");
+    QTest::newRow("stored") << QString() << QString();
+    QTest::newRow("refused by the table")
+        << "create trigger refuse before insert on TUser begin select raise(abort, 'disk is full'); end"
+        << "向表TUser新增数据时出错: disk is full";
+}
+
 void TestUsersCore::insertUser() {
-    RecordingDialogs rec;
+    QFETCH(QString, breakWith);
+    QFETCH(QString, error);
+    const DbStatus opened = DM::instance().open();
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    if (!breakWith.isEmpty()) {
+        sqlite::Connection other;
+        QString why;
+        QVERIFY2(other.open(DM::databasePath(), false, &why), qPrintable(why));
+        QVERIFY2(other.exec(breakWith, &why), qPrintable(why));
+    }
     TTUser user(DM::instance());
     user.userName = QStringLiteral("Bob \"the\" trader");
     user.password = PasswordDigest(QStringLiteral("pw"));
     user.guid = QStringLiteral("GUID");
     user.zzc = QStringLiteral("10000");
-    QVERIFY(user.InsertUser());
-    QCOMPARE(DM::instance().credentialsMatch(QStringLiteral("bob \"THE\" trader"),
-                                             PasswordDigest(QStringLiteral("pw"))),
-             true);
-    QVERIFY(rec.entries.isEmpty());
+
+    // The failure comes back with its whole text for the window to show.
+    const DbStatus inserted = user.InsertUser();
+    QCOMPARE(inserted.ok(), error.isEmpty());
+    QCOMPARE(inserted.error(), error);
+
+    const DbResult<bool> stored = DM::instance().credentialsMatch(QStringLiteral("bob \"THE\" trader"),
+                                                                  PasswordDigest(QStringLiteral("pw")));
+    QVERIFY2(stored.ok(), qPrintable(stored.error()));
+    QCOMPARE(*stored, error.isEmpty());
 }
 
 void TestUsersCore::deleteRight_data() {

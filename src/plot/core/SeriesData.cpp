@@ -1,6 +1,5 @@
 #include "SeriesData.h"
 
-#include <QAbstractItemModel>
 #include <algorithm>
 #include <cmath>
 
@@ -275,27 +274,6 @@ void LineData::recompute() {
     m_computed = true;
     m_sourceCount = n;
     m_sourceRevision = src->revision();
-    notifyChanged();
-}
-
-void LineData::loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn) {
-    m_labels.clear();
-    m_computed = false;
-    clearPoints();
-    while (model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
-    const int rows = model.rowCount();
-    m_x.reserve(static_cast<size_t>(rows));
-    m_values.reserve(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-        bool ok = false;
-        double v = model.index(r, valueColumn).data().toString().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            v = 0.0;
-        m_x.push_back(r);
-        m_values.push_back(v);
-        m_labels.append(model.index(r, labelColumn).data().toString());
-    }
     notifyChanged();
 }
 

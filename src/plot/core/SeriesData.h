@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-class QAbstractItemModel;
-
 namespace plot {
 
 class SeriesData;
@@ -159,11 +157,6 @@ public:
     void setSmaSource(SeriesData* source, int period);
     void setPeriod(int period); // recomputes at once
     int period() const { return m_period; }
-
-    // Rebuilds the points from rows of `model`: label from `labelColumn`, value read from the
-    // text of `valueColumn` (not a number: 0); x is the row number (0, 1, 2 ...). Rows a model
-    // fetches on demand (QSqlQueryModel) are all fetched first.
-    void loadFromModel(QAbstractItemModel& model, int labelColumn, int valueColumn);
 
 private:
     void recompute() override;

@@ -1,0 +1,158 @@
+// Orders and resets killed at any moment: log.mdb and config.ini are each the old or the new state.
+#include "AppDir.h"
+#include "DM.h"
+#include "IniFile.h"
+#include "OrderDesk.h"
+#include "Settings.h"
+#include "Sqlite.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using F = AccountField;
+
+namespace {
+
+const QString kUser = QStringLiteral("trader");
+
+// What config.ini keeps of the account after each unit of work.
+UserSettings settingsOf(const AccountModel& a) {
+    UserSettings s;
+    s.accountName = a.text(F::edtzhmc);
+    s.cash = a.text(F::edtkyzj);
+    s.position = a.text(F::edtcc);
+    s.costPrice = a.text(F::edtcbj);
+    s.stockCode = QStringLiteral("600000");
+    s.tradeCount = a.counters().TradeCount;
+    s.winCount = a.counters().WinCount;
+    return s;
+}
+
+class Saver final : public SettingsSaver {
+public:
+    explicit Saver(const AccountModel& a) : m_account(a) {}
+    bool save(QString* error) override { return m_file.saveUser(kUser, settingsOf(m_account), error); }
+    void restore() override { m_file.restore(); }
+
+private:
+    const AccountModel& m_account;
+    SettingsFile m_file;
+};
+
+// The child: a reset, then buys and closing sales, a reset every tenth turn, until it is killed.
+// Each unit of work is marked "[" before and "]" after on standard output.
+[[noreturn]] void trade(const QString& folder) {
+    setAppDir(folder);
+    AccountModel a;
+    a.setText(F::edtyjl, QStringLiteral("3"));
+    a.setText(F::edtyhsl, QStringLiteral("1.5"));
+    a.setText(F::edtqtfy, QStringLiteral("5"));
+    Saver saver(a);
+    OrderDesk desk(a, DM::instance(), saver);
+    const PictureWriter picture = [](const QString& path, QString*) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(QByteArray(20000, 'j')) == 20000;
+    };
+    OrderContext context;
+    context.bar = TradedBar{1, 10, QStringLiteral("20240105")};
+    context.stockCode = QStringLiteral("600000");
+    context.reason = QStringLiteral("practice");
+    for (int turn = 0;; ++turn) {
+        context.now = QDateTime::currentDateTime();
+        std::fputc('[', stdout);
+        std::fflush(stdout);
+        if (turn % 10 == 0) {
+            if (!desk.reset({kUser, QStringLiteral("10000"), context.now, {}}, picture).stored())
+                std::_Exit(2);
+        } else {
+            a.setText(F::edtdqj, turn % 2 ? QStringLiteral("10") : QStringLiteral("10.5"));
+            a.setText(F::edtmmsl, QStringLiteral("100"));
+            if (!desk.placeOrder(turn % 2 ? OrderSide::Buy : OrderSide::Sell, context,
+                                 {nullptr, nullptr, picture})
+                     .stored())
+                std::_Exit(3);
+        }
+        std::fputc(']', stdout);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+class TestKilledOrder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedOrderOrResetLeavesOldOrNew();
+};
+
+void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
+    QTemporaryDir dir;
+    setAppDir(dir.path());
+    // At least ten rounds, and more until five kills have landed inside a unit of work. Each round
+    // waits for the child's own marks, never for a time, so a loaded machine only takes longer.
+    int killedInside = 0;
+    for (int round = 0; round < 10 || (killedInside < 5 && round < 60); ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--trade", dir.path()});
+        QVERIFY(child.waitForStarted());
+        QByteArray marks;
+        const int units = 1 + round % 7;
+        while (marks.count(']') < units && child.state() == QProcess::Running &&
+               child.waitForReadyRead(20000))
+            marks += child.readAllStandardOutput();
+        QVERIFY2(marks.count(']') >= units, marks.constData());
+        QTest::qWait(round % 3);
+        child.kill();
+        child.waitForFinished();
+        marks += child.readAllStandardOutput();
+        if (marks.endsWith('['))
+            ++killedInside;
+
+        // log.mdb is whole, and the journal and the snapshots agree: one snapshot for the reset
+        // that began the stretch and one per closing sale.
+        {
+            sqlite::Connection db;
+            QVERIFY(db.open(dir.filePath("log.mdb"), false, nullptr));
+            sqlite::Statement check = db.prepare(QStringLiteral("pragma integrity_check"), nullptr);
+            QVERIFY(check.next());
+            QCOMPARE(check.text(0), QStringLiteral("ok"));
+        }
+        DM::instance().close();
+        int sales = 0, snapshots = 0;
+        QString lastCash;
+        QVERIFY(DM::instance().journalValues(kUser, {QStringLiteral("jyfx"), QStringLiteral("zjye")},
+                                             [&](std::span<const QByteArrayView> v) {
+                                                 sales += v[0] == "Sell";
+                                                 lastCash = QString::fromUtf8(v[1]);
+                                             }));
+        QVERIFY(DM::instance().equityValues(kUser, [&](std::span<const QByteArrayView>) { ++snapshots; }));
+        QCOMPARE(snapshots, sales + 1);
+
+        // config.ini is one whole file of one state: its cash is the journal's (or, killed between
+        // the settings and the commit, the next order's, whose row was rolled back).
+        const IniFile ini(settingsPath());
+        QVERIFY(ini.hasKey(kUser, QStringLiteral("当前行")));
+        const UserSettings s = readUserSettings(ini, kUser, {});
+        const QString journalCash = lastCash.isEmpty() ? QStringLiteral("10000") : lastCash;
+        QVERIFY2(s.cash == journalCash || marks.endsWith('['),
+                 qPrintable(
+                     QStringLiteral("round %1: config %2, journal %3").arg(round).arg(s.cash, journalCash)));
+        DM::instance().close();
+    }
+    QVERIFY2(killedInside >= 5, qPrintable(QStringLiteral("only %1 kills landed inside").arg(killedInside)));
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--trade") == 0) {
+        QCoreApplication app(argc, argv);
+        trade(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    TestKilledOrder t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_killed_order.moc"
