@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools libsqlite3-dev libgl-dev
   libjpeg62-turbo-dev
   fonts-wqy-microhei
   xvfb xauth x11-apps imagemagick

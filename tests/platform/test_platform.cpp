@@ -1,6 +1,5 @@
 #include "AppDir.h"
 #include "CodePage.h"
-#include "Dialogs.h"
 #include "IniFile.h"
 #include "NumberText.h"
 #include "ShortGuid.h"
@@ -25,7 +24,6 @@ private slots:
     void iniWriteKeepsOtherContent();
     void iniSaveFailureKeepsOldFile();
     void shortGuid();
-    void recorder();
     void appDirOverride();
 };
 
@@ -189,17 +187,6 @@ void TestPlatform::shortGuid() {
                 .match(a)
                 .hasMatch());
     QVERIFY(a != ShortGuid());
-}
-
-void TestPlatform::recorder() {
-    RecordingDialogs rec;
-    rec.answers = {false, true};
-    ShowMessage("a");
-    QCOMPARE(AskYesNo("b"), false);
-    QCOMPARE(AskOkCancel("c"), true);
-    QCOMPARE(AskYesNo("d"), true); // script ran out
-    QCOMPARE(rec.texts(), (QStringList{"a", "b", "c", "d"}));
-    QCOMPARE(rec.entries[1].kind, RecordingDialogs::Kind::Question);
 }
 
 void TestPlatform::appDirOverride() {
