@@ -87,10 +87,14 @@ void keepLineUpTo(plot::LineSeries& line, double limit) {
 
 // Held by every handler that may load the quote file. When the outermost one ends, after the
 // drawing, the report of the loads is shown once; nothing of the view runs after the box, since
-// the user may end the program while it is up.
+// the user may end the program while it is up. A replay step (Next, Back, autoplay) in a grouped
+// view reads the stretch again: it repeats no report that was just shown for the same lines.
 class TrainingView::LoadReportScope {
 public:
-    explicit LoadReportScope(TrainingView& view) : m_view(view) { ++m_view.m_handlerDepth; }
+    explicit LoadReportScope(TrainingView& view, bool step = false) : m_view(view) {
+        if (m_view.m_handlerDepth++ == 0)
+            m_view.m_reportOfStep = step;
+    }
     ~LoadReportScope() {
         if (--m_view.m_handlerDepth == 0)
             m_view.showLoadReport();
@@ -204,6 +208,10 @@ void TrainingView::showLoadReport() {
     const LoadReport report = std::exchange(m_loadReport, LoadReport());
     if (report.isClean())
         return;
+    const QString said = m_session.code() + u'\n' + loadReportText(report);
+    if (m_reportOfStep && said == m_lastReport)
+        return;
+    m_lastReport = said;
     if (report.failed())
         ShowError(loadReportText(report));
     else
@@ -270,7 +278,7 @@ void TrainingView::RandomStart() {
 }
 
 void TrainingView::NextBar() {
-    const LoadReportScope scope(*this);
+    const LoadReportScope scope(*this, true);
     const ReplaySession::Step step = m_session.next();
     noteLoad(step.load);
     const Tstock& s = m_session.series();
@@ -305,14 +313,14 @@ void TrainingView::NextBar() {
 }
 
 void TrainingView::btnNextClick() {
-    const LoadReportScope scope(*this);
+    const LoadReportScope scope(*this, true);
     NextBar();
     UpdateVolumeAverages();
     FitWindow();
 }
 
 void TrainingView::btnBackClick() {
-    const LoadReportScope scope(*this);
+    const LoadReportScope scope(*this, true);
     if (!m_session.isOpen())
         return;
     if (m_orderOnNewestBar && m_orderOnNewestBar()) {

@@ -151,6 +151,8 @@ private:
     void connectControls();
     void noteLoad(const LoadReport& report);
     void showLoadReport();
+    QString m_lastReport;        // the code and text of the last report shown
+    bool m_reportOfStep = false; // the running handler is a replay step
     void setPrice(double close);
     void allowTrades(chartlogic::LimitMove move);
     void applyCandleWidth(int width);

@@ -167,6 +167,7 @@ private slots:
     void codeBoxAndPeriodMenu();
     void loadReportShownOnceAfterTheDrawing_data();
     void loadReportShownOnceAfterTheDrawing();
+    void groupedStepsRepeatNoReport();
 };
 
 void TestTrainingView::randomStartDrawsSixtyBars() {
@@ -728,7 +729,7 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
     QFETCH(int, bars);
     Fixture f(300);
     const QString path = f.dir.path() + QStringLiteral("/Stock/TEST.TXT");
-    {
+    const auto spoil = [&] {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes;
@@ -746,10 +747,14 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
         }
         file.resize(0);
         file.write(bytes);
-    }
+    };
+    const Handler h = Handler(handler);
+    // A step repeats no report the steps before it showed: those lines go bad after them.
+    const bool step = h == Handler::GroupedStep || h == Handler::GroupedBack;
+    if (!step && contents != int(Contents::Unreadable))
+        spoil();
     f.session.setStretch(100, 149);
     RecordingDialogs setup; // the boxes of the steps that lead to the handler
-    const Handler h = Handler(handler);
     if (h == Handler::WeekView || h == Handler::GroupedStep || h == Handler::GroupedBack)
         f.view->RestoreTraining();
     if (h == Handler::GroupedStep || h == Handler::GroupedBack)
@@ -759,6 +764,8 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
     if (contents == int(Contents::Unreadable)) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
+    } else if (step) {
+        spoil();
     }
 
     // The Next handler fits the window after drawing: a box before that would see this range.
@@ -810,6 +817,31 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
         break;
     }
     }
+}
+
+void TestTrainingView::groupedStepsRepeatNoReport() {
+    Fixture f(300);
+    const QString path = f.dir.path() + QStringLiteral("/Stock/TEST.TXT");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines[120] = "not a quote line\r";
+        file.resize(0);
+        file.write(lines.join('\n'));
+    }
+    f.session.setStretch(100, 149);
+    RecordingDialogs rec;
+    f.view->RestoreTraining();
+    f.ui.NWeek->trigger(); // a new view of the lines: said again
+    QCOMPARE(rec.entries.size(), 2);
+    // Every step of the week view reads the stretch again, with the same bad line.
+    for (int i = 0; i < 5; ++i)
+        f.view->btnNextClick();
+    f.view->btnBackClick();
+    QCOMPARE(rec.entries.size(), 2);
+    QCOMPARE(rec.texts().last(),
+             QStringLiteral("数据格式不合法，请检查数据文件格式！\n1 line could not be read: line 121."));
 }
 
 QTEST_MAIN(TestTrainingView)
