@@ -71,6 +71,14 @@ qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
 }
 
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
+
+bool Statement::isText(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
 void Statement::reset() {
     if (!m_stmt)
         return;

@@ -45,6 +45,8 @@ public:
     QByteArrayView bytes(int column) const;
     QString text(int column) const;
     qint64 integer(int column) const;
+    int columnCount() const;
+    bool isText(int column) const; // the value is stored as text
 
     // Ready to run again, with no values bound.
     void reset();

@@ -25,5 +25,5 @@ endif()
 
 # Orders and resets killed at any moment (no widgets).
 add_executable(test_killed_order ${CMAKE_CURRENT_LIST_DIR}/test_killed_order.cpp)
-target_link_libraries(test_killed_order PRIVATE app_core trading_core Qt6::Test)
+target_link_libraries(test_killed_order PRIVATE settings trading_core db_testing Qt6::Test)
 add_test(NAME killed_order COMMAND test_killed_order)

@@ -3,8 +3,8 @@
 #include "DM.h"
 #include "IniFile.h"
 #include "OrderDesk.h"
+#include "OtherProgram.h"
 #include "Settings.h"
-#include "Sqlite.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -114,13 +114,7 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
 
         // log.mdb is whole, and the journal and the snapshots agree: one snapshot for the reset
         // that began the stretch and one per closing sale.
-        {
-            sqlite::Connection db;
-            QVERIFY(db.open(dir.filePath("log.mdb"), false, nullptr));
-            sqlite::Statement check = db.prepare(QStringLiteral("pragma integrity_check"), nullptr);
-            QVERIFY(check.next());
-            QCOMPARE(check.text(0), QStringLiteral("ok"));
-        }
+        QVERIFY(OtherProgram(dir.filePath("log.mdb")).integrityOk());
         DM::instance().close();
         int sales = 0, snapshots = 0;
         QString lastCash;

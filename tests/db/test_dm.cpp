@@ -1,6 +1,6 @@
 #include "AppDir.h"
 #include "DM.h"
-#include "Sqlite.h"
+#include "OtherProgram.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,20 +36,6 @@ JournalRow journalRow(const QString& xh, const QString& account, const QString& 
 EquityRow equityRow(const QString& no, const QString& user, const QString& time) {
     return {no, QStringLiteral("10000.00"), time, QStringLiteral("E") + no, user};
 }
-
-// A second connection to the same file, as another program would hold it.
-class OtherConnection {
-public:
-    explicit OtherConnection(const QString& path) { QVERIFY(m_db.open(path, false, nullptr)); }
-    bool exec(const QString& text) { return m_db.exec(text, nullptr); }
-    int count(const QString& query) {
-        sqlite::Statement s = m_db.prepare(query, nullptr);
-        return s.isValid() && s.next() ? int(s.integer(0)) : -1;
-    }
-
-private:
-    sqlite::Connection m_db;
-};
 
 } // namespace
 
@@ -118,11 +104,10 @@ void TestDM::createsTheThreeTablesWhenMissing() {
     QVERIFY(!QFile::exists(path() + QStringLiteral(".new")));
     QCOMPARE(*dm().journalRowCount(), 0);
     QCOMPARE(*dm().equityRowCount(), 0);
-    OtherConnection other(path());
-    QCOMPARE(other.count(QStringLiteral("select count(*) from sqlite_master where type='table'")), 3);
-    QCOMPARE(other.count(QStringLiteral("select count(*) from sqlite_master where name in"
-                                        " ('TUser', 'jyrz', 'property')")),
-             3);
+    OtherProgram other(path());
+    QCOMPARE(other.tableCount(), 3);
+    for (const char* table : {"TUser", "jyrz", "property"})
+        QCOMPARE(other.rows(QLatin1String(table)), QList<QStringList>());
 }
 
 void TestDM::followsTheProgramFolder() {
@@ -156,10 +141,9 @@ void TestDM::userStatements() {
     QCOMPARE(*dm().credentialsMatch(QStringLiteral("张三"), QStringLiteral("bbbb")), true);
 
     // Every column of the row holds what was written, as text.
-    OtherConnection other(path());
-    QCOMPARE(other.count(QStringLiteral("select count(*) from tuser where sguid='g1' and sUserName='Admin'"
-                                        " and Zzc='10000' and typeof(Zzc)='text'")),
-             1);
+    OtherProgram other(path());
+    QCOMPARE(other.rows(QStringLiteral("TUser")).first(), (QStringList{"Admin", "cccc", "g1", "10000"}));
+    QVERIFY(other.allText(QStringLiteral("TUser")));
 }
 
 void TestDM::namesStayOneLiteral_data() {
@@ -258,8 +242,8 @@ void TestDM::journalAndEquityReads() {
         journalRow(QStringLiteral("00007"), QStringLiteral("x")),
         equityRow(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("20240101000000"))));
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("drop index property_account")));
+        OtherProgram other(path());
+        QVERIFY(other.dropIndexes());
     }
     dm().close();
     QList<OrderRows> same;
@@ -282,8 +266,8 @@ void TestDM::onlyJournalColumnsReachAStatement() {
 void TestDM::missingTableInsertIsPrefixed() {
     QVERIFY(dm().userNames());
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("drop table TUser")));
+        OtherProgram other(path());
+        QVERIFY(other.dropTable(QStringLiteral("TUser")));
     }
     const DbStatus insert = dm().insertUser(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                             QStringLiteral("10000"));
@@ -303,8 +287,8 @@ void TestDM::failedDeleteChangesNothing() {
                             QStringLiteral("10000")));
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("drop table property")));
+        OtherProgram other(path());
+        QVERIFY(other.dropTable(QStringLiteral("property")));
     }
     const DbStatus s = dm().deleteUser(QStringLiteral("bob"));
     QVERIFY(!s);
@@ -319,9 +303,8 @@ void TestDM::orderRowsAndResetAreAllOrNothing() {
         equityRow(QStringLiteral("0001"), QStringLiteral("ann"), QStringLiteral("20240101000000"));
     QVERIFY(dm().open());
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
-                                          " begin select raise(abort, 'refused'); end")));
+        OtherProgram other(path());
+        QVERIFY(other.refuseInserts(QStringLiteral("property"), QStringLiteral("refused")));
     }
     const DbStatus order =
         dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), closing);
@@ -334,8 +317,8 @@ void TestDM::orderRowsAndResetAreAllOrNothing() {
     QCOMPARE(*dm().journalRowCount(), 1);
 
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("drop trigger refuse")));
+        OtherProgram other(path());
+        QVERIFY(other.allowInserts(QStringLiteral("property")));
     }
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00002"), QStringLiteral("bob")), closing));
     QVERIFY(dm().appendOrderRows(
@@ -371,9 +354,8 @@ void TestDM::transactionRollsBackUnlessCommitted() {
         QVERIFY(
             dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
         {
-            OtherConnection other(path());
-            QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
-                                              " begin select raise(abort, 'refused'); end")) == false);
+            OtherProgram other(path());
+            QVERIFY(!other.refuseInserts(QStringLiteral("property"), QStringLiteral("refused")));
         }
         QVERIFY(t.commit());
     }
@@ -413,13 +395,13 @@ void TestDM::lockedFile() {
                             QStringLiteral("10000")));
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("begin exclusive")));
+        OtherProgram other(path());
+        QVERIFY(other.lockAll());
         const QList<QString> errors{dm().deleteUser(QStringLiteral("bob")).error(), dm().userNames().error(),
                                     dm().begin().status().error()};
         for (const QString& e : errors)
             QVERIFY2(e.contains(QStringLiteral("locked")), qPrintable(e));
-        QVERIFY(other.exec(QStringLiteral("rollback")));
+        other.release();
     }
     QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("bob")});
     QCOMPARE(*dm().journalRowCount(), 1);
@@ -442,10 +424,7 @@ void TestDM::fullDisk() {
     QVERIFY2(s.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(s.error()));
     dm().close();
     QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00001")});
-    OtherConnection other(path());
-    QCOMPARE(
-        other.count(QStringLiteral("select count(*) from pragma_integrity_check where integrity_check='ok'")),
-        1);
+    QVERIFY(OtherProgram(path()).integrityOk());
 }
 
 void TestDM::readsAFileThatCannotTakeTheIndexes() {
@@ -453,22 +432,19 @@ void TestDM::readsAFileThatCannotTakeTheIndexes() {
     // cannot be made, the rows still read and nothing is reported; the next opening adds them.
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     dm().close();
-    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type='index'");
-    QCOMPARE(OtherConnection(path()).count(indexes), 2);
+    QCOMPARE(OtherProgram(path()).indexCount(), 2);
     {
-        OtherConnection other(path());
-        QVERIFY(other.exec(QStringLiteral("drop index jyrz_account")));
-        QVERIFY(other.exec(QStringLiteral("drop index property_account")));
-        QVERIFY(other.exec(QStringLiteral("begin immediate")));
-        QVERIFY(other.exec(QStringLiteral("insert into TUser (sUserName) values ('writing')")));
+        OtherProgram other(path());
+        QVERIFY(other.dropIndexes());
+        QVERIFY(other.beginWriting());
         QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00001")});
-        QVERIFY(other.exec(QStringLiteral("rollback")));
+        other.release();
     }
     dm().close();
-    QCOMPARE(OtherConnection(path()).count(indexes), 0);
+    QCOMPARE(OtherProgram(path()).indexCount(), 0);
     QCOMPARE(*dm().journalRowCount(), 1);
     dm().close();
-    QCOMPARE(OtherConnection(path()).count(indexes), 2);
+    QCOMPARE(OtherProgram(path()).indexCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDM)

@@ -1,7 +1,7 @@
 #include "AppDir.h"
 #include "DM.h"
 #include "OrderDesk.h"
-#include "Sqlite.h"
+#include "OtherProgram.h"
 #include "TradingFixture.h"
 
 #include <QDir>
@@ -15,16 +15,6 @@
 using F = AccountField;
 
 namespace {
-
-// A second connection to log.mdb, as another program would hold it.
-class OtherConnection {
-public:
-    OtherConnection() { m_db.open(DM::databasePath(), false, nullptr); }
-    bool exec(const QString& text) { return m_db.exec(text, nullptr); }
-
-private:
-    sqlite::Connection m_db;
-};
 
 // The price chart as an order sees it: marks counted, pictures written as given bytes.
 struct FakeChart {
@@ -241,22 +231,21 @@ void TestOrderDesk::failedOrderTakesEverythingBack() {
     a.counters().TradeInterval = 5;
     const AccountState before = a.snapshot();
 
-    OtherConnection other;
+    OtherProgram other;
     FakeChart chart;
     FakeSettings settings;
     OrderContext context = orderContext();
     if (failure == QLatin1String("picture")) {
         chart.failWith = reason;
     } else if (failure == QLatin1String("lock")) {
-        QVERIFY(other.exec(QStringLiteral("begin exclusive")));
+        QVERIFY(other.lockAll());
     } else if (failure == QLatin1String("equity")) {
-        QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
-                                          " begin select raise(abort, 'equity refused'); end")));
+        QVERIFY(other.refuseInserts(QStringLiteral("property"), QStringLiteral("equity refused")));
     } else if (failure == QLatin1String("settings")) {
         settings.failWith = reason;
     } else if (failure == QLatin1String("commit")) {
         // A reader of another program holds the file: the commit cannot take it.
-        settings.afterSave = [&] { QVERIFY(other.exec(QStringLiteral("begin; select count(*) from jyrz"))); };
+        settings.afterSave = [&] { QVERIFY(other.holdReading()); };
     } else {
         QVERIFY(QDir(AppDir() + QStringLiteral("log")).removeRecursively());
         context.stockCode = QStringLiteral("../x");
@@ -265,7 +254,7 @@ void TestOrderDesk::failedOrderTakesEverythingBack() {
     OrderDesk desk(a, dm(), settings);
     const DeskResult out =
         desk.placeOrder(closingSale ? OrderSide::Sell : OrderSide::Buy, context, chart.seams());
-    other.exec(QStringLiteral("rollback"));
+    other.release();
 
     QCOMPARE(out.kind, DeskResult::Kind::Failed);
     QVERIFY2(out.message.contains(reason), qPrintable(out.message));
@@ -386,23 +375,22 @@ void TestOrderDesk::failedResetChangesNothing() {
     a.setText(F::edtcbj, QStringLiteral("9.00"));
     a.counters() = AccountCounters{3, 2, 7, 4};
     const AccountState before = a.snapshot();
-    OtherConnection other;
+    OtherProgram other;
     FakeChart chart;
     FakeSettings settings;
     if (failure == QLatin1String("picture"))
         chart.failWith = reason;
     else if (failure == QLatin1String("equity"))
-        QVERIFY(other.exec(QStringLiteral("create trigger refuse before insert on property"
-                                          " begin select raise(abort, 'equity refused'); end")));
+        QVERIFY(other.refuseInserts(QStringLiteral("property"), QStringLiteral("equity refused")));
     else if (failure == QLatin1String("settings"))
         settings.failWith = reason;
     else
-        settings.afterSave = [&] { QVERIFY(other.exec(QStringLiteral("begin; select count(*) from jyrz"))); };
+        settings.afterSave = [&] { QVERIFY(other.holdReading()); };
 
     OrderDesk desk(a, dm(), settings);
     const ResetInput input{QStringLiteral("ann"), QStringLiteral("100000"), QDateTime::currentDateTime(), {}};
     const DeskResult out = desk.reset(input, [&](const QString& p, QString* e) { return chart.write(p, e); });
-    other.exec(QStringLiteral("rollback"));
+    other.release();
     QCOMPARE(out.kind, DeskResult::Kind::Failed);
     QVERIFY2(out.message.contains(reason), qPrintable(out.message));
     QCOMPARE(a.snapshot().texts, before.texts);

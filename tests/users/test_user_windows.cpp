@@ -3,10 +3,10 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "ShortGuid.h"
-#include "Sqlite.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
 #include "WaterImage.h"
@@ -627,7 +627,7 @@ void TestUserWindows::databaseErrorShownOnce() {
     QFETCH(QString, fault);
     QFETCH(QString, error);
     QFETCH(QStringList, before);
-    sqlite::Connection other; // a second program on the same file
+    std::optional<OtherProgram> other; // a second program on the same file
     if (fault == QLatin1String("not a database")) {
         QFile f(DM::databasePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -635,14 +635,10 @@ void TestUserWindows::databaseErrorShownOnce() {
     } else {
         addUser(QStringLiteral("admin"), QStringLiteral("p"));
         addUser(QStringLiteral("bob"), QStringLiteral("old"));
-        QString why;
-        QVERIFY2(other.open(DM::databasePath(), false, &why), qPrintable(why));
-        QVERIFY2(other.exec(fault == QLatin1String("locked")
-                                ? QStringLiteral("begin immediate")
-                                : QStringLiteral("create trigger refuse before insert on TUser begin "
-                                                 "select raise(abort, 'disk is full'); end"),
-                            &why),
-                 qPrintable(why));
+        other.emplace();
+        QVERIFY(fault == QLatin1String("locked")
+                    ? other->beginWriting()
+                    : other->refuseInserts(QStringLiteral("TUser"), QStringLiteral("disk is full")));
     }
 
     if (action == QLatin1String("show login") || action == QLatin1String("log in")) {
@@ -692,7 +688,7 @@ void TestUserWindows::databaseErrorShownOnce() {
     QCOMPARE(m_rec->entries.last().kind, RecordingDialogs::Kind::Error);
 
     // The failed action changed nothing.
-    other.close();
+    other.reset();
     if (fault != QLatin1String("not a database")) {
         COMPARE_READ(DM::instance().userNames(),
                      (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));

@@ -3,9 +3,9 @@
 #include "CurrentUser.h"
 #include "DM.h"
 #include "IniFile.h"
+#include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
-#include "Sqlite.h"
 #include "TTUser.h"
 
 #include <QCryptographicHash>
@@ -236,12 +236,11 @@ void TestUsersCore::scrambleKeyFromSettings() {
 }
 
 void TestUsersCore::insertUser_data() {
-    QTest::addColumn<QString>("breakWith"); // run on a second connection before the insert
+    QTest::addColumn<QString>("breakWith"); // the message another program's refusal gives
     QTest::addColumn<QString>("error");
     QTest::newRow("stored") << QString() << QString();
-    QTest::newRow("refused by the table")
-        << "create trigger refuse before insert on TUser begin select raise(abort, 'disk is full'); end"
-        << "向表TUser新增数据时出错: disk is full";
+    QTest::newRow("refused by the table") << "disk is full"
+                                          << "向表TUser新增数据时出错: disk is full";
 }
 
 void TestUsersCore::insertUser() {
@@ -250,10 +249,7 @@ void TestUsersCore::insertUser() {
     const DbStatus opened = DM::instance().open();
     QVERIFY2(opened.ok(), qPrintable(opened.error()));
     if (!breakWith.isEmpty()) {
-        sqlite::Connection other;
-        QString why;
-        QVERIFY2(other.open(DM::databasePath(), false, &why), qPrintable(why));
-        QVERIFY2(other.exec(breakWith, &why), qPrintable(why));
+        QVERIFY(OtherProgram().refuseInserts(QStringLiteral("TUser"), breakWith));
     }
     TTUser user(DM::instance());
     user.userName = QStringLiteral("Bob \"the\" trader");
