@@ -4,6 +4,8 @@
 //  - BM_GridRefresh: RefreshJournal and the grid's first paint.
 //  - BM_TitleSort: one click on the "price" title (ascending, descending, back to xh order in
 //    turn) and the paint after it.
+//  - BM_FirstTitleSort: the first click on the "price" title after a refresh (as after every
+//    order), ascending each time: the read of the column and its ranking are in it.
 //  - BM_Export: the export button: re-read, lines, file in tradeLog/, the grid's paint. Its success
 //    text goes to standard error, where texts go without the program's message boxes.
 //  - BM_EquityRebuild: the equity tab's rebuild from the database and the chart's first paint.
@@ -177,6 +179,30 @@ void BM_TitleSort(benchmark::State& state) {
     state.counters["rows"] = t.log.proxy()->rowCount();
 }
 
+void BM_FirstTitleSort(benchmark::State& state) {
+    Tabs t(static_cast<int>(state.range(0)));
+    t.log.RefreshJournal(kUser);
+    t.logTab.repaint();
+    qint64 ascending = 0;
+    measure(
+        state, "FirstTitleSort",
+        [&] {
+            t.log.SortGridByColumn(JournalModel::Cjjg);
+            t.logTab.repaint();
+            ascending += t.log.proxy()->sortColumn() == JournalModel::Cjjg &&
+                         t.log.proxy()->sortOrder() == Qt::AscendingOrder;
+        },
+        [&] {
+            // Markers outlive a refresh: back to none first, so that the timed click sorts ascending.
+            while (t.log.proxy()->marker(JournalModel::Cjjg) != JournalSortProxy::Marker::None)
+                t.log.SortGridByColumn(JournalModel::Cjjg);
+            t.log.RefreshJournal(kUser);
+            t.logTab.repaint();
+        });
+    if (ascending != static_cast<qint64>(state.iterations()))
+        state.SkipWithError("a timed click did not sort ascending");
+}
+
 void BM_Export(benchmark::State& state) {
     Tabs t(static_cast<int>(state.range(0)));
     t.log.RefreshJournal(kUser);
@@ -220,6 +246,7 @@ void BM_EquityRebuild(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)
 JOURNAL_BENCHMARK(BM_GridRefresh);
 JOURNAL_BENCHMARK(BM_TitleSort);
+JOURNAL_BENCHMARK(BM_FirstTitleSort);
 JOURNAL_BENCHMARK(BM_Export);
 JOURNAL_BENCHMARK(BM_EquityRebuild);
 

@@ -1,9 +1,13 @@
 #include "JournalModel.h"
 
 #include <QHash>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <numeric>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +32,86 @@ const std::array<ColumnInfo, JournalModel::ColumnCount> kColumns{{
     {"ylb", "profitability ratio", &JournalRow::ylb},
     {"jyjg", "Trading Interval", &JournalRow::jyjg},
 }};
+
+// Ranks the texts as the database's NOCASE collation orders them (see JournalModel::sortRanks).
+// Each text is converted and folded once, into one buffer of bytes, where a case-insensitive
+// QString comparison would fold both texts again at every step of the sort. Folding ASCII letters
+// alone is what the database does, and since every byte of a multi-byte UTF-8 sequence is 0x80 or
+// above, folding bytes cannot touch any other character.
+std::vector<int> nocaseRanks(const std::vector<JournalRow>& rows, QString JournalRow::*member) {
+    const size_t n = rows.size();
+    std::string bytes;
+    std::vector<size_t> start(n + 1);
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    for (size_t i = 0; i < n; ++i) {
+        const QString& text = rows[i].*member;
+        start[i] = bytes.size();
+        bytes.resize(start[i] + static_cast<size_t>(utf8.requiredSpace(text.size())));
+        char* end = utf8.appendToBuffer(bytes.data() + start[i], text);
+        bytes.resize(static_cast<size_t>(end - bytes.data()));
+    }
+    start[n] = bytes.size();
+    for (char& b : bytes)
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+    // std::string_view compares its chars as unsigned, as the database compares bytes.
+    const auto key = [&](int r) {
+        const auto i = static_cast<size_t>(r);
+        return std::string_view(bytes.data() + start[i], start[i + 1] - start[i]);
+    };
+    // Most values (prices, dates, codes) are at most 8 bytes long: comparing an integer of the first
+    // 8 bytes and the length, and the bytes beyond only where both keys run longer, halves the time
+    // of this sort at 100,000 rows against comparing the keys as strings.
+    struct Entry {
+        quint64 head; // the key's first 8 bytes, big-endian, zeros after a shorter key
+        quint32 size; // of the whole key
+        int row;
+    };
+    const auto less = [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        // Equal heads: a key of 8 bytes or less is a prefix of the other key (zeros follow).
+        if (a.size <= 8 || b.size <= 8)
+            return a.size < b.size;
+        return key(a.row).substr(8) < key(b.row).substr(8);
+    };
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view k = key(static_cast<int>(i));
+        quint64 head = 0;
+        for (size_t j = 0; j < 8; ++j)
+            head = head << 8 | (j < k.size() ? static_cast<unsigned char>(k[j]) : 0u);
+        entries[i] = {head, static_cast<quint32>(k.size()), static_cast<int>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), less);
+    std::vector<int> ranks(n);
+    int rank = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || less(entries[i - 1], entries[i]))
+            ++rank;
+        ranks[static_cast<size_t>(entries[i].row)] = rank;
+    }
+    return ranks;
+}
+
+// The rows by rank, ascending or descending, the rows of a rank in row order. A counting sort:
+// linear in the rows, which is what lets a click on 100,000 rows cost little more than on 10,000,
+// and stable, so that ties keep xh order in both directions.
+std::vector<int> orderByRank(const std::vector<int>& ranks, Qt::SortOrder direction) {
+    const int distinct = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    const auto slot = [&](int rank) {
+        return static_cast<size_t>(direction == Qt::AscendingOrder ? rank : distinct - 1 - rank);
+    };
+    // next[s]: where the next row of slot s goes.
+    std::vector<int> next(static_cast<size_t>(distinct) + 1, 0);
+    for (int rank : ranks)
+        ++next[slot(rank) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<int> order(ranks.size());
+    for (size_t r = 0; r < ranks.size(); ++r)
+        order[static_cast<size_t>(next[slot(ranks[r])]++)] = static_cast<int>(r);
+    return order;
+}
 
 } // namespace
 
@@ -56,6 +140,7 @@ void JournalModel::showKeys(const QString& accountName, QList<qint64> keys) {
     m_rows.resize(static_cast<size_t>(m_keys.size()));
     m_blockRead.assign(static_cast<size_t>((m_keys.size() + kBlockRows - 1) / kBlockRows), 0);
     m_columnRead.fill(false);
+    m_ranks.fill({});
     m_errorReported = false;
     endResetModel();
 }
@@ -67,6 +152,7 @@ void JournalModel::close() {
     m_rows.clear();
     m_blockRead.clear();
     m_columnRead.fill(false);
+    m_ranks.fill({});
     endResetModel();
 }
 
@@ -143,6 +229,8 @@ DbStatus JournalModel::loadColumn(int column) {
         m_rows[static_cast<size_t>(i)].*member = it == position.cend() ? QString() : values->at(*it);
     }
     m_columnRead[c] = true;
+    // Once per read: every later click on this column until the next refresh reuses the ranks.
+    m_ranks[c] = nocaseRanks(m_rows, member);
     return {};
 }
 
@@ -196,18 +284,48 @@ Qt::ItemFlags JournalModel::flags(const QModelIndex& index) const {
 
 // ---- JournalSortProxy ----
 
-JournalSortProxy::JournalSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
-    // Rows change only by a re-read, which returns to xh order anyway.
-    setDynamicSortFilter(false);
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-}
+JournalSortProxy::JournalSortProxy(QObject* parent) : QAbstractProxyModel(parent) {}
 
 JournalSortProxy::~JournalSortProxy() = default;
 
 void JournalSortProxy::setSourceModel(QAbstractItemModel* source) {
-    m_journal = qobject_cast<JournalModel*>(source);
-    Q_ASSERT(m_journal || !source);
-    QSortFilterProxyModel::setSourceModel(source);
+    auto* journal = qobject_cast<JournalModel*>(source);
+    Q_ASSERT(journal || !source);
+    beginResetModel();
+    for (const QMetaObject::Connection& c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_journal = journal;
+    forgetOrder();
+    QAbstractProxyModel::setSourceModel(journal);
+    if (journal) {
+        m_sourceConnections = {
+            // New rows come in xh order.
+            connect(journal, &QAbstractItemModel::modelAboutToBeReset, this,
+                    [this] {
+                        beginResetModel();
+                        forgetOrder();
+                    }),
+            connect(journal, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); }),
+            connect(journal, &QAbstractItemModel::dataChanged, this, &JournalSortProxy::sourceDataChanged),
+            // The grid may outlive the model by a moment (siblings in one parent): no rows from then on.
+            connect(journal, &QObject::destroyed, this,
+                    [this] {
+                        beginResetModel();
+                        m_journal = nullptr;
+                        forgetOrder();
+                        endResetModel();
+                    }),
+        };
+    }
+    endResetModel();
+}
+
+void JournalSortProxy::forgetOrder() {
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_toSource.clear();
+    m_fromSource.clear();
 }
 
 DbStatus JournalSortProxy::titleClicked(int column) {
@@ -220,15 +338,15 @@ DbStatus JournalSortProxy::titleClicked(int column) {
     switch (m) {
     case Marker::None:
         m = Marker::Up;
-        sort(column, Qt::AscendingOrder);
+        showOrder(column, Qt::AscendingOrder);
         break;
     case Marker::Up:
         m = Marker::Down;
-        sort(column, Qt::DescendingOrder);
+        showOrder(column, Qt::DescendingOrder);
         break;
     case Marker::Down:
         m = Marker::None;
-        sort(-1);
+        showOrder(-1, Qt::AscendingOrder);
         break;
     }
     emit headerDataChanged(Qt::Horizontal, column, column);
@@ -241,25 +359,83 @@ JournalSortProxy::Marker JournalSortProxy::marker(int column) const {
 }
 
 void JournalSortProxy::clearSort() {
-    if (sortColumn() >= 0)
-        sort(-1);
+    if (m_sortColumn >= 0)
+        showOrder(-1, Qt::AscendingOrder);
+}
+
+void JournalSortProxy::showOrder(int column, Qt::SortOrder order) {
+    std::vector<int> toSource =
+        column >= 0 ? orderByRank(m_journal->sortRanks(column), order) : std::vector<int>();
+    Q_ASSERT(toSource.empty() || toSource.size() == static_cast<size_t>(rowCount()));
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The view's current row and selection follow their rows to the new places.
+    const QModelIndexList before = persistentIndexList();
+    QList<int> rows;
+    rows.reserve(before.size());
+    for (const QModelIndex& i : before)
+        rows.append(sourceRow(i.row()));
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_toSource = std::move(toSource);
+    m_fromSource.assign(m_toSource.size(), 0);
+    for (size_t i = 0; i < m_toSource.size(); ++i)
+        m_fromSource[static_cast<size_t>(m_toSource[i])] = static_cast<int>(i);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(proxyRow(rows.at(i)), before.at(i).column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void JournalSortProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                         const QList<int>& roles) {
+    // A range of source rows is scattered over the grid once sorted: then every row is named.
+    const bool oneRow = topLeft.row() == bottomRight.row();
+    const int top = oneRow || m_toSource.empty() ? proxyRow(topLeft.row()) : 0;
+    const int bottom = oneRow || m_toSource.empty() ? proxyRow(bottomRight.row()) : rowCount() - 1;
+    emit dataChanged(index(top, topLeft.column()), index(bottom, bottomRight.column()), roles);
+}
+
+QModelIndex JournalSortProxy::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex JournalSortProxy::parent(const QModelIndex&) const {
+    return {};
+}
+
+int JournalSortProxy::rowCount(const QModelIndex& parent) const {
+    return m_journal && !parent.isValid() ? m_journal->rowCount() : 0;
+}
+
+int JournalSortProxy::columnCount(const QModelIndex& parent) const {
+    return m_journal && !parent.isValid() ? m_journal->columnCount() : 0;
+}
+
+QModelIndex JournalSortProxy::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!m_journal || !proxyIndex.isValid())
+        return {};
+    Q_ASSERT(proxyIndex.model() == this);
+    return m_journal->index(sourceRow(proxyIndex.row()), proxyIndex.column());
+}
+
+QModelIndex JournalSortProxy::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!m_journal || !sourceIndex.isValid())
+        return {};
+    Q_ASSERT(sourceIndex.model() == m_journal);
+    return index(proxyRow(sourceIndex.row()), sourceIndex.column());
 }
 
 QVariant JournalSortProxy::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == MarkerRole && orientation == Qt::Horizontal)
         return static_cast<int>(marker(section));
-    return QSortFilterProxyModel::headerData(section, orientation, role);
-}
-
-bool JournalSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     if (!m_journal)
-        return QSortFilterProxyModel::lessThan(left, right);
-    // Straight at the texts: no variant per comparison, which counts at 10,000 rows.
-    const int c = QString::compare(m_journal->text(left.row(), left.column()),
-                                   m_journal->text(right.row(), right.column()), Qt::CaseInsensitive);
-    if (c != 0)
-        return c < 0;
-    // Equal values in xh order both ways, whatever sort came before: only the last one applies.
-    // (A descending sort asks lessThan(right, left).)
-    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
+        return QAbstractProxyModel::headerData(section, orientation, role);
+    // Straight from the source, also while it has no rows: the columns are never rearranged.
+    if (orientation == Qt::Vertical && section >= 0 && section < rowCount())
+        section = sourceRow(section);
+    return m_journal->headerData(section, orientation, role);
 }

@@ -2,9 +2,9 @@
 
 #include "DM.h"
 
+#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
 #include <QList>
-#include <QSortFilterProxyModel>
 #include <QString>
 
 #include <array>
@@ -58,10 +58,15 @@ public:
     const JournalRow& row(int r) const;
     // The text of a cell, without a copy (its row read on first use unless its column is).
     const QString& text(int r, int column) const;
-    // Reads one column of every row at once (a sort compares them all); nothing to do while the
-    // model is closed or the column read already. A database error is returned, the column then
-    // staying unread.
+    // Reads one column of every row at once (a sort compares them all) and ranks its values;
+    // nothing to do while the model is closed or the column read already. A database error is
+    // returned, the column then staying unread.
     DbStatus loadColumn(int column);
+    // Per row, the rank of its value among the column's values, in the order of the database's
+    // NOCASE collation: UTF-8 bytes compared with ASCII letters folded to lower case, nothing else
+    // folded ("a" and "A" rank the same, "é" and "É" do not). Equal ranks for equal values, ranks
+    // from 0 without gaps. Empty until loadColumn(column) has read the column.
+    const std::vector<int>& sortRanks(int column) const { return m_ranks[static_cast<size_t>(column)]; }
     // The table column behind a grid column ("xh", "jycs", ...).
     static QString fieldName(int column);
     // What Qt::ForegroundRole gives for buys and for every other row (a QColor or QBrush).
@@ -88,6 +93,7 @@ private:
     mutable std::vector<JournalRow> m_rows;
     mutable std::vector<unsigned char> m_blockRead;
     std::array<bool, ColumnCount> m_columnRead{};
+    std::array<std::vector<int>, ColumnCount> m_ranks;
     mutable bool m_errorReported = false;
     bool m_open = false;
     QVariant m_buyForeground, m_otherForeground;
@@ -96,9 +102,18 @@ private:
 // The grid's sort: a title click steps that column's marker none -> up -> down -> none and sorts
 // ascending, descending, then back to xh order. Markers are kept per column, but only the last
 // sort applies. Values compare as text, ignoring letter case as the database does ("10.5" comes
-// before "9.8"); equal values stay in xh order, ascending or descending. Every row the source can still fetch
-// is fetched before a sort.
-class JournalSortProxy final : public QSortFilterProxyModel {
+// before "9.8"; see JournalModel::sortRanks); equal values stay in xh order, ascending or
+// descending. A reset of the source (a refresh, a close) returns to xh order.
+//
+// Not a QSortFilterProxyModel: its comparison sort asks for two indexes and a case-folding text
+// comparison per step, n log n of them on every click, the bulk of a click at 100,000 rows. Here
+// the model ranks a column's values once when it reads the column, and each click places the rows
+// by those ranks with a counting sort: linear in the rows, and stable, so that ties keep xh order
+// in both directions without a second key.
+//
+// The journal model changes only by resets and dataChanged (the row colours), so those are all
+// this proxy passes on.
+class JournalSortProxy final : public QAbstractProxyModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalSortProxy)
 
@@ -121,13 +136,36 @@ public:
     Marker marker(int column) const;
     // Back to xh order; markers stay. Called before every re-read of the rows.
     void clearSort();
+    // The column of the order on show, -1 for xh order, and its direction.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    using QObject::parent;
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
 private:
+    // Shows the rows sorted by the column (read by the source before), or in xh order for -1.
+    void showOrder(int column, Qt::SortOrder order);
+    // Back to xh order without telling the views (a reset does).
+    void forgetOrder();
+    int sourceRow(int row) const { return m_toSource.empty() ? row : m_toSource[static_cast<size_t>(row)]; }
+    int proxyRow(int row) const {
+        return m_fromSource.empty() ? row : m_fromSource[static_cast<size_t>(row)];
+    }
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles);
+
     JournalModel* m_journal = nullptr;
     std::array<Marker, JournalModel::ColumnCount> m_markers{};
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Both empty in xh order; otherwise each the other's inverse.
+    std::vector<int> m_toSource, m_fromSource;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };

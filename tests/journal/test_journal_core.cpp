@@ -32,6 +32,8 @@ private slots:
     void exportFailureLeavesNoFile();
     void modelRowsColoursAndTitles();
     void titleClicksCycleThreeStates();
+    void sortComparesAsTheDatabase_data();
+    void sortComparesAsTheDatabase();
     void sortCoversEveryRow();
     void equityPoints();
     void readErrorsAreReturned_data();
@@ -45,6 +47,20 @@ private:
         for (int r = 0; r < m.rowCount(); ++r)
             out.append(m.index(r, col).data().toString());
         return out;
+    }
+
+    // The xh of account "a"'s rows in the database's own order by `orderBy`.
+    QStringList databaseOrder(const QString& orderBy) const {
+        sqlite::Connection db;
+        QString error;
+        QStringList out;
+        if (!db.open(DM::databasePath(), false, &error))
+            return {error};
+        sqlite::Statement st =
+            db.prepare(QStringLiteral("select xh from jyrz where zhmc='a' order by ") + orderBy, &error);
+        while (st.isValid() && st.next())
+            out.append(st.text(0));
+        return error.isEmpty() && !st.failed() ? out : QStringList{error + st.message()};
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -199,6 +215,8 @@ void TestJournalCore::modelRowsColoursAndTitles() {
     QAbstractItemModelTester sourceTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(!model.isOpen());
     QCOMPARE(proxy.rowCount(), 0);
+    // The titles show over an empty grid too.
+    QCOMPARE(proxy.headerData(JournalModel::Cjjg, Qt::Horizontal).toString(), QStringLiteral("price"));
 
     QCOMPARE(model.refresh(QStringLiteral("alice")).error(), QString());
     QVERIFY(model.isOpen());
@@ -226,6 +244,18 @@ void TestJournalCore::modelRowsColoursAndTitles() {
     QCOMPARE(proxy.rowCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(failures.count(), 0);
+
+    // A grid that outlives its model (both children of one view) shows no rows, sorted or not.
+    auto* gone = new JournalModel;
+    JournalSortProxy orphan;
+    orphan.setSourceModel(gone);
+    QAbstractItemModelTester orphanTester(&orphan, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(gone->refresh(QStringLiteral("alice")).ok());
+    orphan.titleClicked(JournalModel::Cjjg);
+    QCOMPARE(orphan.rowCount(), 3);
+    delete gone;
+    QCOMPARE(orphan.rowCount(), 0);
+    QVERIFY(!orphan.index(0, 0).isValid());
 }
 
 void TestJournalCore::titleClicksCycleThreeStates() {
@@ -251,16 +281,30 @@ void TestJournalCore::titleClicksCycleThreeStates() {
 
     QVERIFY(model.refresh(QStringLiteral("a")).ok());
     const int price = JournalModel::Cjjg;
+    // The grid's current row stays on its journal row whatever the order.
+    const QPersistentModelIndex current = proxy.index(2, JournalModel::Xh);
     // Text order: "10.5" before "100" before "9.8"; equal prices keep their xh order.
     proxy.titleClicked(price);
     QCOMPARE(marker(price), M::Up);
     QCOMPARE(column(proxy, JournalModel::Xh), (QStringList{"00002", "00004", "00003", "00001"}));
+    QCOMPARE(current.row(), 2);
+    // A change of all the source's rows is one of all the grid's rows, although the source's first
+    // and last are the grid's last and second now.
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+    model.setRowForegrounds(QStringLiteral("red"), QStringLiteral("blue"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), proxy.index(0, 0));
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>(), proxy.index(3, JournalModel::ColumnCount - 1));
+    QCOMPARE(proxy.index(3, JournalModel::Xh).data(Qt::ForegroundRole), QVariant(QStringLiteral("red")));
     proxy.titleClicked(price);
     QCOMPARE(marker(price), M::Down);
     QCOMPARE(column(proxy, price), (QStringList{"9.8", "100", "10.5", "10.5"}));
+    QCOMPARE(current.row(), 1);
+    QCOMPARE(current.data().toString(), QStringLiteral("00003"));
     proxy.titleClicked(price);
     QCOMPARE(marker(price), M::None);
     QCOMPARE(column(proxy, JournalModel::Xh), (QStringList{"00001", "00002", "00003", "00004"}));
+    QCOMPARE(current.row(), 2);
 
     // Another column's click replaces the sort; the first column's marker stays.
     proxy.titleClicked(price);
@@ -278,6 +322,46 @@ void TestJournalCore::titleClicksCycleThreeStates() {
     proxy.titleClicked(price);
     QCOMPARE(marker(price), M::Down);
     QCOMPARE(column(proxy, price).first(), QStringLiteral("9.8"));
+}
+
+void TestJournalCore::sortComparesAsTheDatabase_data() {
+    QTest::addColumn<QStringList>("prices");    // of rows 00001, 00002, ... in turn
+    QTest::addColumn<QStringList>("ascending"); // xh
+    // The database's NOCASE folds ASCII letters alone, to lower case, and compares UTF-8 bytes.
+    QTest::newRow("ASCII letters ignore case, ties in xh order")
+        << QStringList{"b", "A", "a", "B"} << QStringList{"00002", "00003", "00001", "00004"};
+    QTest::newRow("other letters keep their case")
+        << QStringList{"é", "É", "e", "E"} << QStringList{"00003", "00004", "00002", "00001"};
+    QTest::newRow("folded to lower case: '_' before 'A'")
+        << QStringList{"a", "_", "A"} << QStringList{"00002", "00001", "00003"};
+    // UTF-16 would put the surrogates of U+1F600 before U+FF21.
+    QTest::newRow("code point order, fullwidth letters not folded")
+        << QStringList{"😀", "ａ", "Ａ"} << QStringList{"00003", "00002", "00001"};
+    QTest::newRow("prefixes first, longer than 8 bytes")
+        << QStringList{"abcdefghiJ", "ABCDEFGHI", "abcdefghij", "abcdefgh", "", "abcdefghé"}
+        << QStringList{"00005", "00004", "00002", "00001", "00003", "00006"};
+}
+
+void TestJournalCore::sortComparesAsTheDatabase() {
+    QFETCH(QStringList, prices);
+    QFETCH(QStringList, ascending);
+    QList<JournalRow> rows;
+    for (int i = 0; i < prices.size(); ++i)
+        rows.append(buyRow(QString::asprintf("%.5d", i + 1), QStringLiteral("a"), prices.at(i)));
+    QCOMPARE(storeRows(rows).error(), QString());
+    JournalModel model;
+    JournalSortProxy proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.refresh(QStringLiteral("a")).ok());
+
+    proxy.titleClicked(JournalModel::Cjjg);
+    QCOMPARE(column(proxy, JournalModel::Xh), ascending);
+    QCOMPARE(column(proxy, JournalModel::Xh), databaseOrder(QStringLiteral("cjjg, xh")));
+    proxy.titleClicked(JournalModel::Cjjg);
+    QCOMPARE(column(proxy, JournalModel::Xh), databaseOrder(QStringLiteral("cjjg desc, xh")));
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        QCOMPARE(proxy.mapFromSource(proxy.mapToSource(proxy.index(r, 1))), proxy.index(r, 1));
 }
 
 void TestJournalCore::sortCoversEveryRow() {
