@@ -87,3 +87,14 @@ bool OtherProgram::integrityOk() {
     sqlite::Statement s = m_db.prepare(QStringLiteral("pragma integrity_check"), nullptr);
     return s.isValid() && s.next() && s.text(0) == QLatin1String("ok");
 }
+
+QStringList OtherProgram::serialsOrderedBy(const QString& account, const QString& orderBy) {
+    QStringList out;
+    sqlite::Statement s =
+        m_db.prepare(QStringLiteral("select xh from jyrz where zhmc=? order by %1").arg(orderBy), nullptr);
+    if (!s.isValid() || !s.bind(1, QStringView(account)))
+        return {QStringLiteral("cannot read: ") + s.message()};
+    while (s.next())
+        out << s.text(0);
+    return s.failed() ? QStringList{s.message()} : out;
+}

@@ -36,6 +36,9 @@ public:
     // The rows of `table` (every column as text), and whether each value is stored as text.
     QList<QStringList> rows(const QString& table);
     bool allText(const QString& table);
+    // The xh of the account's journal rows as SQLite orders them by `orderBy` ("cjjg desc, xh"): what
+    // the program's own orders are held against.
+    QStringList serialsOrderedBy(const QString& account, const QString& orderBy);
     // SQLite's own check of the file.
     bool integrityOk();
 

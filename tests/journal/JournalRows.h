@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DM.h"
+#include "OtherProgram.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -70,15 +71,14 @@ inline DbStatus storeRows(const QList<JournalRow>& rows) {
     return storeOrders(orders);
 }
 
-// Statements on log.mdb through a connection of its own beside the data module's, as another
-// program would run them (the data module holds no lock between its statements). Returns SQLite's
-// message, empty when they ran. The file must exist: DM::instance().open() makes it.
-inline QString runBeside(const QString& statements) {
-    sqlite::Connection other;
-    QString error;
-    if (!other.open(DM::databasePath(), false, &error) || !other.exec(statements, &error))
-        return error;
-    return {};
+// Drops tables of log.mdb as another program would (the data module holds no lock between its
+// statements); true when they are gone. The file must exist: DM::instance().open() makes it.
+inline bool dropTables(const QStringList& tables) {
+    OtherProgram other;
+    for (const QString& t : tables)
+        if (!other.dropTable(t))
+            return false;
+    return true;
 }
 
 // Puts text in place of log.mdb: a file that is no database (the data module is closed first).

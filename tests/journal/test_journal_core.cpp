@@ -51,16 +51,7 @@ private:
 
     // The xh of account "a"'s rows in the database's own order by `orderBy`.
     QStringList databaseOrder(const QString& orderBy) const {
-        sqlite::Connection db;
-        QString error;
-        QStringList out;
-        if (!db.open(DM::databasePath(), false, &error))
-            return {error};
-        sqlite::Statement st =
-            db.prepare(QStringLiteral("select xh from jyrz where zhmc='a' order by ") + orderBy, &error);
-        while (st.isValid() && st.next())
-            out.append(st.text(0));
-        return error.isEmpty() && !st.failed() ? out : QStringList{error + st.message()};
+        return OtherProgram().serialsOrderedBy(QStringLiteral("a"), orderBy);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -401,18 +392,18 @@ void TestJournalCore::equityPoints() {
 }
 
 void TestJournalCore::readErrorsAreReturned_data() {
-    QTest::addColumn<QString>("damage"); // statements run beside; empty: the file made text
+    QTest::addColumn<QStringList>("dropped"); // tables dropped beside; none: the file made text
     QTest::addColumn<QString>("journalError");
     QTest::addColumn<QString>("equityError");
-    QTest::newRow("not a database") << QString() << QStringLiteral("log.mdb: file is not a database")
+    QTest::newRow("not a database") << QStringList() << QStringLiteral("log.mdb: file is not a database")
                                     << QStringLiteral("log.mdb: file is not a database");
-    QTest::newRow("tables dropped") << QStringLiteral("drop table jyrz; drop table property")
+    QTest::newRow("tables dropped") << QStringList{"jyrz", "property"}
                                     << QStringLiteral("log.mdb: no such table: jyrz")
                                     << QStringLiteral("log.mdb: no such table: property");
 }
 
 void TestJournalCore::readErrorsAreReturned() {
-    QFETCH(QString, damage);
+    QFETCH(QStringList, dropped);
     QFETCH(QString, journalError);
     QFETCH(QString, equityError);
     QCOMPARE(storeOrders({{buyRow(QStringLiteral("00001"), QStringLiteral("a")), std::nullopt},
@@ -424,10 +415,10 @@ void TestJournalCore::readErrorsAreReturned() {
     QSignalSpy failures(&model, &JournalModel::readFailed);
     QVERIFY(model.refresh(QStringLiteral("a")).ok());
     QCOMPARE(model.rowCount(), 2);
-    if (damage.isEmpty())
+    if (dropped.isEmpty())
         QVERIFY(!replaceDatabaseWithText().isEmpty());
     else
-        QCOMPARE(runBeside(damage), QString());
+        QVERIFY(dropTables(dropped));
 
     // The refresh returns the error and leaves the model closed and empty.
     QCOMPARE(model.refresh(QStringLiteral("a")).error(), journalError);
@@ -459,7 +450,7 @@ void TestJournalCore::paintReadErrorIsReportedOnceAfterThePaint() {
     QSignalSpy failures(&model, &JournalModel::readFailed);
     QVERIFY(model.refresh(QStringLiteral("a")).ok());
     QCOMPARE(model.text(0, JournalModel::Xh), QStringLiteral("00001")); // the first block is read
-    QCOMPARE(runBeside(QStringLiteral("drop table jyrz")), QString());
+    QVERIFY(dropTables({QStringLiteral("jyrz")}));
 
     // The grid asks for values of rows in other blocks: they stay empty, and the failure comes
     // once, after the asking is over.

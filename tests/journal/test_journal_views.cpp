@@ -386,7 +386,7 @@ void TestJournalViews::errorWhileTheGridPaintsIsShownOnce() {
     t.pg2->setCurrentWidget(t.tsLog);
     t.dbgrdh1->viewport()->repaint();
     QCOMPARE(t.dbgrdh1->model()->rowCount(), rows.size());
-    QCOMPARE(runBeside(QStringLiteral("drop table jyrz")), QString());
+    QVERIFY(dropTables({QStringLiteral("jyrz")}));
 
     // Each scroll paints rows of another block; the failure is shown after the first such paint,
     // not in it, and only once.

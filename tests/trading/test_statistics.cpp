@@ -257,7 +257,7 @@ void TestStatistics::readErrorIsReturned() {
     QVERIFY(dir.isValid());
     setAppDir(dir.path());
     QVERIFY(DM::instance().open().ok());
-    QCOMPARE(journaltest::runBeside(QStringLiteral("drop table property")), QString());
+    QVERIFY(journaltest::dropTables({QStringLiteral("property")}));
     QCOMPARE(readStatistics(DM::instance(), QStringLiteral("trader")).error(),
              QStringLiteral("log.mdb: no such table: property"));
     QVERIFY(!journaltest::replaceDatabaseWithText().isEmpty());

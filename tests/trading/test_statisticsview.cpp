@@ -212,15 +212,15 @@ void TestStatisticsView::curveStartsBeforeTheFirstOrderWithoutAReset() {
 }
 
 void TestStatisticsView::databaseErrorIsShown_data() {
-    QTest::addColumn<QString>("damage"); // statements run beside; empty: the file made text
+    QTest::addColumn<QStringList>("dropped"); // tables dropped beside; none: the file made text
     QTest::addColumn<QString>("message");
     QTest::newRow("journal table dropped")
-        << QStringLiteral("drop table jyrz") << QStringLiteral("log.mdb: no such table: jyrz");
-    QTest::newRow("not a database") << QString() << QStringLiteral("log.mdb: file is not a database");
+        << QStringList{"jyrz"} << QStringLiteral("log.mdb: no such table: jyrz");
+    QTest::newRow("not a database") << QStringList() << QStringLiteral("log.mdb: file is not a database");
 }
 
 void TestStatisticsView::databaseErrorIsShown() {
-    QFETCH(QString, damage);
+    QFETCH(QStringList, dropped);
     QFETCH(QString, message);
     RecordingDialogs rec;
     QCOMPARE(journaltest::storeOrders({opening(m_user, "0001", "0"),
@@ -231,10 +231,10 @@ void TestStatisticsView::databaseErrorIsShown() {
     m_pages->setCurrentIndex(2);
     QCOMPARE(text("closedCycles"), QStringLiteral("1"));
     m_pages->setCurrentIndex(0);
-    if (damage.isEmpty())
+    if (dropped.isEmpty())
         QVERIFY(!journaltest::replaceDatabaseWithText().isEmpty());
     else
-        QCOMPARE(journaltest::runBeside(damage), QString());
+        QVERIFY(journaltest::dropTables(dropped));
 
     // Shown once; the figures are dashes again and the curve is gone.
     m_pages->setCurrentIndex(2);
