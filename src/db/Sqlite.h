@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 
 // A thin layer of our own over SQLite's C API: a connection that keeps its prepared statements for
 // reuse, statements that bind text and integers and read column values as views, and errors as
-// SQLite's own message. Nothing here knows the program's tables.
+// SQLite's own message. Nothing here knows the program's tables. A connection and its statements
+// belong to one thread at a time.
 namespace sqlite {
 
 class Statement {
