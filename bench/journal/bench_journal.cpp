@@ -46,7 +46,7 @@ const QString kOther = QStringLiteral("someone else");
 JournalRow journalRow(int serial, const QString& account) {
     const bool buy = serial % 4 < 2;
     JournalRow r;
-    r.xh = QString::asprintf("%.6d", serial);
+    r.xh = QString::asprintf("%.5d", serial); // as the orders write it
     r.zhmc = account;
     r.jycs = QString::asprintf("%.4d", serial / 2 + 1);
     r.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
@@ -78,7 +78,7 @@ public:
         orders.reserve(2 * rowsPerUser);
         for (int i = 1; i <= 2 * rowsPerUser; ++i) {
             const QString& who = i % 2 ? kUser : kOther;
-            const QString no = QString::asprintf("%.6d", i);
+            const QString no = QString::asprintf("%.4d", i); // as the closing sales write it
             orders.append({journalRow(i, who), EquityRow{no, QString::number(10000 + (i * 37 % 5000), 'f', 2),
                                                          QString::asprintf("2024%.10d", i), no, who}});
         }

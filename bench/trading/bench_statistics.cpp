@@ -94,11 +94,11 @@ public:
         const History& h = history(journalRows);
         QList<OrderRows> orders;
         orders.reserve(2 * h.journal.size());
-        int serial = 0;
         for (const QString& account : {kUser, kOther}) {
+            int serial = 0; // each account's serials from 1, as in the figures before the 100,000 rows
             for (qsizetype i = 0; i < h.journal.size(); ++i) {
                 OrderRows o{h.journal.at(i), std::nullopt};
-                o.journal.xh = QString::asprintf("%.6d", ++serial);
+                o.journal.xh = QString::asprintf("%.5d", ++serial);
                 o.journal.zhmc = account;
                 if (i % 2 == 1) { // the sale closes the cycle
                     o.equity = h.equity.at(i / 2);

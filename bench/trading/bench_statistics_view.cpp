@@ -47,7 +47,7 @@ DbStatus storeHistory(int cycles) {
             const double r = std::round(result(rng) * 100) / 100;
             for (bool buy : {true, false}) {
                 JournalRow j;
-                j.xh = QString::asprintf("%.6d", ++serial);
+                j.xh = QString::asprintf("%.5d", ++serial); // as the orders write it
                 j.zhmc = account;
                 j.jycs = QString::asprintf("%.4d", cycle);
                 j.jyfx = buy ? QStringLiteral("buy") : QStringLiteral("Sell");
@@ -69,7 +69,7 @@ DbStatus storeHistory(int cycles) {
             }
             cash += r;
             orders.last().equity =
-                EquityRow{QString::asprintf("%.6d", ++snapshots), formatMoney(cash),
+                EquityRow{QString::asprintf("%.4d", ++snapshots), formatMoney(cash),
                           QString::asprintf("2024%.10d", cycle), QStringLiteral("GUID"), account};
         }
     }
