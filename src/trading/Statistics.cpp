@@ -81,13 +81,19 @@ QList<ClosedCycle> closedCyclesOf(const QList<JournalRow>& journal) {
 }
 
 QList<ClosedCycle> closedCyclesOf(std::span<const TradeRow> journal) {
-    std::map<int, CycleSums> cycles;
+    // Cycle numbers count up from 1, so most are kept in a table indexed by the number (a tree of
+    // 50,000 cycles cost more than the rest of the figures together); a number outside it (below 0,
+    // or far above the rows there are) goes to a tree. Both are walked in number order.
+    const int tableSize = static_cast<int>(std::min<size_t>(journal.size(), 1u << 24)) + 2;
+    std::vector<CycleSums> table(static_cast<size_t>(tableSize));
+    std::map<int, CycleSums> others;
     // A cycle's rows mostly follow one another: the last one found is looked up first.
     CycleSums* last = nullptr;
     int lastCycle = 0;
     for (const TradeRow& row : journal) {
         if (!last || row.cycle != lastCycle) {
-            last = &cycles[row.cycle];
+            last = row.cycle >= 0 && row.cycle < tableSize ? &table[static_cast<size_t>(row.cycle)]
+                                                           : &others[row.cycle];
             lastCycle = row.cycle;
         }
         CycleSums& c = *last;
@@ -108,11 +114,18 @@ QList<ClosedCycle> closedCyclesOf(std::span<const TradeRow> journal) {
         }
     }
     QList<ClosedCycle> closed;
-    for (const auto& [number, c] : cycles) {
+    const auto close = [&](int number, const CycleSums& c) {
         if (!c.anySale || std::abs(c.bought - c.sold) > kQuantityEpsilon)
-            continue;
+            return;
         closed.append(ClosedCycle{number, toCents(c.result), c.laterBuyBars + c.lastSaleBars});
-    }
+    };
+    auto other = others.cbegin();
+    for (; other != others.cend() && other->first < 0; ++other)
+        close(other->first, other->second);
+    for (int number = 0; number < tableSize; ++number)
+        close(number, table[static_cast<size_t>(number)]);
+    for (; other != others.cend(); ++other)
+        close(other->first, other->second);
     return closed;
 }
 
