@@ -37,4 +37,3 @@ struct RandomCode {
     QString text; // the notice's text; empty with Notice::None
 };
 RandomCode drawRandomCode();
-
