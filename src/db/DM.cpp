@@ -233,17 +233,12 @@ bool DM::run(const QString& sql, const QStringList& values, QString* error) {
 // ---- reads of one value ----
 
 DbResult<bool> DM::anyRow(const QString& sql, const QStringList& values) {
-    if (DbStatus s = ensureOpen(); !s)
-        return s;
-    QString error;
-    const sqlite::StatementUse s(m_db.kept(sql, &error));
+    bool any = false;
+    const DbStatus s = visit(
+        sql, [&](sqlite::Statement& st) { st.bindAll(values); }, 0, false,
+        [&](qint64, std::span<const QByteArrayView>) { any = true; });
     if (!s)
-        return failure(error);
-    if (!s->bindAll(values))
-        return failure(s->message());
-    const bool any = s->next();
-    if (s->failed())
-        return failure(s->message());
+        return s;
     return any;
 }
 
@@ -283,17 +278,12 @@ DbStatus DM::insertUser(const QString& userName, const QString& passwordDigest, 
 }
 
 DbResult<QStringList> DM::userNames() {
-    if (DbStatus s = ensureOpen(); !s)
-        return s;
-    QString error;
-    const sqlite::StatementUse s(m_db.kept(QStringLiteral("select sUserName from TUser"), &error));
-    if (!s)
-        return failure(error);
     QStringList names;
-    while (s->next())
-        names.append(s->text(0));
-    if (s->failed())
-        return failure(s->message());
+    const DbStatus s = visit(
+        QStringLiteral("select sUserName from TUser"), [](sqlite::Statement&) {}, 1, false,
+        [&](qint64, std::span<const QByteArrayView> v) { names.append(QString::fromUtf8(v[0])); });
+    if (!s)
+        return s;
     return names;
 }
 

@@ -80,6 +80,7 @@ bool Statement::isText(int column) const {
 }
 
 void Statement::reset() {
+    m_failed = false;
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
