@@ -115,8 +115,10 @@ DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const Ord
     Undo undo(m_account);
     OrderOutcome outcome =
         side == OrderSide::Buy ? PlaceBuyOrder(m_account, context) : PlaceSellOrder(m_account, context);
-    if (!outcome.accepted)
+    if (!outcome.accepted) {
+        undo.stored(); // a refusal touched nothing: nothing to put back
         return {DeskResult::Kind::Refused, outcome.message, false};
+    }
     if (chart.addMark) {
         chart.addMark(outcome.mark);
         undo.mark(chart.removeLastMark);
