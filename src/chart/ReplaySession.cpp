@@ -26,6 +26,17 @@ void ReplaySession::setStretch(int startRow, int endRow) {
 
 LoadReport ReplaySession::load() {
     m_stock.fileName = QuoteFilePath(m_code);
+    if (m_stock.fileName.isEmpty()) {
+        // A code that would name a file outside the quote folder is named itself, not its path.
+        m_stock.rows.clear();
+        m_stock.count = 0;
+        m_stock.lastLoad = LoadReport{};
+        m_stock.lastLoad.error =
+            QStringLiteral("Cannot read the quote file of the stock code \"%1\": a code may not hold a path, "
+                           "\"..\" or control characters.")
+                .arg(m_code);
+        return m_stock.lastLoad;
+    }
     m_stock.groupSize = 1;
     m_stock.LoadFile();
     m_stock.CalcChange();

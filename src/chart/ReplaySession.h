@@ -38,8 +38,13 @@ public:
     int endRow() const { return m_stock.endRow; }
     int groupSize() const { return m_stock.groupSize; }
     // The last row on the chart, as the settings keep it: after steps back, the newest row shown so
-    // far, so that closing and starting again cannot skip back into a future already seen.
-    int savedEndRow() const { return std::max(m_stock.currentRow, m_newest) - 1; }
+    // far, so that closing and starting again cannot skip back into a future already seen. While no
+    // bar is shown (the quote file is missing or unreadable) the stretch as it was set is kept: a
+    // position never shown is never saved.
+    int savedEndRow() const {
+        return m_stock.currentRow <= 0 && m_newest <= 0 ? m_stock.endRow
+                                                        : std::max(m_stock.currentRow, m_newest) - 1;
+    }
     // Steps back were taken and Next has not yet returned to the newest bar shown so far.
     bool isBehind() const { return m_stock.currentRow < m_newest; }
 

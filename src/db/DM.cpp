@@ -157,6 +157,7 @@ DM::Transaction::Transaction(DM* dm) : m_dm(dm) {
     }
     if (!dm->m_db.exec(QStringLiteral("BEGIN IMMEDIATE"), &error)) {
         m_status = dm->failure(error);
+        dm->closeAfterFailedWrite();
         return;
     }
     m_open = true;
@@ -184,6 +185,7 @@ DbStatus DM::Transaction::commit() {
     QString error;
     if (!m_dm->m_db.exec(QStringLiteral("COMMIT"), &error)) {
         rollback();
+        m_dm->closeAfterFailedWrite();
         return m_dm->failure(error);
     }
     m_open = false;
@@ -195,8 +197,16 @@ DM::Transaction DM::begin() {
     return Transaction(this);
 }
 
+void DM::closeAfterFailedWrite() {
+    // The file may have been read only, locked or broken when it was opened: the next statement
+    // opens it afresh, so that a file made writable again is written without a restart.
+    if (m_transactions == 0)
+        close();
+}
+
 DbStatus DM::write(const std::function<bool(QString* error)>& body, const QString& prefix) {
     const auto failed = [&](const QString& error) {
+        closeAfterFailedWrite();
         return DbStatus::failure((prefix.isEmpty() ? kFilePrefix : prefix) + error);
     };
     if (DbStatus s = ensureOpen(); !s)

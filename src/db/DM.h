@@ -163,6 +163,7 @@ private:
     DM() = default;
 
     DbStatus ensureOpen();
+    void closeAfterFailedWrite();
     // Runs body inside a savepoint (a transaction of its own when none is open): released when
     // body returns done, rolled back otherwise. `prefix` heads every error.
     DbStatus write(const std::function<bool(QString* error)>& body, const QString& prefix = {});

@@ -21,12 +21,44 @@ private slots:
     void stepsBack();
     void loadsHandBackTheirReports_data();
     void loadsHandBackTheirReports();
+    void positionNeverShownIsNotSaved_data();
+    void positionNeverShownIsNotSaved();
 
 private:
     // Lines of 20000101 + i, closes 10 + i / 100 and volumes 1000 + i.
     void writeQuotes(const QString& code, int rows);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestReplaySession::positionNeverShownIsNotSaved_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("folderGone");
+    QTest::addColumn<QString>("error"); // the start of the report
+    QTest::newRow("quote file missing") << "A" << false << "Cannot read the quote file \"";
+    QTest::newRow("quote folder gone") << "A" << true << "Cannot read the quote file \"";
+    QTest::newRow("code leaving the folder")
+        << "../A" << false << "Cannot read the quote file of the stock code \"../A\": ";
+}
+
+void TestReplaySession::positionNeverShownIsNotSaved() {
+    QFETCH(QString, code);
+    QFETCH(bool, folderGone);
+    QFETCH(QString, error);
+    if (folderGone)
+        QVERIFY(QDir(m_dir->path() + QStringLiteral("/Stock")).removeRecursively());
+    QRandomGenerator random(1);
+    ReplaySession s(random);
+    s.open();
+    s.setCode(code);
+    s.setStretch(900, 1000); // as the settings keep them
+    const ReplaySession::Restored restored = s.restore();
+    QVERIFY(!restored.rows);
+    QVERIFY2(restored.load.error.startsWith(error), qPrintable(restored.load.error));
+    QCOMPARE(s.next().kind, ReplaySession::StepKind::Reloaded); // Next finds nothing either
+    // What a close saves is the position the settings held.
+    QCOMPARE(s.startRow(), 900);
+    QCOMPARE(s.savedEndRow(), 1000);
+}
 
 void TestReplaySession::init() {
     m_dir = std::make_unique<QTemporaryDir>();

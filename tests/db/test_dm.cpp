@@ -9,6 +9,9 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +64,7 @@ private slots:
     void notADatabase();
     void lockedFile();
     void fullDisk();
+    void writesAgainOnceTheFileIsWritable();
     void readsAFileThatCannotTakeTheIndexes();
 
 private:
@@ -425,6 +429,44 @@ void TestDM::fullDisk() {
     dm().close();
     QCOMPARE(xhOf(QStringLiteral("bob")), QStringList{QStringLiteral("00001")});
     QVERIFY(OtherProgram(path()).integrityOk());
+}
+
+void TestDM::writesAgainOnceTheFileIsWritable() {
+    // Opened while read only, the file is written once it may be again, without a restart.
+    const QByteArray file = QFile::encodeName(path());
+    const auto steps = [&]() -> int {
+        if (!dm().insertUser(QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("g"),
+                             QStringLiteral("1")))
+            return 1;
+        dm().close();
+        ::chmod(file.constData(), 0444);
+        const DbStatus refused = dm().insertUser(QStringLiteral("b"), QStringLiteral("p"),
+                                                 QStringLiteral("g"), QStringLiteral("1"));
+        if (refused || !refused.error().contains(QStringLiteral("readonly")))
+            return 2;
+        ::chmod(file.constData(), 0644);
+        if (!dm().insertUser(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("g"),
+                             QStringLiteral("1")))
+            return 3;
+        const auto names = dm().userNames();
+        return names && *names == QStringList{QStringLiteral("a"), QStringLiteral("c")} ? 0 : 4;
+    };
+    if (::geteuid() != 0) {
+        QCOMPARE(steps(), 0);
+        return;
+    }
+    // Permissions bind no one as root: the steps run as an unprivileged user in a child.
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(9);
+        ::_exit(steps());
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void TestDM::readsAFileThatCannotTakeTheIndexes() {
