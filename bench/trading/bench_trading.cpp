@@ -88,8 +88,9 @@ void addRows(const QString& account, int journal, int equity) {
 
 // The settings save of an order: nothing written here (the main window's benchmark has it).
 struct NoSettings final : SettingsSaver {
-    bool save(QString*) override { return true; }
+    bool save(const QString&, QString*) override { return true; }
     void restore() override {}
+    void stored() override {}
 };
 
 // A program folder with log.mdb holding 10,000 rows of the user and 10,000 of another.

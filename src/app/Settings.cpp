@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <algorithm>
 #include <vector>
 
@@ -212,6 +216,8 @@ const SystemEntry kSystemKeys[] = {
     {SystemKey::ScrambleInitial, u"密码初始密钥"},
     {SystemKey::ScrambleMultiplier, u"密码乘数"},
     {SystemKey::ScrambleAddend, u"密码加数"},
+    {SystemKey::PendingUser, u"待确认用户"},
+    {SystemKey::PendingUnit, u"待确认记录"},
 };
 
 } // namespace
@@ -251,18 +257,104 @@ bool SettingsFile::saveInitialCapital(const QString& user, const QString& text, 
     return save([&](IniFile& ini) { writeInitialCapital(ini, user, text); }, error);
 }
 
+namespace {
+
+// Replaces path with bytes; false with the system's reason.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    if (reason)
+        *reason = f.errorString();
+    f.cancelWriting();
+    return false;
+}
+
+} // namespace
+
+QString settingsUndoPath() {
+    return settingsPath() + QStringLiteral(".undo");
+}
+
+bool SettingsFile::saveUnit(const QString& user, const UserSettings& s, const QString& unitGuid,
+                            QString* error) {
+    QFile current(settingsPath());
+    QByteArray before;
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            m_reason = current.errorString();
+            if (error)
+                *error = QStringLiteral("Cannot read %1: %2")
+                             .arg(QDir::toNativeSeparators(settingsPath()), m_reason);
+            return false;
+        }
+        before = current.readAll();
+    }
+    if (!replaceFile(settingsUndoPath(), before, &m_reason)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(settingsUndoPath()), m_reason);
+        return false;
+    }
+    const bool saved = save(
+        [&](IniFile& ini) {
+            writeUserSettings(ini, user, s);
+            writeSystemText(ini, SystemKey::PendingUser, user);
+            writeSystemText(ini, SystemKey::PendingUnit, unitGuid);
+        },
+        error);
+    if (!saved)
+        QFile::remove(settingsUndoPath());
+    return saved;
+}
+
+void SettingsFile::unitStored() {
+    m_saved = false;
+    QFile::remove(settingsUndoPath());
+}
+
 void SettingsFile::restore() {
     if (!m_saved)
         return;
     m_saved = false;
     const QString path = settingsPath();
-    if (!m_existed) {
+    if (!m_existed)
         QFile::remove(path);
-        return;
-    }
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(m_before) == m_before.size())
-        f.commit();
     else
-        f.cancelWriting();
+        replaceFile(path, m_before, nullptr);
+    QFile::remove(settingsUndoPath());
+}
+
+Recovery
+recoverSettings(const std::function<std::optional<bool>(const QString& user, const QString& guid)>& stored,
+                QString* error) {
+    const QString undo = settingsUndoPath();
+    if (!QFile::exists(undo))
+        return Recovery::Nothing;
+    const IniFile ini(settingsPath());
+    const QString user = readSystemText(ini, SystemKey::PendingUser);
+    const QString guid = readSystemText(ini, SystemKey::PendingUnit);
+    // Without a unit the settings were not replaced yet: they agree with the database.
+    std::optional<bool> done = true;
+    if (!guid.isEmpty())
+        done = stored(user, guid);
+    if (!done) {
+        if (error)
+            *error = QString();
+        return Recovery::Failed;
+    }
+    if (*done) {
+        QFile::remove(undo);
+        return Recovery::Finished;
+    }
+    // The unit's rows were rolled back: the settings go back to what they were before it, in one
+    // rename over the file, so that a kill here too leaves one whole file.
+    if (::rename(QFile::encodeName(undo).constData(), QFile::encodeName(settingsPath()).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2")
+                         .arg(QDir::toNativeSeparators(settingsPath()),
+                              QString::fromLocal8Bit(std::strerror(errno)));
+        return Recovery::Failed;
+    }
+    return Recovery::Undone;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class IniFile;
 
@@ -70,6 +71,8 @@ enum class SystemKey {
     ScrambleInitial,    // "密码初始密钥"
     ScrambleMultiplier, // "密码乘数"
     ScrambleAddend,     // "密码加数"
+    PendingUser,        // "待确认用户": the user of the last order or reset saved with the settings
+    PendingUnit,        // "待确认记录": its journal row's guid (a reset: its first snapshot's)
 };
 // The key's name as config.ini spells it.
 QString systemKeyName(SystemKey key);
@@ -81,15 +84,35 @@ void writeSystemBool(IniFile& ini, SystemKey key, bool value);
 // Saves settings to config.ini (settingsPath()) and can put the file back as it was before the last
 // save: an order or a reset saves the settings inside its database transaction and puts them back
 // when the commit fails. Errors are the text to show: "Cannot write <path>: <reason>".
+// The copy of config.ini as it was before an order or a reset saved it: AppDir() + "config.ini.undo".
+QString settingsUndoPath();
+
+// At login: a copy left by an order or a reset that did not finish (the program ended between the
+// settings and the database's commit) is settled. When the database holds the unit's row
+// (`stored(user, guid)`), the settings agree with it and the copy goes (Finished); when it does
+// not, the copy goes back over config.ini (Undone), so that the account agrees with the journal.
+// A database error leaves both files as they are (Failed, with the text to show in *error).
+enum class Recovery { Nothing, Finished, Undone, Failed };
+Recovery
+recoverSettings(const std::function<std::optional<bool>(const QString& user, const QString& guid)>& stored,
+                QString* error);
+
 class SettingsFile {
 public:
     // Writes a user's settings (writeUserSettings) over the file as it is on disk now.
     bool saveUser(const QString& userName, const UserSettings& s, QString* error);
+    // Writes a user's settings as an order or a reset stores them, before its database commit: first
+    // the file as it is now to settingsUndoPath(), then the settings with the unit's user and guid
+    // (PendingUser, PendingUnit). After the commit unitStored() drops the copy; should the program
+    // end between the two, recoverSettings() at the next login finishes or undoes the unit.
+    bool saveUnit(const QString& userName, const UserSettings& s, const QString& unitGuid, QString* error);
+    void unitStored();
     // Writes the initial capital alone.
     bool saveInitialCapital(const QString& userName, const QString& text, QString* error);
     // Writes keys of the shared section alone.
     bool saveSystem(const std::function<void(IniFile&)>& write, QString* error);
-    // The file as it was before the last save: its bytes written back, or removed when there was none.
+    // The file as it was before the last save: its bytes written back, or removed when there was none
+    // (and the copy of a unit dropped).
     void restore();
     // The reason the last save failed, without the path ("Permission denied").
     const QString& lastReason() const { return m_reason; }

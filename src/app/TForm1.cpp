@@ -85,12 +85,13 @@ void showResult(const DeskResult& r) {
 class TForm1::OrderSettings final : public SettingsSaver {
 public:
     explicit OrderSettings(TForm1& window) : m_window(window) {}
-    bool save(QString* error) override {
+    bool save(const QString& unitGuid, QString* error) override {
         if (UserName().isEmpty() || !m_window.m_session.isOpen())
             return true; // nobody logged in: nothing of a user to keep
-        return m_file.saveUser(UserName(), m_window.currentSettings(), error);
+        return m_file.saveUnit(UserName(), m_window.currentSettings(), unitGuid, error);
     }
     void restore() override { m_file.restore(); }
+    void stored() override { m_file.unitStored(); }
 
 private:
     TForm1& m_window;
@@ -393,6 +394,17 @@ void TForm1::LoadSettings() {
     Ui::TForm1& ui = *m_ui;
     const QString& user = UserName();
     if (!user.isEmpty()) {
+        // An order or a reset that a kill cut between config.ini and log.mdb is finished or undone,
+        // so that the account read below agrees with the journal.
+        QString dbError, fileError;
+        const auto stored = [&](const QString& who, const QString& guid) -> std::optional<bool> {
+            const DbResult<bool> found = DM::instance().unitStored(who, guid);
+            if (!found)
+                dbError = found.error();
+            return found ? std::optional<bool>(*found) : std::nullopt;
+        };
+        if (recoverSettings(stored, &fileError) == Recovery::Failed)
+            ShowError(dbError.isEmpty() ? fileError : dbError);
         m_session.open();
 
         const IniFile ini(settingsPath());

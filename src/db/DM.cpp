@@ -363,6 +363,12 @@ DbResult<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first
     return first;
 }
 
+DbResult<bool> DM::unitStored(const QString& userName, const QString& guid) {
+    return anyRow(QStringLiteral("select 1 from jyrz where zhmc=? and guid=?"
+                                 " union all select 1 from property where sUsername=? and sGuid=?"),
+                  {userName, guid, userName, guid});
+}
+
 // ---- jyrz and property: reads ----
 
 DbStatus DM::visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,

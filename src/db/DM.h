@@ -130,6 +130,10 @@ public:
     // whole table + 1, "%.4d"). Returns the row as stored.
     DbResult<EquityRow> resetAccount(const QString& accountName, EquityRow first);
 
+    // Whether the user's journal holds a row with this guid, or the user's snapshots one with this
+    // sGuid: whether the order or reset of that guid was committed.
+    DbResult<bool> unitStored(const QString& userName, const QString& guid);
+
     // --- jyrz and property: reads ---
     // Called with each row's values as UTF-8 bytes (a missing value: empty), in result order. The
     // views hold only during the call. Values are read as bytes straight from SQLite, without a Qt

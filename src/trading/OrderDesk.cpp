@@ -58,14 +58,16 @@ private:
 };
 
 // Saves the settings and commits; the commit failing puts config.ini back (through Undo).
-DeskResult saveAndCommit(DM::Transaction& transaction, SettingsSaver& settings, Undo& undo) {
+DeskResult saveAndCommit(DM::Transaction& transaction, SettingsSaver& settings, const QString& unitGuid,
+                         Undo& undo) {
     QString error;
-    if (!settings.save(&error))
+    if (!settings.save(unitGuid, &error))
         return failed(error);
     undo.settingsSaved(settings);
     if (const DbStatus s = transaction.commit(); !s)
         return failed(s.error());
     undo.stored();
+    settings.stored();
     return {DeskResult::Kind::Stored, QString(), false};
 }
 
@@ -146,7 +148,7 @@ DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const Ord
     outcome.journal.tplj = relative;
     if (const DbStatus s = m_dm.appendOrderRows(outcome.journal, outcome.equity); !s)
         return failed(s.error());
-    DeskResult result = saveAndCommit(transaction, m_settings, undo);
+    DeskResult result = saveAndCommit(transaction, m_settings, outcome.journal.guid, undo);
     if (result.stored()) {
         result.message = outcome.message;
         result.cycleClosed = outcome.cycleClosed;
@@ -193,5 +195,5 @@ DeskResult OrderDesk::reset(const ResetInput& input, const PictureWriter& writeE
                           input.newGuid ? input.newGuid() : ShortGuid(), account.text(F::edtzhmc)};
     if (const DbResult<EquityRow> stored = m_dm.resetAccount(account.text(F::edtzhmc), first); !stored)
         return failed(stored.error());
-    return saveAndCommit(transaction, m_settings, undo);
+    return saveAndCommit(transaction, m_settings, first.sGuid, undo);
 }

@@ -26,10 +26,14 @@ struct OrderChart {
 class SettingsSaver {
 public:
     virtual ~SettingsSaver() = default;
-    // Writes the settings as they are now, replacing the file atomically; false with the reason.
-    virtual bool save(QString* error) = 0;
+    // Writes the settings as they are now, replacing the file atomically and naming the unit of work
+    // (the guid of its journal row, or of a reset's first snapshot), so that a start after a kill
+    // before the commit can tell whether the unit is in the database; false with the reason.
+    virtual bool save(const QString& unitGuid, QString* error) = 0;
     // Puts the file back as it was before the last save (the commit after it failed).
     virtual void restore() = 0;
+    // The commit after the save succeeded.
+    virtual void stored() = 0;
 };
 
 enum class OrderSide { Buy, Sell };

@@ -34,8 +34,11 @@ UserSettings settingsOf(const AccountModel& a) {
 class Saver final : public SettingsSaver {
 public:
     explicit Saver(const AccountModel& a) : m_account(a) {}
-    bool save(QString* error) override { return m_file.saveUser(kUser, settingsOf(m_account), error); }
+    bool save(const QString& unitGuid, QString* error) override {
+        return m_file.saveUnit(kUser, settingsOf(m_account), unitGuid, error);
+    }
     void restore() override { m_file.restore(); }
+    void stored() override { m_file.unitStored(); }
 
 private:
     const AccountModel& m_account;
@@ -95,6 +98,7 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
     // At least ten rounds, and more until five kills have landed inside a unit of work. Each round
     // waits for the child's own marks, never for a time, so a loaded machine only takes longer.
     int killedInside = 0;
+    int recoveries[4] = {};
     for (int round = 0; round < 10 || (killedInside < 5 && round < 60); ++round) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--trade", dir.path()});
@@ -116,28 +120,42 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
         // that began the stretch and one per closing sale.
         QVERIFY(OtherProgram(dir.filePath("log.mdb")).integrityOk());
         DM::instance().close();
+        // The next login settles a unit cut in two, as the main window's settings load does.
+        const Recovery recovery = recoverSettings(
+            [](const QString& user, const QString& guid) -> std::optional<bool> {
+                const DbResult<bool> found = DM::instance().unitStored(user, guid);
+                return found ? std::optional<bool>(*found) : std::nullopt;
+            },
+            nullptr);
+        QVERIFY(recovery != Recovery::Failed);
+        ++recoveries[int(recovery)];
+        QVERIFY(!QFile::exists(settingsUndoPath()));
         int sales = 0, snapshots = 0;
-        QString lastCash;
+        QString lastCash, lastSide;
         QVERIFY(DM::instance().journalValues(kUser, {QStringLiteral("jyfx"), QStringLiteral("zjye")},
                                              [&](std::span<const QByteArrayView> v) {
                                                  sales += v[0] == "Sell";
+                                                 lastSide = QString::fromUtf8(v[0]);
                                                  lastCash = QString::fromUtf8(v[1]);
                                              }));
         QVERIFY(DM::instance().equityValues(kUser, [&](std::span<const QByteArrayView>) { ++snapshots; }));
         QCOMPARE(snapshots, sales + 1);
 
-        // config.ini is one whole file of one state: its cash is the journal's (or, killed between
-        // the settings and the commit, the next order's, whose row was rolled back).
+        // config.ini is one whole file, and the account it holds is the journal's: the cash after the
+        // last row (the capital after a reset) and shares only after a purchase.
         const IniFile ini(settingsPath());
         QVERIFY(ini.hasKey(kUser, QStringLiteral("当前行")));
         const UserSettings s = readUserSettings(ini, kUser, {});
         const QString journalCash = lastCash.isEmpty() ? QStringLiteral("10000") : lastCash;
-        QVERIFY2(s.cash == journalCash || marks.endsWith('['),
+        QVERIFY2(s.cash == journalCash,
                  qPrintable(
                      QStringLiteral("round %1: config %2, journal %3").arg(round).arg(s.cash, journalCash)));
+        QCOMPARE(s.position != QLatin1String("0"), lastSide == QLatin1String("buy"));
         DM::instance().close();
     }
     QVERIFY2(killedInside >= 5, qPrintable(QStringLiteral("only %1 kills landed inside").arg(killedInside)));
+    qInfo("units settled at the next login: %d finished, %d undone", recoveries[int(Recovery::Finished)],
+          recoveries[int(Recovery::Undone)]);
 }
 
 int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+#include "AppDir.h"
 #include "IniFile.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -22,6 +23,8 @@ private slots:
     void randomCodeDrawnAtEveryLoad();
     void unreadableFileGivesDefaults();
     void killedSaveLeavesOldOrNew();
+    void unitCutInTwoIsSettled_data();
+    void unitCutInTwoIsSettled();
     void singleInstanceHandOver();
     void singleInstanceAfterCrash();
 };
@@ -225,6 +228,63 @@ void TestSettings::killedSaveLeavesOldOrNew() {
     }
     // Otherwise the rounds above would prove little.
     QVERIFY2(killedInSave >= 3, qPrintable(QString("only %1 kills landed inside a save").arg(killedInSave)));
+}
+
+void TestSettings::unitCutInTwoIsSettled_data() {
+    QTest::addColumn<bool>("copyLeft");    // an order or a reset left config.ini.undo behind
+    QTest::addColumn<QString>("unit");     // the guid config.ini names; empty: none
+    QTest::addColumn<int>("inDatabase");   // 1 the unit's row is stored, 0 it is not, -1 the read fails
+    QTest::addColumn<int>("recovery");     // Recovery
+    QTest::addColumn<QByteArray>("after"); // config.ini afterwards: "new" or "old"
+    QTest::newRow("nothing left") << false << "G2" << 0 << int(Recovery::Nothing) << QByteArray("new");
+    QTest::newRow("killed after the commit")
+        << true << "G2" << 1 << int(Recovery::Finished) << QByteArray("new");
+    QTest::newRow("killed before the commit")
+        << true << "G2" << 0 << int(Recovery::Undone) << QByteArray("old");
+    QTest::newRow("killed before the settings")
+        << true << "" << 0 << int(Recovery::Finished) << QByteArray("new");
+    QTest::newRow("database unreadable") << true << "G2" << -1 << int(Recovery::Failed) << QByteArray("new");
+}
+
+void TestSettings::unitCutInTwoIsSettled() {
+    QFETCH(bool, copyLeft);
+    QFETCH(QString, unit);
+    QFETCH(int, inDatabase);
+    QFETCH(int, recovery);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    setAppDir(dir.path());
+    IniFile old(settingsPath());
+    UserSettings s;
+    s.cash = "10000";
+    writeUserSettings(old, "ann", s);
+    IniFile now(settingsPath());
+    s.cash = "5983.00";
+    writeUserSettings(now, "ann", s);
+    if (!unit.isEmpty()) {
+        writeSystemText(now, SystemKey::PendingUser, "ann");
+        writeSystemText(now, SystemKey::PendingUnit, unit);
+    }
+    QVERIFY(now.save());
+    if (copyLeft) {
+        QFile copy(settingsUndoPath());
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(old.serialize());
+    }
+    QStringList asked;
+    const Recovery r = recoverSettings(
+        [&](const QString& user, const QString& guid) -> std::optional<bool> {
+            asked << user + u'/' + guid;
+            return inDatabase < 0 ? std::nullopt : std::optional<bool>(inDatabase == 1);
+        },
+        nullptr);
+    QCOMPARE(int(r), recovery);
+    QFile f(settingsPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), after == "new" ? now.serialize() : old.serialize());
+    QCOMPARE(QFile::exists(settingsUndoPath()), r == Recovery::Failed);
+    QCOMPARE(asked, copyLeft && !unit.isEmpty() ? QStringList{"ann/" + unit} : QStringList());
+    setAppDir(QString());
 }
 
 void TestSettings::singleInstanceHandOver() {

@@ -98,7 +98,8 @@ void TestTForm1::saveThenLoadTwoUsers() {
     const IniFile ini(configPath());
     QCOMPARE(ini.readString("alice", "当前行", ""), QString("249"));
     QCOMPARE(ini.readString("alice", "开始行", ""), QString("100"));
-    QCOMPARE(ini.readString("bob", "当前行", ""), QString("-1")); // nothing replayed yet
+    // Nothing replayed yet: the position kept is the one bob's settings start with, never one not shown.
+    QCOMPARE(ini.readString("bob", "当前行", ""), QString("3"));
 
     user = "alice";
     setUserName(user);

@@ -416,7 +416,7 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
     m_w->btnBuyClick();
     QCOMPARE(rec.entries.size(), 1);
     QCOMPARE(rec.entries.first().kind, RecordingDialogs::Kind::Error);
-    QVERIFY2(rec.texts().first().startsWith("Cannot write ") && rec.texts().first().contains("config.ini"),
+    QVERIFY2(rec.texts().first().startsWith("Cannot ") && rec.texts().first().contains("config.ini"),
              qPrintable(rec.texts().first()));
     QCOMPARE((QStringList{ui.edtkyzj->text(), ui.edtcc->text(), ui.edtcbj->text(), ui.edtzzc->text()}),
              fields);

@@ -48,17 +48,20 @@ struct FakeSettings final : SettingsSaver {
     QStringList events;
     QString failWith;
     std::function<void()> afterSave;
-    bool save(QString* error) override {
+    bool save(const QString& unitGuid, QString* error) override {
         if (!failWith.isEmpty()) {
             *error = failWith;
             return false;
         }
         events << QStringLiteral("saved");
+        units << unitGuid;
         if (afterSave)
             afterSave();
         return true;
     }
     void restore() override { events << QStringLiteral("restored"); }
+    void stored() override { events << QStringLiteral("stored"); }
+    QStringList units;
 };
 
 JournalRow otherRow(const QString& account, int n) {
@@ -144,7 +147,7 @@ void TestOrderDesk::aRoundTripIsStored() {
     QVERIFY(sale.stored());
     QVERIFY(sale.cycleClosed);
     QCOMPARE(sale.message, QStringLiteral(" Success to sell 400 600000 The profits is    362.00 $"));
-    QCOMPARE(settings.events, (QStringList{"saved", "saved"}));
+    QCOMPARE(settings.events, (QStringList{"saved", "stored", "saved", "stored"}));
 
     QCOMPARE(chart.marks, 2);
     const QList<JournalRow> rows = journalOf(QStringLiteral("trader"));
@@ -160,6 +163,7 @@ void TestOrderDesk::aRoundTripIsStored() {
         QVERIFY(QFile::exists(chart.pictures[i]));
     }
     QVERIFY(rows[0].guid != rows[0].tplj.mid(4, 31));
+    QCOMPARE(settings.units, (QStringList{rows[0].guid, rows[1].guid})); // each row names its unit
     QCOMPARE(equityOf(QStringLiteral("trader")), QStringList{QStringLiteral("0001 10358.20")});
 }
 
@@ -323,7 +327,8 @@ void TestOrderDesk::resetKeepsOtherUsersRows() {
     const DeskResult done = desk.reset(input, writer("curve 1"));
     QVERIFY(done.stored());
     QVERIFY(done.message.isEmpty());
-    QCOMPARE(settings.events, QStringList{"saved"});
+    QCOMPARE(settings.events, (QStringList{"saved", "stored"}));
+    QCOMPARE(settings.units, QStringList{"R1"}); // the reset's snapshot names the unit
     for (F f : {F::edtkyzj, F::edtcszj, F::edtzzc})
         QCOMPARE(a.text(f), QStringLiteral("100000"));
     QCOMPARE(a.text(F::edtcc), QStringLiteral("0"));
