@@ -9,6 +9,7 @@
 #include "ShortGuid.h"
 #include "TFrmLogin.h"
 #include "TTUser.h"
+#include "UserName.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -46,6 +47,12 @@ void TFrmAdd::Button1Click() {
     const QString name = m_ui->EditName->text();
     if (name.isEmpty())
         return;
+    // A name config.ini cannot hold as its section is refused before anything is looked up.
+    if (const QString problem = userNameProblem(name); !problem.isEmpty()) {
+        ShowMessage(problem);
+        m_ui->EditName->setFocus();
+        return;
+    }
     const DbResult<bool> taken = DM::instance().userExists(name);
     if (!taken) {
         ShowError(taken.error());

@@ -31,6 +31,26 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The keys of the login window, as config.ini gives them back.
+struct Remembered {
+    QString name;
+    QString password; // scrambled; empty when not remembered
+    bool remember = false;
+    bool operator==(const Remembered&) const = default;
+};
+
+Remembered readRemembered(const IniFile& ini) {
+    return {readSystemText(ini, SystemKey::LoginName), readSystemText(ini, SystemKey::LoginPassword),
+            readSystemBool(ini, SystemKey::RememberPassword, false)};
+}
+
+void writeRemembered(IniFile& ini, const Remembered& r) {
+    writeSystemText(ini, SystemKey::LoginName, r.name);
+    writeSystemText(ini, SystemKey::LoginPassword, r.password);
+    writeSystemBool(ini, SystemKey::RememberPassword, r.remember);
+}
+
 } // namespace
 
 void ShowStarsInPasswordBox(QLineEdit* box) {
@@ -62,11 +82,11 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
     connect(m_ui->btnAddUser, &QPushButton::clicked, this, &TFrmLogin::btnAddUserClick);
     connect(m_ui->ckName, &QCheckBox::clicked, this, &TFrmLogin::ckNameClick);
 
-    const IniFile ini(settingsPath());
-    m_ui->EditName->setEditText(readSystemText(ini, SystemKey::LoginName));
-    m_ui->edtPass->setText(UnscrambleText(readSystemText(ini, SystemKey::LoginPassword)));
-    m_ui->ckName->setChecked(readSystemBool(ini, SystemKey::RememberPassword, false));
-    // Setting the box counts as a click on it.
+    const Remembered stored = readRemembered(IniFile(settingsPath()));
+    m_ui->EditName->setEditText(stored.name);
+    m_ui->edtPass->setText(UnscrambleText(stored.password));
+    m_ui->ckName->setChecked(stored.remember);
+    // Setting the box counts as a click on it: a password kept without the tick is forgotten.
     applyRememberRule();
 }
 
@@ -77,19 +97,19 @@ QString TFrmLogin::enteredUserName() const {
 }
 
 bool TFrmLogin::applyRememberRule() {
-    const bool remember = m_ui->ckName->isChecked();
-    const QString name = m_ui->EditName->currentText();
-    const QString password = remember ? ScrambleText(m_ui->edtPass->text()) : QString();
+    const Remembered wanted{m_ui->EditName->currentText(),
+                            m_ui->ckName->isChecked() ? ScrambleText(m_ui->edtPass->text()) : QString(),
+                            m_ui->ckName->isChecked()};
+    // The file is written only when the keys would read back otherwise than they do now: a
+    // missing key reads as the value the boxes give when empty, and a value is read trimmed.
+    IniFile held(settingsPath());
+    const Remembered before = readRemembered(held);
+    writeRemembered(held, wanted);
+    if (readRemembered(held) == before)
+        return true;
     SettingsFile file;
     QString error;
-    const bool saved = file.saveSystem(
-        [&](IniFile& ini) {
-            writeSystemText(ini, SystemKey::LoginName, name);
-            writeSystemText(ini, SystemKey::LoginPassword, password);
-            writeSystemBool(ini, SystemKey::RememberPassword, remember);
-        },
-        &error);
-    if (saved)
+    if (file.saveSystem([&](IniFile& ini) { writeRemembered(ini, wanted); }, &error))
         return true;
     ShowError(QStringLiteral("config.ini: ") + file.lastReason());
     return false;

@@ -30,7 +30,7 @@ class TFrmLogin final : public QWidget {
 
 public:
     // Reads the remembered name, password and "RemberMe" state from config.ini and at once
-    // writes them back by the remember rule.
+    // applies the remember rule to them (config.ini is written only if that changes it).
     explicit TFrmLogin(QWidget* parent = nullptr);
     ~TFrmLogin() override;
 
@@ -55,7 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Writes the three keys; false (the error shown) when config.ini cannot be written.
+    // Writes the three keys when config.ini holds other values for them; false (the error shown)
+    // when it cannot be written.
     bool applyRememberRule();
     void fillUserList();
 

@@ -1,4 +1,5 @@
 #include "AppDir.h"
+#include "CodePage.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -9,12 +10,15 @@
 #include "ShortGuid.h"
 #include "TFrmAdd.h"
 #include "TFrmLogin.h"
+#include "UserName.h"
 #include "WaterImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +84,8 @@ private slots:
     void rememberedAtCreation_data();
     void rememberedAtCreation();
     void rememberOnEveryClick();
+    void configWrittenOnlyWhenChanged_data();
+    void configWrittenOnlyWhenChanged();
     void failedLogin_data();
     void failedLogin();
     void successfulLoginHandsOverInOrder_data();
@@ -92,6 +98,7 @@ private slots:
 
     void addAccount_data();
     void addAccount();
+    void refusedNameNeverReachesTheDatabase();
     void reloadButtons();
     void changePassword();
     void deleteAccount_data();
@@ -181,10 +188,15 @@ void TestUserWindows::rememberedAtCreation() {
     QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), expectedPasswordBox);
     QCOMPARE(control<QCheckBox>(login, "ckName")->isChecked(), remember);
 
+    // Empty boxes are what a missing file reads as: there is nothing to write.
+    if (!fileExists) {
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/config.ini")));
+        QVERIFY(m_rec->entries.isEmpty());
+        return;
+    }
     const IniFile after = ini();
     QVERIFY(after.hasKey(kSection, QStringLiteral("名称")));
-    QCOMPARE(after.readString(kSection, QStringLiteral("名称"), QStringLiteral("?")),
-             fileExists ? QStringLiteral("Bob") : QString());
+    QCOMPARE(after.readString(kSection, QStringLiteral("名称"), QStringLiteral("?")), QStringLiteral("Bob"));
     QCOMPARE(after.readString(kSection, QStringLiteral("密码"), QStringLiteral("?")), expectedStored);
     QVERIFY(after.hasKey(kSection, QStringLiteral("记住密码")));
     QCOMPARE(after.readBool(kSection, QStringLiteral("记住密码"), !remember), remember);
@@ -212,6 +224,81 @@ void TestUserWindows::rememberOnEveryClick() {
     QCOMPARE(ini().readString(kSection, QStringLiteral("名称"), {}), QStringLiteral("dave"));
     QCOMPARE(ini().readString(kSection, QStringLiteral("密码"), QStringLiteral("?")), QString());
     QCOMPARE(ini().readBool(kSection, QStringLiteral("记住密码"), true), false);
+}
+
+void TestUserWindows::configWrittenOnlyWhenChanged_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");     // the name the file holds afterwards
+    QTest::addColumn<QString>("password"); // the password it holds afterwards, unscrambled
+    QTest::addColumn<bool>("written");
+    // Written by hand, with LF line ends and a blank after "=": any save changes the bytes. The
+    // comment and the user's section outlive a save.
+    const QByteArray head = "; kept by hand\n[" + toGbk(kSection) + "]\n" + toGbk(QStringLiteral("名称")) +
+                            "= Bob\n" + toGbk(QStringLiteral("密码")) + "=";
+    const QByteArray tail = "\n[Bob]\n" + toGbk(QStringLiteral("可用资金")) + "=12345\n";
+    const QByteArray remembered = head + ScrambleText(QStringLiteral("pw")).toLatin1() + "\n" +
+                                  toGbk(QStringLiteral("记住密码")) + "=1" + tail;
+    const QByteArray notRemembered = head + "\n" + toGbk(QStringLiteral("记住密码")) + "=0" + tail;
+    const QByteArray kept = head + ScrambleText(QStringLiteral("pw")).toLatin1() + "\n" +
+                            toGbk(QStringLiteral("记住密码")) + "=0" + tail;
+    const QByteArray noLoginKeys = "[Bob]\n" + toGbk(QStringLiteral("可用资金")) + "=12345\n";
+
+    QTest::newRow("made, remembered") << remembered << "make"
+                                      << "Bob"
+                                      << "pw" << false;
+    QTest::newRow("made, not remembered") << notRemembered << "make"
+                                          << "Bob"
+                                          << "" << false;
+    QTest::newRow("made, no login keys") << noLoginKeys << "make"
+                                         << ""
+                                         << "" << false;
+    QTest::newRow("login, same name") << remembered << "log in"
+                                      << "Bob"
+                                      << "pw" << false;
+    // The rule forgets a password kept without the tick.
+    QTest::newRow("made, password kept without the tick") << kept << "make"
+                                                          << "Bob"
+                                                          << "" << true;
+    QTest::newRow("login, other name") << remembered << "log in as carol"
+                                       << "carol"
+                                       << "pw" << true;
+}
+
+void TestUserWindows::configWrittenOnlyWhenChanged() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, written);
+    const QString path = m_dir->path() + QStringLiteral("/config.ini");
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1'000'000'000);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(file), file.size());
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    TFrmLogin login;
+    if (action.startsWith(QLatin1String("log in"))) {
+        if (action.endsWith(QLatin1String("carol")))
+            control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("carol"));
+        QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
+        QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("用户名或密码错误，重试！")});
+        m_rec->clear();
+    }
+
+    QVERIFY(m_rec->entries.isEmpty());
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll() != file, written);
+    QCOMPARE(QFileInfo(path).lastModified() != old, written);
+    const IniFile read = ini();
+    QCOMPARE(read.readString(kSection, QStringLiteral("名称"), {}), name);
+    QCOMPARE(UnscrambleText(read.readString(kSection, QStringLiteral("密码"), {})), password);
+    QCOMPARE(read.readString(QStringLiteral("Bob"), QStringLiteral("可用资金"), {}), QStringLiteral("12345"));
 }
 
 void TestUserWindows::failedLogin_data() {
@@ -336,10 +423,8 @@ void TestUserWindows::loginWhenConfigCannotBeWritten() {
     TFrmLogin login;
     login.show();
     // A folder where the file should be: it reads as missing and cannot be written.
-    if (!writable) {
-        QVERIFY(QFile::remove(m_dir->path() + QStringLiteral("/config.ini")));
+    if (!writable)
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config.ini")));
-    }
     control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
     control<QLineEdit>(login, "edtPass")->setText(password);
     QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
@@ -413,6 +498,18 @@ void TestUserWindows::addAccount_data() {
     QTest::newRow("name with quotes") << "a\"my' --"
                                       << "a"
                                       << "a" << QStringList{ok} << false << true;
+    QTest::newRow("chinese name") << "交易员一号"
+                                  << "a"
+                                  << "a" << QStringList{ok} << false << true;
+    // Refused before the passwords are looked at.
+    QTest::newRow("name config.ini cannot hold")
+        << "a]b"
+        << "a"
+        << "b" << QStringList{userNameProblem(QStringLiteral("a]b"))} << false << false;
+    QTest::newRow("name taken in other case, ending in a blank")
+        << "BOB "
+        << "a"
+        << "a" << QStringList{userNameProblem(QStringLiteral("BOB "))} << false << false;
 }
 
 void TestUserWindows::addAccount() {
@@ -438,6 +535,27 @@ void TestUserWindows::addAccount() {
     COMPARE_READ(DM::instance().userNames(), expectedNames);
     if (added)
         COMPARE_READ(DM::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
+}
+
+void TestUserWindows::refusedNameNeverReachesTheDatabase() {
+    // log.mdb holds junk: any statement would fail and show its error.
+    const QByteArray junk(200, 'x');
+    {
+        QFile f(DM::databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    TFrmAdd add;
+    control<QLineEdit>(add, "EditName")->setText(QStringLiteral(" amy"));
+    control<QLineEdit>(add, "edtPass")->setText(QStringLiteral("a"));
+    control<QLineEdit>(add, "EdtPass2")->setText(QStringLiteral("a"));
+    QTest::mouseClick(control<QPushButton>(add, "Button1"), Qt::LeftButton);
+
+    QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("A user name may not begin or end with a blank.")});
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Information);
+    QFile f(DM::databasePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), junk);
 }
 
 void TestUserWindows::reloadButtons() {

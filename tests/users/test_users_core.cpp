@@ -6,7 +6,9 @@
 #include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
+#include "Settings.h"
 #include "TTUser.h"
+#include "UserName.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -55,6 +57,9 @@ private slots:
     void insertUser();
     void deleteRight_data();
     void deleteRight();
+
+    void userNameRule_data();
+    void userNameRule();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -284,6 +289,89 @@ void TestUsersCore::deleteRight() {
     QCOMPARE(UserName(), name);
     QCOMPARE(HoldsDeleteRight(), right);
     setUserName(QString());
+}
+
+void TestUsersCore::userNameRule_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("problem"); // empty: accepted
+    const QString bracket = QStringLiteral("A user name may not contain \"]\".");
+    const QString control =
+        QStringLiteral("A user name may not contain line breaks, tabs or other control characters.");
+    const QString blank = QStringLiteral("A user name may not begin or end with a blank.");
+    const QString tooLong = QStringLiteral("A user name may not be longer than 32 characters.");
+    const auto notGbk = [](const char* what) {
+        return QStringLiteral(
+                   "A user name may hold only characters of code page 936 (GBK): %1 is not one of them.")
+            .arg(QString::fromUtf8(what));
+    };
+
+    QTest::newRow("latin") << "Bob" << QString();
+    QTest::newRow("chinese") << "交易员" << QString();
+    QTest::newRow("blanks inside") << "张 三　trader" << QString();
+    QTest::newRow("[ = ; # and quotes, which the file reads back") << "[vip;a=b#\"q\"" << QString();
+    QTest::newRow("; at the start") << ";x" << QString();
+    QTest::newRow("fullwidth letters") << "ＡＢｃ" << QString();
+    QTest::newRow("32 characters") << QString(32, u'交') << QString();
+
+    QTest::newRow("empty") << ""
+                           << "A user name may not be empty.";
+    QTest::newRow("] inside") << "a]b" << bracket;
+    QTest::newRow("in brackets") << "[vip]" << bracket;
+    QTest::newRow("line feed") << "a\nb" << control;
+    QTest::newRow("carriage return at the end") << "ab\r" << control;
+    QTest::newRow("tab") << "a\tb" << control;
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + u'b' << control;
+    QTest::newRow("DEL") << "a\x7F" << control;
+    QTest::newRow("next line U+0085") << QStringLiteral("a\u0085b") << control;
+    QTest::newRow("blank at the start") << " bob" << blank;
+    QTest::newRow("blank at the end") << "bob " << blank;
+    QTest::newRow("ideographic blank at the end") << QStringLiteral("交易\u3000") << blank;
+    QTest::newRow("euro: GB18030 two bytes, GBK another code") << "a€" << notGbk("\"€\" (U+20AC)");
+    QTest::newRow("han character GBK lacks") << "刘䶮" << notGbk("\"䶮\" (U+4DAE)");
+    QTest::newRow("han character of extension B") << "𠀾" << notGbk("\"𠀾\" (U+2003E)");
+    QTest::newRow("emoji") << "bob😀" << notGbk("\"😀\" (U+1F600)");
+    QTest::newRow("half a surrogate pair") << QStringLiteral("a") + QChar(0xD83D) << notGbk("U+D83D");
+    QTest::newRow("33 characters") << QString(33, u'a') << tooLong;
+}
+
+void TestUsersCore::userNameRule() {
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    QCOMPARE(userNameProblem(name), problem);
+    if (!problem.isEmpty())
+        return;
+
+    // An accepted name is its own section of config.ini: what is saved for it reads back, beside
+    // the shared section and another user's.
+    UserSettings mine;
+    mine.cash = QStringLiteral("12345.67");
+    mine.position = QStringLiteral("300");
+    mine.costPrice = QStringLiteral("9.87");
+    mine.stockCode = QStringLiteral("600000");
+    mine.winCount = 4;
+    UserSettings other;
+    other.cash = QStringLiteral("500");
+    other.stockCode = QStringLiteral("000001");
+    SettingsFile file;
+    QString error;
+    QVERIFY2(
+        file.saveSystem([](IniFile& ini) { writeSystemText(ini, SystemKey::LoginName, QStringLiteral("x")); },
+                        &error),
+        qPrintable(error));
+    QVERIFY2(file.saveUser(name, mine, &error), qPrintable(error));
+    QVERIFY2(file.saveUser(QStringLiteral("other"), other, &error), qPrintable(error));
+
+    const IniFile ini(settingsPath());
+    const UserSettings read = readUserSettings(ini, name, [] { return QStringLiteral("drawn"); });
+    QCOMPARE(read.cash, mine.cash);
+    QCOMPARE(read.position, mine.position);
+    QCOMPARE(read.costPrice, mine.costPrice);
+    QCOMPARE(read.stockCode, mine.stockCode);
+    QCOMPARE(read.winCount, mine.winCount);
+    const UserSettings readOther = readUserSettings(ini, QStringLiteral("other"), {});
+    QCOMPARE(readOther.cash, other.cash);
+    QCOMPARE(readOther.stockCode, other.stockCode);
+    QCOMPARE(readSystemText(ini, SystemKey::LoginName), QStringLiteral("x"));
 }
 
 QTEST_GUILESS_MAIN(TestUsersCore)
