@@ -2,10 +2,10 @@
 
 #include "AppDir.h"
 #include "CodePage.h"
+#include "FileWrite.h"
 
 #include <QDir>
 #include <QHash>
-#include <QSaveFile>
 
 #include <array>
 
@@ -151,17 +151,9 @@ void writeFile(const QByteArray& bytes, ExportResult& result) {
     const QString folder = AppDir() + QStringLiteral("tradeLog");
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-    QSaveFile out(result.path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
+    QString reason;
+    if (!writeFileAtomically(result.path, bytes, &reason))
         return fail(reason);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
     result.outcome = ExportOutcome::Written;
     result.message = QStringLiteral("data export success! Save to") + QChar(u'\r') + shown;
 }

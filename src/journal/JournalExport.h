@@ -38,8 +38,8 @@ struct ExportResult {
     // exportPath(now), whatever the outcome.
     QString path;
     // Written: "data export success! Save to", a carriage return and the full path. WriteFailed:
-    // "Cannot write <path>: <reason>". ReadFailed: the database's message ("log.mdb: ..."). NoRows:
-    // empty.
+    // "Cannot write <path>: <reason>" (the operating system's, such as "No space left on device").
+    // ReadFailed: the database's message ("log.mdb: ..."). NoRows: empty.
     QString message;
     // exportJournal(): the row ids read, in xh order (empty when the read failed).
     QList<qint64> keys;
@@ -50,8 +50,9 @@ struct ExportResult {
 };
 
 // Writes the data `lines` to exportPath(now), creating the folder when missing. The file is
-// written whole or not at all (a temporary file renamed into place), replacing one of the same
-// name. No lines: nothing is written.
+// written whole or not at all (writeFileAtomically: a new file synced to the disk and renamed into
+// place), replacing one of the same name; a full disk is a WriteFailed with the system's reason.
+// No lines: nothing is written.
 ExportResult writeExportLines(const QStringList& lines, const QDateTime& now);
 // The same for rows, each made a line by exportLine().
 ExportResult writeExport(const QList<JournalRow>& rows, const QDateTime& now);

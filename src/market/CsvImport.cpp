@@ -2,21 +2,19 @@
 
 #include "AppDir.h"
 #include "CodePage.h"
-#include "NumberText.h"
+#include "FileWrite.h"
 #include "QuoteFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cmath>
+#include <charconv>
 #include <cstring>
-#include <limits>
 #include <numeric>
-#include <string_view>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -126,38 +124,58 @@ int splitLine(const char* p, const char* e, char sep, Field* out, int max, bool*
     }
 }
 
+enum class Number { Good, Unreadable, OutOfRange };
+
 // A decimal number as the quote loader reads it: optional sign, digits with an optional '.', an
-// optional exponent. Blanks were already dropped.
-bool isNumber(const char* p, const char* e) {
-    const char* b = p;
+// optional exponent. Blanks were already dropped. A number too long to be written as it is, or
+// beyond the range of a double (which the loader would read as 0), is out of range.
+Number readNumber(const char* p, const char* e, double* value) {
+    const char* const b = p;
+    bool negative = false;
     if (p < e && (*p == '+' || *p == '-'))
-        ++p;
-    int digits = 0;
-    while (p < e && static_cast<unsigned char>(*p - '0') < 10)
-        ++p, ++digits;
+        negative = *p++ == '-';
+    const char* const unsignedStart = p;
+    int digits = 0, fraction = 0;
+    quint64 mantissa = 0; // the digits as a whole number: exact up to 19 of them, used up to 15
+    for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     if (p < e && *p == '.') {
         ++p;
-        while (p < e && static_cast<unsigned char>(*p - '0') < 10)
-            ++p, ++digits;
+        for (; p < e && static_cast<unsigned char>(*p - '0') < 10; ++p, ++digits, ++fraction)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
     if (digits == 0)
-        return false;
-    if (p == e)
-        return true;
-    if (*p != 'e' && *p != 'E')
-        return false;
-    ++p;
-    if (p < e && (*p == '+' || *p == '-'))
+        return Number::Unreadable;
+    const bool exponent = p < e;
+    if (exponent) {
+        if (*p != 'e' && *p != 'E')
+            return Number::Unreadable;
         ++p;
-    int expDigits = 0;
-    while (p < e && static_cast<unsigned char>(*p - '0') < 10)
-        ++p, ++expDigits;
-    if (p != e || expDigits == 0)
-        return false;
-    // An exponent can leave the range of a double, which the loader would read as 0.
-    const double v =
-        readDouble(std::string_view(b, static_cast<size_t>(e - b)), std::numeric_limits<double>::quiet_NaN());
-    return std::isfinite(v);
+        if (p < e && (*p == '+' || *p == '-'))
+            ++p;
+        int expDigits = 0;
+        while (p < e && static_cast<unsigned char>(*p - '0') < 10)
+            ++p, ++expDigits;
+        if (p != e || expDigits == 0)
+            return Number::Unreadable;
+    }
+    if (e - b > kCsvMaxNumberText)
+        return Number::OutOfRange;
+    double v = 0;
+    if (!exponent && digits <= 15) {
+        // Both held exactly by a double, so the one division rounds as reading the text does.
+        static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        v = static_cast<double>(mantissa) / kPowers[fraction];
+    } else {
+        const auto [end, ec] = std::from_chars(unsignedStart, e, v, std::chars_format::general);
+        if (ec == std::errc::result_out_of_range)
+            return Number::OutOfRange;
+        if (ec != std::errc() || end != e)
+            return Number::Unreadable;
+    }
+    *value = negative ? -v : v;
+    return Number::Good;
 }
 
 int digitsValue(const char* p, const char* e) {
@@ -285,12 +303,29 @@ bool nextLine(const char*& p, const char* end, const char*& b, const char*& e) {
     return true;
 }
 
-// The rows of one stretch of the CSV's lines, converted.
+// What makes a bar of readable numbers impossible, in the order of CsvRowFault; nothing for a
+// possible bar. v holds the value of each column (0 for an amount the CSV does not name).
+std::optional<CsvRowFault> barFault(const double (&v)[ColumnCount], bool outOfRange) {
+    if (outOfRange || std::max({v[Open], v[High], v[Low], v[Close]}) > kCsvMaxPrice ||
+        std::max(v[Volume], v[Amount]) > kCsvMaxVolume)
+        return CsvRowFault::OutOfRange;
+    if (std::min({v[Open], v[High], v[Low], v[Close]}) <= 0)
+        return CsvRowFault::NotPositive;
+    if (v[Volume] < 0 || v[Amount] < 0)
+        return CsvRowFault::Negative;
+    if (v[High] < std::max(v[Open], v[Close]) || v[Low] > std::min(v[Open], v[Close]))
+        return CsvRowFault::HighLow;
+    return std::nullopt;
+}
+
+// The rows of one stretch of the CSV's lines, converted. Repeated dates are left to the whole
+// file: the first row of a date may lie in the other stretch.
 struct Rows {
     QByteArray bytes;              // quote lines in the order read
     std::vector<int> dates;        // of each line in bytes
     std::vector<qsizetype> starts; // where each line starts in bytes
-    QList<int> badLines;           // counted from the stretch's first line (1)
+    std::vector<int> lineNumbers;  // of each line in bytes, counted from the stretch's first line (1)
+    CsvBadLines badLines;          // counted from the stretch's first line (1)
     int lines = 0;                 // lines in the stretch
     bool ascending = true, descending = true;
 };
@@ -301,6 +336,7 @@ Rows convertRows(const char* p, const char* const end, const Header& h) {
     char* o = r.bytes.data();
     r.dates.reserve(static_cast<size_t>((end - p) / 48 + 1));
     r.starts.reserve(r.dates.capacity());
+    r.lineNumbers.reserve(r.dates.capacity());
     std::vector<Field> row(static_cast<size_t>(h.fields));
     Field* fields = row.data();
     const char *b = nullptr, *e = nullptr;
@@ -315,6 +351,8 @@ Rows convertRows(const char* p, const char* const end, const Header& h) {
             continue; // no row: an empty line or one of separators only
         bool good = n >= h.needed && !extra;
         int date = -1;
+        double values[ColumnCount] = {};
+        bool outOfRange = false;
         if (good) {
             const Field& d = fields[h.index[Date]];
             date = d.broken ? -1 : readDate(d.b, d.e);
@@ -323,11 +361,17 @@ Rows convertRows(const char* p, const char* const end, const Header& h) {
                 if (h.index[c] < 0)
                     continue;
                 const Field& v = fields[h.index[c]];
-                good = !v.broken && isNumber(v.b, v.e);
+                const Number read = v.broken ? Number::Unreadable : readNumber(v.b, v.e, &values[c]);
+                good = read != Number::Unreadable;
+                outOfRange = outOfRange || read == Number::OutOfRange;
             }
         }
         if (!good) {
-            r.badLines.append(r.lines);
+            r.badLines[CsvRowFault::Unreadable].append(r.lines);
+            continue;
+        }
+        if (const std::optional<CsvRowFault> fault = barFault(values, outOfRange)) {
+            r.badLines[*fault].append(r.lines);
             continue;
         }
         const qsizetype need = (e - b) + 32;
@@ -342,6 +386,7 @@ Rows convertRows(const char* p, const char* const end, const Header& h) {
         }
         r.dates.push_back(date);
         r.starts.push_back(o - r.bytes.data());
+        r.lineNumbers.push_back(r.lines);
         o = putDate(o, date);
         for (int c = Open; c < Amount; ++c) {
             *o++ = ',';
@@ -367,8 +412,11 @@ void appendRows(Rows& first, Rows&& second) {
     }
     first.ascending = first.ascending && second.ascending;
     first.descending = first.descending && second.descending;
-    for (int line : std::as_const(second.badLines))
-        first.badLines.append(first.lines + line);
+    for (size_t k = 0; k < first.badLines.lines.size(); ++k)
+        for (int line : std::as_const(second.badLines.lines[k]))
+            first.badLines.lines[k].append(first.lines + line);
+    for (int line : second.lineNumbers)
+        first.lineNumbers.push_back(first.lines + line);
     first.lines += second.lines;
     const qsizetype offset = first.bytes.size();
     for (qsizetype start : second.starts)
@@ -377,10 +425,78 @@ void appendRows(Rows& first, Rows&& second) {
     first.bytes.append(second.bytes);
 }
 
+// UTF-16 text: by its byte order mark, or by the zero byte beside each of its ASCII characters
+// (the names of the header, the digits), which text in UTF-8 or code page 936 never holds.
+bool isUtf16(QByteArrayView csv) {
+    if (csv.startsWith("\xFF\xFE") || csv.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype n = std::min<qsizetype>(csv.size(), 4096) & ~qsizetype(1);
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < n; ++i)
+        zeros[i & 1] += csv[i] == '\0';
+    const qsizetype most = std::max(zeros[0], zeros[1]), fewest = std::min(zeros[0], zeros[1]);
+    // A quarter of the bytes of one side zero, and the other side almost none (a binary file has
+    // them on both sides).
+    return n > 0 && most * 4 >= n / 2 && fewest * 8 <= most;
+}
+
+struct FaultText {
+    const char* one;  // the sentence for one row, before ": line n"
+    const char* many; // for %1 rows
+};
+
+const FaultText kFaultTexts[kCsvRowFaults] = {
+    {"1 row could not be read", "%1 rows could not be read"},
+    {"1 row was left out for a number beyond the range of any market",
+     "%1 rows were left out for a number beyond the range of any market"},
+    {"1 row was left out for a price of zero or below", "%1 rows were left out for a price of zero or below"},
+    {"1 row was left out for a negative volume or amount",
+     "%1 rows were left out for a negative volume or amount"},
+    {"1 row was left out for a high below the open or the close or a low above them",
+     "%1 rows were left out for a high below the open or the close or a low above them"},
+    {"1 row was left out for repeating the date of an earlier row",
+     "%1 rows were left out for repeating the date of an earlier row"},
+};
+
+// A sentence for each fault with rows: how many, and the first 20 line numbers.
+QStringList badLineSentences(const CsvBadLines& badLines) {
+    constexpr qsizetype kListed = 20;
+    QStringList sentences;
+    for (int k = 0; k < kCsvRowFaults; ++k) {
+        const QList<int>& lines = badLines.lines[static_cast<size_t>(k)];
+        const qsizetype bad = lines.size();
+        if (bad == 0)
+            continue;
+        QStringList numbers;
+        for (qsizetype i = 0; i < std::min(bad, kListed); ++i)
+            numbers << QString::number(lines.at(i));
+        QString text = bad == 1
+                           ? QLatin1String(kFaultTexts[k].one) + QStringLiteral(": line ") + numbers.first()
+                           : QString::fromLatin1(kFaultTexts[k].many).arg(bad) + QStringLiteral(": lines ") +
+                                 numbers.join(QStringLiteral(", "));
+        if (bad > kListed)
+            text += QStringLiteral(" and %1 more").arg(bad - kListed);
+        sentences << text + u'.';
+    }
+    return sentences;
+}
+
 } // namespace
+
+qsizetype CsvBadLines::count() const {
+    qsizetype n = 0;
+    for (const QList<int>& l : lines)
+        n += l.size();
+    return n;
+}
 
 CsvConversion convertCsv(QByteArrayView csv, qsizetype splitFrom) {
     CsvConversion out;
+    if (isUtf16(csv)) {
+        out.error = QStringLiteral("The CSV file is in UTF-16, which the import does not read. Save it as "
+                                   "UTF-8 and import it again.");
+        return out;
+    }
     const char* p = csv.data();
     const char* const end = p + csv.size();
     if (csv.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
@@ -425,41 +541,74 @@ CsvConversion convertCsv(QByteArrayView csv, qsizetype splitFrom) {
     } else {
         rows = convertRows(p, end, h);
     }
-    for (int line : std::as_const(rows.badLines))
-        out.badLines.append(headerLine + line);
-    std::vector<int>& dates = rows.dates;
-    std::vector<qsizetype>& starts = rows.starts;
+    for (size_t k = 0; k < rows.badLines.lines.size(); ++k)
+        for (int line : std::as_const(rows.badLines.lines[k]))
+            out.badLines.lines[k].append(headerLine + line);
+    const std::vector<int>& dates = rows.dates;
+    const std::vector<qsizetype>& starts = rows.starts;
     QByteArray& bytes = rows.bytes;
 
-    out.rows = static_cast<int>(dates.size());
-    if (out.rows == 0) {
-        out.error = QStringLiteral("No row of the CSV file could be read.");
+    const size_t n = dates.size();
+    if (n == 0) {
+        const qsizetype unreadable = out.badLines[CsvRowFault::Unreadable].size();
+        out.error = unreadable == out.badLines.count()
+                        ? QStringLiteral("No row of the CSV file could be read.")
+                        : QStringLiteral("No row of the CSV file holds a possible bar. ") +
+                              badLineSentences(out.badLines).join(u' ');
         return out;
     }
-    if (!rows.ascending) {
-        out.reordered = true;
-        std::vector<int> order(dates.size());
-        std::iota(order.begin(), order.end(), 0);
-        if (rows.descending)
-            std::reverse(order.begin(), order.end());
-        else
-            std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-                return dates[static_cast<size_t>(x)] < dates[static_cast<size_t>(y)];
-            });
-        QByteArray sorted;
-        sorted.resize(bytes.size());
-        char* s = sorted.data();
-        for (int i : order) {
-            const qsizetype from = starts[static_cast<size_t>(i)];
-            const qsizetype to = static_cast<size_t>(i) + 1 < starts.size()
-                                     ? starts[static_cast<size_t>(i) + 1]
-                                     : bytes.size();
-            std::memcpy(s, bytes.constData() + from, static_cast<size_t>(to - from));
-            s += to - from;
-        }
-        bytes = std::move(sorted);
+    out.reordered = !rows.ascending;
+    out.sorted = !rows.ascending && !rows.descending;
+
+    // In ascending order without a repeated date, the bytes are written as they are.
+    bool asRead = rows.ascending;
+    for (size_t i = 1; asRead && i < n; ++i)
+        asRead = dates[i] != dates[i - 1];
+    if (asRead) {
+        out.rows = static_cast<int>(n);
+        out.quoteLines = std::move(bytes);
+        return out;
     }
-    out.quoteLines = std::move(bytes);
+    // The rows by date: newest first turned round, no order sorted (rows of one date keep theirs).
+    std::vector<int> byDate(n);
+    std::iota(byDate.begin(), byDate.end(), 0);
+    if (!rows.ascending && rows.descending)
+        std::reverse(byDate.begin(), byDate.end());
+    else if (!rows.ascending)
+        std::stable_sort(byDate.begin(), byDate.end(), [&](int x, int y) {
+            return dates[static_cast<size_t>(x)] < dates[static_cast<size_t>(y)];
+        });
+    // Of each date the row first in the file is written; the others are repeats.
+    std::vector<int> written, repeats;
+    written.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const int date = dates[static_cast<size_t>(byDate[i])];
+        size_t j = i;
+        int first = byDate[i];
+        for (; j < n && dates[static_cast<size_t>(byDate[j])] == date; ++j)
+            first = std::min(first, byDate[j]);
+        written.push_back(first);
+        for (size_t k = i; k < j; ++k)
+            if (byDate[k] != first)
+                repeats.push_back(byDate[k]);
+        i = j;
+    }
+    std::sort(repeats.begin(), repeats.end());
+    for (int r : repeats)
+        out.badLines[CsvRowFault::RepeatedDate].append(headerLine + rows.lineNumbers[static_cast<size_t>(r)]);
+    QByteArray kept;
+    kept.resize(bytes.size());
+    char* s = kept.data();
+    for (int i : written) {
+        const qsizetype from = starts[static_cast<size_t>(i)];
+        const qsizetype to =
+            static_cast<size_t>(i) + 1 < starts.size() ? starts[static_cast<size_t>(i) + 1] : bytes.size();
+        std::memcpy(s, bytes.constData() + from, static_cast<size_t>(to - from));
+        s += to - from;
+    }
+    kept.truncate(s - kept.data());
+    out.rows = static_cast<int>(written.size());
+    out.quoteLines = std::move(kept);
     return out;
 }
 
@@ -485,11 +634,10 @@ bool writeQuoteFile(const QString& code, const QByteArray& lines, bool* existed,
                      .arg(QDir::toNativeSeparators(AppDir() + QStringLiteral("Stock")));
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(lines) != lines.size() || !f.commit()) {
+    QString reason;
+    if (!writeFileAtomically(path, lines, &reason)) {
         *error = QStringLiteral("Cannot write the quote file \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(path), f.errorString());
-        f.cancelWriting();
+                     .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     return true;
@@ -519,6 +667,7 @@ CsvImportReport importCsvFile(const QString& csvPath, const QString& code) {
     }
     CsvConversion conversion = convertCsv(data);
     report.badLines = std::move(conversion.badLines);
+    report.sorted = conversion.sorted;
     if (!conversion.ok()) {
         report.error = QStringLiteral("Cannot import \"%1\": %2").arg(shown, conversion.error);
         return report;
@@ -533,19 +682,10 @@ CsvImportReport importCsvFile(const QString& csvPath, const QString& code) {
 }
 
 QString importSummary(const QString& code, const CsvImportReport& report) {
-    QString text = QStringLiteral("%1 bars written to the quote file of %2.").arg(report.rows).arg(code);
-    const qsizetype bad = report.badLines.size();
-    if (bad == 0)
-        return text;
-    constexpr qsizetype kListed = 20;
-    QStringList lines;
-    for (qsizetype i = 0; i < std::min(bad, kListed); ++i)
-        lines << QString::number(report.badLines.at(i));
-    text += bad == 1 ? QStringLiteral(" 1 row could not be read: line %1").arg(lines.first())
-                     : QStringLiteral(" %1 rows could not be read: lines %2")
-                           .arg(bad)
-                           .arg(lines.join(QStringLiteral(", ")));
-    if (bad > kListed)
-        text += QStringLiteral(" and %1 more").arg(bad - kListed);
-    return text + u'.';
+    QStringList sentences{
+        QStringLiteral("%1 bars written to the quote file of %2.").arg(report.rows).arg(code)};
+    sentences += badLineSentences(report.badLines);
+    if (report.sorted)
+        sentences << QStringLiteral("The rows were not in date order and were sorted by date.");
+    return sentences.join(u' ');
 }

@@ -2,12 +2,12 @@
 
 #include "AppDir.h"
 #include "CodePage.h"
+#include "FileWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 bool isSafeStockCode(const QString& code) {
     if (code.isEmpty() || code.contains(QLatin1String("..")))
@@ -61,14 +61,7 @@ bool SaveCodeList(const QStringList& lines, QString* error) {
         bytes += toGbk(line);
         bytes += "\r\n";
     }
-    QSaveFile f(CodeListPath());
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(CodeListPath(), bytes, error);
 }
 
 RandomCode drawRandomCode() {

@@ -22,7 +22,8 @@ QStringList ScanStockCodes();
 QString CodeListPath();
 
 // Writes lines to the list file (code page 936, each line ended by CR LF), replacing it
-// atomically. On failure returns false with the reason in *error; the old file stays as it was.
+// atomically (writeFileAtomically). On failure returns false with the operating system's reason in
+// *error; the old file stays as it was.
 bool SaveCodeList(const QStringList& lines, QString* error = nullptr);
 
 // One code of the list file picked at random, and what to tell the user about the list.

@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileWrite.h"
 #include "NumberText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -150,18 +150,5 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
 }
 
 bool IniFile::save(QString* error) const {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = serialize();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(m_path, serialize(), error);
 }

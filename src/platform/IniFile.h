@@ -11,8 +11,9 @@
 // non-zero integer reads as true.
 //
 // The file is read once when the object is made; writes change the copy in memory and save()
-// replaces the file atomically (a new file renamed over the old), so a crash leaves either the
-// old or the new file, never a mix.
+// replaces the file atomically (a new file synced to the disk and renamed over the old, see
+// writeFileAtomically), so a crash or a full disk leaves either the old or the new file, never a
+// mix or an empty file.
 class IniFile {
 public:
     explicit IniFile(const QString& path);
@@ -30,8 +31,8 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
-    // Writes the file; on failure returns false with the reason in *error and leaves the old
-    // file as it was.
+    // Writes the file; on failure returns false with the operating system's reason in *error
+    // ("No space left on device") and leaves the old file as it was.
     bool save(QString* error = nullptr) const;
 
     const QString& path() const { return m_path; }

@@ -1,3 +1,4 @@
+#include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "CodePage.h"
 #include "DM.h"
@@ -30,6 +31,7 @@ private slots:
     void exportReadsTheAccountInXhOrder();
     void exportFailureLeavesNoFile_data();
     void exportFailureLeavesNoFile();
+    void exportOnAFullDiskKeepsTheOldFile();
     void modelRowsColoursAndTitles();
     void titleClicksCycleThreeStates();
     void sortComparesAsTheDatabase_data();
@@ -186,6 +188,34 @@ void TestJournalCore::exportFailureLeavesNoFile() {
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("20240102150405.txt")});
     QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestJournalCore::exportOnAFullDiskKeepsTheOldFile() {
+    const QList<JournalRow> rows{buyRow(QStringLiteral("00001"), QStringLiteral("a")),
+                                 sellRow(QStringLiteral("00002"), QStringLiteral("a"))};
+    const journal::ExportResult first = journal::writeExport(rows.mid(0, 1), m_now);
+    QCOMPARE(first.outcome, journal::ExportOutcome::Written);
+    auto read = [&first] {
+        QFile f(first.path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray old = read();
+    // The same second again, with room for the old file's bytes only: each attempt says why, and
+    // the old file stays whole with nothing beside it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        journal::ExportResult failed;
+        {
+            FileSizeLimit limit(old.size() + 1);
+            QVERIFY(limit.active());
+            failed = journal::writeExport(rows, m_now);
+        }
+        QCOMPARE(failed.outcome, journal::ExportOutcome::WriteFailed);
+        QCOMPARE(failed.message,
+                 QStringLiteral("Cannot write %1: %2").arg(first.path, FileSizeLimit::reason()));
+        QCOMPARE(read(), old);
+        QCOMPARE(QDir(appDir() + QStringLiteral("tradeLog")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("20240102150405.txt")});
+    }
 }
 
 void TestJournalCore::modelRowsColoursAndTitles() {

@@ -1,3 +1,4 @@
+#include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "DM.h"
 #include "Dialogs.h"
@@ -328,6 +329,25 @@ void TestJournalViews::exportButton() {
                                                     QStringLiteral("tradeLog/20240506070811.txt: ")),
              qPrintable(m_rec->entries.first().text));
     QCOMPARE(t.gridColumn(JournalModel::Xh), (QStringList{"00001", "00002"}));
+
+    // A full disk: the reason and no success, and the export of that second is kept whole.
+    m_rec->clear();
+    t.log.setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)); });
+    f.close();
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    {
+        FileSizeLimit limit(old.size() / 2);
+        QVERIFY(limit.active());
+        t.btndc->click();
+    }
+    QCOMPARE(m_rec->entries.size(), 1);
+    QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Error);
+    QCOMPARE(m_rec->entries.first().text,
+             QStringLiteral("Cannot write %1: %2").arg(path, FileSizeLimit::reason()));
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), old);
 }
 
 void TestJournalViews::readErrorShownOnceChangesNothing_data() {

@@ -1,3 +1,4 @@
+#include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "CodePage.h"
 #include "Price.h"
@@ -83,6 +84,7 @@ private slots:
 
     void scanCodes();
     void drawRandomCode();
+    void codeListOnAFullDisk();
     void drawRandomCodeNotices_data();
     void drawRandomCodeNotices();
 
@@ -784,6 +786,29 @@ void TestMarket::drawRandomCode() {
     for (int i = 0; i < 300; ++i)
         seen.insert(::drawRandomCode().code);
     QCOMPARE(seen, QSet<QString>({"A", "B", QStringLiteral("浦发")}));
+}
+
+void TestMarket::codeListOnAFullDisk() {
+    QVERIFY(SaveCodeList({QStringLiteral("600000")}));
+    auto list = [] {
+        QFile f(CodeListPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray old = list();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString error;
+        bool saved;
+        {
+            FileSizeLimit limit(old.size() + 1);
+            QVERIFY(limit.active());
+            saved = SaveCodeList({QStringLiteral("600000"), QStringLiteral("000001")}, &error);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(error, FileSizeLimit::reason());
+        QCOMPARE(list(), old);
+        QCOMPARE(QDir(AppDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("datalist")),
+                 QStringList{QStringLiteral("datalist.txt")});
+    }
 }
 
 void TestMarket::drawRandomCodeNotices_data() {

@@ -1,3 +1,4 @@
+#include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "CodePage.h"
 #include "CodePick.h"
@@ -26,6 +27,7 @@ private slots:
     void importWritesQuoteFilesAndRebuildsTheList();
     void replacingAQuoteFileAsksFirst_data();
     void replacingAQuoteFileAsksFirst();
+    void fullDiskShowsTheReasonAndKeepsTheFiles();
     void pickRandomCodeShowsTheNotice_data();
     void pickRandomCodeShowsTheNotice();
 
@@ -232,6 +234,56 @@ void TestTForm3::replacingAQuoteFileAsksFirst() {
         QCOMPARE(listFile(), QByteArray("<missing>")); // nothing was written, so no rebuild
     }
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files).size(), 2);
+}
+
+void TestTForm3::fullDiskShowsTheReasonAndKeepsTheFiles() {
+    RecordingDialogs rec;
+    rec.answers = {true};
+    const QString quote = m_dir->filePath(QStringLiteral("Stock/600000.txt"));
+    const QByteArray oldQuote = kBarsQuote.left(kBarsQuote.indexOf('\n') + 1); // one bar of the two
+    {
+        QFile f(quote);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(oldQuote) == oldQuote.size());
+    }
+    QVERIFY(SaveCodeList({QStringLiteral("600000"), QStringLiteral("000001")}));
+    const QByteArray oldList = listFile();
+    const QString bars = writeCsv(QStringLiteral("bars.csv"), kBarsCsv);
+    m_form->setCsvPicker([&] { return QStringList{bars}; });
+    m_form->setCodeAsker(
+        [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("600000")); });
+    m_form->show();
+
+    // The import: its reason, no bars counted as written, the quote file and the list as they were.
+    {
+        FileSizeLimit limit(oldQuote.size() + 1);
+        QVERIFY(limit.active());
+        m_form->importCsvClick();
+    }
+    QCOMPARE(rec.entries.size(), 2);
+    QCOMPARE(rec.entries[1].kind, RecordingDialogs::Kind::Error);
+    QCOMPARE(rec.entries[1].text, QStringLiteral("Cannot write the quote file \"%1\": %2")
+                                      .arg(QDir::toNativeSeparators(quote), FileSizeLimit::reason()));
+    QCOMPARE(readAll(quote), oldQuote);
+    QCOMPARE(listFile(), oldList);
+
+    // Saving the list: its reason, no "saved successfully".
+    rec.clear();
+    m_form->btn1Click();
+    memo()->appendPlainText(QStringLiteral("浦发"));
+    {
+        FileSizeLimit limit(oldList.size() + 1);
+        QVERIFY(limit.active());
+        m_form->btn2Click();
+    }
+    QCOMPARE(rec.entries.size(), 1);
+    QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
+    QCOMPARE(rec.entries[0].text,
+             QStringLiteral("Cannot write %1: %2")
+                 .arg(QDir::toNativeSeparators(CodeListPath()), FileSizeLimit::reason()));
+    QCOMPARE(listFile(), oldList);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"bars.csv", "datalist.txt"}));
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestTForm3::pickRandomCodeShowsTheNotice_data() {

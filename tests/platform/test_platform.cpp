@@ -1,13 +1,41 @@
 #include "AppDir.h"
 #include "CodePage.h"
+#include "FileSizeLimit.h"
+#include "FileWrite.h"
 #include "IniFile.h"
 #include "NumberText.h"
 #include "ShortGuid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// Every entry of a folder, hidden ones included: a temporary file left behind shows here.
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+} // namespace
 
 class TestPlatform final : public QObject {
     Q_OBJECT
@@ -23,6 +51,10 @@ private slots:
     void iniTypes();
     void iniWriteKeepsOtherContent();
     void iniSaveFailureKeepsOldFile();
+    void atomicWriteOnAFullDisk_data();
+    void atomicWriteOnAFullDisk();
+    void atomicWriteReplacesTheFileItNames();
+    void iniSaveOnAFullFileSystem();
     void shortGuid();
     void appDirOverride();
 };
@@ -178,6 +210,136 @@ void TestPlatform::iniSaveFailureKeepsOldFile() {
     good.writeString("s", "k", "v");
     QVERIFY(good.save());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"config.ini", "file"}));
+
+    // On a full disk config.ini is kept whole, never emptied, and each save says why.
+    const QByteArray old = readAll(dir.filePath("config.ini"));
+    good.writeString("s", "long", QString(4096, u'x'));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool saved;
+        {
+            FileSizeLimit limit(old.size() + 1);
+            QVERIFY(limit.active());
+            saved = good.save(&error);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(error, FileSizeLimit::reason());
+        QCOMPARE(readAll(dir.filePath("config.ini")), old);
+        QCOMPARE(entries(dir.path()), (QStringList{"config.ini", "file"}));
+    }
+}
+
+void TestPlatform::atomicWriteOnAFullDisk_data() {
+    QTest::addColumn<QByteArray>("old"); // empty: no old file
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("room"); // bytes a file may have
+    const QByteArray old = "[s]\r\nk=v\r\n";
+    QTest::newRow("longer than the room: a short write, then none")
+        << old << QByteArray(64 * 1024, 'x') << qint64(old.size() + 1);
+    QTest::newRow("one byte past the room")
+        << old << QByteArray(old.size() + 2, 'y') << qint64(old.size() + 1);
+    QTest::newRow("no room, no old file") << QByteArray() << QByteArray("a") << qint64(0);
+}
+
+void TestPlatform::atomicWriteOnAFullDisk() {
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    if (!old.isEmpty())
+        QVERIFY(writeAll(path, old));
+    const QStringList before = entries(dir.path());
+
+    // Each attempt fails with the system's reason, not only the first.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString error;
+        bool written;
+        {
+            FileSizeLimit limit(room);
+            QVERIFY(limit.active());
+            written = writeFileAtomically(path, bytes, &error);
+        }
+        QVERIFY(!written);
+        QCOMPARE(error, FileSizeLimit::reason());
+        QCOMPARE(entries(dir.path()), before);
+        if (!old.isEmpty())
+            QCOMPARE(readAll(path), old);
+    }
+
+    // With room again the same write goes through.
+    QString error;
+    QVERIFY2(writeFileAtomically(path, bytes, &error), qPrintable(error));
+    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(entries(dir.path()), QStringList{"config.ini"});
+}
+
+void TestPlatform::atomicWriteReplacesTheFileItNames() {
+    QTemporaryDir dir;
+    // The new file keeps the old one's permissions (a temporary file is made private).
+    const QString path = dir.filePath("datalist.txt");
+    QVERIFY(writeAll(path, "old\r\n"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    QVERIFY(writeFileAtomically(path, "new\r\n"));
+    QCOMPARE(readAll(path), QByteArray("new\r\n"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, 0640u);
+
+    // A link stays a link; the file it names gets the bytes.
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    QVERIFY(writeAll(dir.filePath("real/config.ini"), "[a]\r\n"));
+    QVERIFY(QFile::link(dir.filePath("real/config.ini"), dir.filePath("config.ini")));
+    QVERIFY(writeFileAtomically(dir.filePath("config.ini"), "[b]\r\n"));
+    QVERIFY(QFileInfo(dir.filePath("config.ini")).isSymLink());
+    QCOMPARE(readAll(dir.filePath("real/config.ini")), QByteArray("[b]\r\n"));
+
+    // No bytes: an empty file. A folder in the way: its reason, and nothing left beside it.
+    QVERIFY(writeFileAtomically(path, QByteArrayView()));
+    QCOMPARE(readAll(path), QByteArray());
+    QVERIFY(QDir(dir.path()).mkdir("taken.txt"));
+    QString error;
+    QVERIFY(!writeFileAtomically(dir.filePath("taken.txt"), "x", &error));
+    QCOMPARE(error, qt_error_string(EISDIR));
+    QCOMPARE(entries(dir.path()), (QStringList{"config.ini", "datalist.txt", "real", "taken.txt"}));
+}
+
+void TestPlatform::iniSaveOnAFullFileSystem() {
+    // A real file system of 64 KiB, filled to its last byte: writes fail with ENOSPC.
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + qt_error_string(errno)));
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+
+    const QString path = dir.filePath("config.ini");
+    IniFile ini(path);
+    ini.writeString("系统设置", "日期格式", "yyyymmdd");
+    QVERIFY(ini.save());
+    const QByteArray old = readAll(path);
+
+    const int fill = ::open(QFile::encodeName(dir.filePath("fill")).constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fill >= 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fill, block.constData(), block.size()) > 0) {
+    }
+    while (::write(fill, "f", 1) == 1) {
+    }
+    QCOMPARE(errno, ENOSPC);
+    ::close(fill);
+
+    ini.writeString("admin", "ma1", "5");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString error;
+        QVERIFY(!ini.save(&error));
+        QCOMPARE(error, qt_error_string(ENOSPC));
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(entries(dir.path()), (QStringList{"config.ini", "fill"}));
+    }
 }
 
 void TestPlatform::shortGuid() {
