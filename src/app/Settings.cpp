@@ -1,11 +1,11 @@
 #include "Settings.h"
 
 #include "AppDir.h"
+#include "FileWrite.h"
 #include "IniFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -261,13 +261,7 @@ namespace {
 
 // Replaces path with bytes; false with the system's reason.
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
-        return true;
-    if (reason)
-        *reason = f.errorString();
-    f.cancelWriting();
-    return false;
+    return writeFileAtomically(path, bytes, reason);
 }
 
 } // namespace
