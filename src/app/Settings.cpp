@@ -177,13 +177,24 @@ void writeInitialCapital(IniFile& ini, const QString& user, const QString& text)
     ini.writeString(sectionName(k.writeSection, user), QString::fromUtf16(k.name), text);
 }
 
-bool SettingsFile::save(const std::function<void(IniFile&)>& change, QString* error) {
+bool SettingsFile::save(
+    const std::function<void(IniFile&)>& change, QString* error,
+    const std::function<bool(const QByteArray& before, QString* error)>& beforeReplacing) {
     const QString path = settingsPath();
     QFile old(path);
     const bool existed = old.exists();
     QByteArray before;
-    if (existed && old.open(QIODevice::ReadOnly))
+    if (existed) {
+        if (!old.open(QIODevice::ReadOnly)) {
+            m_reason = old.errorString();
+            if (error)
+                *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), m_reason);
+            return false;
+        }
         before = old.readAll();
+    }
+    if (beforeReplacing && !beforeReplacing(before, error))
+        return false;
     IniFile ini(path);
     change(ini);
     if (!ini.save(&m_reason)) {
@@ -257,46 +268,28 @@ bool SettingsFile::saveInitialCapital(const QString& user, const QString& text, 
     return save([&](IniFile& ini) { writeInitialCapital(ini, user, text); }, error);
 }
 
-namespace {
-
-// Replaces path with bytes; false with the system's reason.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString* reason) {
-    return writeFileAtomically(path, bytes, reason);
-}
-
-} // namespace
-
 QString settingsUndoPath() {
     return settingsPath() + QStringLiteral(".undo");
 }
 
 bool SettingsFile::saveUnit(const QString& user, const UserSettings& s, const QString& unitGuid,
                             QString* error) {
-    QFile current(settingsPath());
-    QByteArray before;
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly)) {
-            m_reason = current.errorString();
-            if (error)
-                *error = QStringLiteral("Cannot read %1: %2")
-                             .arg(QDir::toNativeSeparators(settingsPath()), m_reason);
-            return false;
-        }
-        before = current.readAll();
-    }
-    if (!replaceFile(settingsUndoPath(), before, &m_reason)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(settingsUndoPath()), m_reason);
+    // The file as it is now goes to the copy before the settings replace it.
+    const auto keepCopy = [&](const QByteArray& before, QString* copyError) {
+        if (writeFileAtomically(settingsUndoPath(), before, &m_reason))
+            return true;
+        if (copyError)
+            *copyError = QStringLiteral("Cannot write %1: %2")
+                             .arg(QDir::toNativeSeparators(settingsUndoPath()), m_reason);
         return false;
-    }
+    };
     const bool saved = save(
         [&](IniFile& ini) {
             writeUserSettings(ini, user, s);
             writeSystemText(ini, SystemKey::PendingUser, user);
             writeSystemText(ini, SystemKey::PendingUnit, unitGuid);
         },
-        error);
+        error, keepCopy);
     if (!saved)
         QFile::remove(settingsUndoPath());
     return saved;
@@ -312,11 +305,11 @@ void SettingsFile::restore() {
         return;
     m_saved = false;
     const QString path = settingsPath();
-    if (!m_existed)
-        QFile::remove(path);
-    else
-        replaceFile(path, m_before, nullptr);
-    QFile::remove(settingsUndoPath());
+    const bool putBack = m_existed ? writeFileAtomically(path, m_before) : QFile::remove(path);
+    // Should the file not go back now (a full disk), the copy stays: the next login puts it back,
+    // since the database does not hold the unit it names.
+    if (putBack)
+        QFile::remove(settingsUndoPath());
 }
 
 Recovery

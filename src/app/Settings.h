@@ -81,9 +81,6 @@ bool readSystemBool(const IniFile& ini, SystemKey key, bool def);
 void writeSystemText(IniFile& ini, SystemKey key, const QString& value);
 void writeSystemBool(IniFile& ini, SystemKey key, bool value);
 
-// Saves settings to config.ini (settingsPath()) and can put the file back as it was before the last
-// save: an order or a reset saves the settings inside its database transaction and puts them back
-// when the commit fails. Errors are the text to show: "Cannot write <path>: <reason>".
 // The copy of config.ini as it was before an order or a reset saved it: AppDir() + "config.ini.undo".
 QString settingsUndoPath();
 
@@ -97,6 +94,10 @@ Recovery
 recoverSettings(const std::function<std::optional<bool>(const QString& user, const QString& guid)>& stored,
                 QString* error);
 
+// Saves settings to config.ini (settingsPath()) and can put the file back as it was before the last
+// save: an order or a reset saves the settings inside its database transaction and puts them back
+// when the commit fails. Errors are the text to show: "Cannot write <path>: <reason>" (or
+// "Cannot read …" when the file as it is cannot be read).
 class SettingsFile {
 public:
     // Writes a user's settings (writeUserSettings) over the file as it is on disk now.
@@ -111,14 +112,18 @@ public:
     bool saveInitialCapital(const QString& userName, const QString& text, QString* error);
     // Writes keys of the shared section alone.
     bool saveSystem(const std::function<void(IniFile&)>& write, QString* error);
-    // The file as it was before the last save: its bytes written back, or removed when there was none
-    // (and the copy of a unit dropped).
+    // The file as it was before the last save: its bytes written back, or removed when there was none,
+    // and the copy of a unit dropped; when the file cannot be put back, the copy stays for
+    // recoverSettings() at the next login.
     void restore();
     // The reason the last save failed, without the path ("Permission denied").
     const QString& lastReason() const { return m_reason; }
 
 private:
-    bool save(const std::function<void(IniFile&)>& change, QString* error);
+    // Reads the file as it is, hands its bytes to beforeReplacing (which may refuse), applies change
+    // and replaces the file.
+    bool save(const std::function<void(IniFile&)>& change, QString* error,
+              const std::function<bool(const QByteArray& before, QString* error)>& beforeReplacing = {});
     bool m_saved = false;
     bool m_existed = false;
     QByteArray m_before;

@@ -258,11 +258,10 @@ void TForm1::startStock(const navigation::Outcome& outcome) {
 
 void TForm1::btnKshClick() {
     Ui::TForm1& ui = *m_ui;
-    const double position = readDouble(QStringView(ui.edtcc->text()), 0);
-    if (position <= 0)
+    const navigation::Outcome outcome = navigation::jumpToLine(
+        m_session, readDouble(QStringView(ui.edtcc->text()), 0), readInt(ui.edtksh->text(), 1));
+    if (outcome.proceed)
         m_training->ClearSeries();
-    const navigation::Outcome outcome =
-        navigation::jumpToLine(m_session, position, readInt(ui.edtksh->text(), 1));
     ShowMessage(outcome.message);
 }
 

@@ -22,7 +22,8 @@ struct Outcome {
 Outcome chooseStock(double position, const QString& code, bool typed);
 
 // The start line: refused while more than 0 shares are held; otherwise the session jumps to the
-// row (the window empties the chart first) and the text tells where, or that the line is too big.
+// row (the window empties the chart, also when the line is too big) and the text tells where, or
+// that the line is too big.
 Outcome jumpToLine(ReplaySession& session, double position, int row);
 
 // The start date, formatted as the quote files write dates: the session moves to the row after

@@ -208,14 +208,15 @@ void TrainingView::showLoadReport() {
     const LoadReport report = std::exchange(m_loadReport, LoadReport());
     if (report.isClean())
         return;
-    const QString said = m_session.code() + u'\n' + loadReportText(report);
+    const QString text = loadReportText(report);
+    const QString said = m_session.code() + u'\n' + text;
     if (m_reportOfStep && said == m_lastReport)
         return;
     m_lastReport = said;
     if (report.failed())
-        ShowError(loadReportText(report));
+        ShowError(text);
     else
-        ShowMessage(loadReportText(report));
+        ShowMessage(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,8 +151,6 @@ private:
     void connectControls();
     void noteLoad(const LoadReport& report);
     void showLoadReport();
-    QString m_lastReport;        // the code and text of the last report shown
-    bool m_reportOfStep = false; // the running handler is a replay step
     void setPrice(double close);
     void allowTrades(chartlogic::LimitMove move);
     void applyCandleWidth(int width);
@@ -169,6 +167,8 @@ private:
     bool m_volumeShown = true;
     bool m_macdShown = true;
     std::function<bool()> m_orderOnNewestBar;
-    LoadReport m_loadReport; // what the loads of the running handler met, until it is shown
-    int m_handlerDepth = 0;  // handlers running inside one another (NextBar inside btnNextClick ...)
+    LoadReport m_loadReport;     // what the loads of the running handler met, until it is shown
+    int m_handlerDepth = 0;      // handlers running inside one another (NextBar inside btnNextClick ...)
+    bool m_reportOfStep = false; // the outermost running handler is a replay step
+    QString m_lastReport;        // the code and text of the last report shown
 };

@@ -66,6 +66,23 @@ QByteArray toGbk(QStringView text) {
                    static_cast<size_t>(text.size()) * 2);
 }
 
+qsizetype firstOutsideGbk(QStringView text, qsizetype* length) {
+    for (qsizetype i = 0, n = 1; i < text.size(); i += n) {
+        n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        if (text[i].unicode() < 0x80)
+            continue;
+        const QStringView ch = text.mid(i, n);
+        const QByteArray written = toGbk(ch);
+        if (fromGbk(written) != ch ||
+            convert("GBK", "UTF-16LE", reinterpret_cast<const char*>(ch.utf16()), size_t(n) * 2) != written) {
+            if (length)
+                *length = n;
+            return i;
+        }
+    }
+    return -1;
+}
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;

@@ -30,7 +30,7 @@ public:
     ~Undo() {
         if (m_stored)
             return;
-        if (m_settingsSaved)
+        if (m_settings)
             m_settings->restore();
         if (!m_picture.isEmpty())
             QFile::remove(m_picture);
@@ -40,20 +40,15 @@ public:
     }
     void picture(const QString& path) { m_picture = path; }
     void mark(std::function<void()> remove) { m_removeMark = std::move(remove); }
-    void settingsSaved(SettingsSaver& s) {
-        m_settings = &s;
-        m_settingsSaved = true;
-    }
+    void settingsSaved(SettingsSaver& s) { m_settings = &s; }
     void stored() { m_stored = true; }
-    const AccountState& before() const { return m_before; }
 
 private:
     AccountModel& m_account;
     AccountState m_before;
     QString m_picture;
     std::function<void()> m_removeMark;
-    SettingsSaver* m_settings = nullptr;
-    bool m_settingsSaved = false;
+    SettingsSaver* m_settings = nullptr; // set once the settings were saved
     bool m_stored = false;
 };
 

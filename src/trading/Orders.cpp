@@ -112,7 +112,6 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
 
     OrderOutcome out;
     out.accepted = true;
-    out.before = account.snapshot();
     out.stockCode = context.stockCode;
     out.journalRows = context.journalRows;
 
@@ -181,7 +180,6 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
 
     OrderOutcome out;
     out.accepted = true;
-    out.before = account.snapshot();
     out.stockCode = context.stockCode;
     out.journalRows = context.journalRows;
     // The ratio as shown before the sale goes into the row.

@@ -68,7 +68,6 @@ struct OrderOutcome {
     QString pictureGuid; // the picture's name when the log folder exists
     QString stockCode;
     int journalRows = 0;
-    AccountState before; // the account as it was before the order
 };
 
 // Texts the orders show.

@@ -1,4 +1,5 @@
 #include "AppDir.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -25,6 +26,7 @@ private slots:
     void killedSaveLeavesOldOrNew();
     void unitCutInTwoIsSettled_data();
     void unitCutInTwoIsSettled();
+    void unitNotPutBackIsSettledAtLogin();
     void singleInstanceHandOver();
     void singleInstanceAfterCrash();
 };
@@ -284,6 +286,31 @@ void TestSettings::unitCutInTwoIsSettled() {
     QCOMPARE(f.readAll(), after == "new" ? now.serialize() : old.serialize());
     QCOMPARE(QFile::exists(settingsUndoPath()), r == Recovery::Failed);
     QCOMPARE(asked, copyLeft && !unit.isEmpty() ? QStringList{"ann/" + unit} : QStringList());
+    setAppDir(QString());
+}
+
+void TestSettings::unitNotPutBackIsSettledAtLogin() {
+    // The commit failed and the old settings cannot be written back at once (the disk is full): the
+    // copy stays, and the next login puts it back.
+    QTemporaryDir dir;
+    setAppDir(dir.path());
+    UserSettings s;
+    SettingsFile file;
+    QVERIFY(file.saveUser("ann", s, nullptr));
+    const QByteArray old = IniFile(settingsPath()).serialize();
+    s.cash = "5983.00";
+    QVERIFY(file.saveUnit("ann", s, "G1", nullptr));
+    {
+        const FileSizeLimit full(8);
+        QVERIFY(full.active());
+        file.restore();
+    }
+    QCOMPARE(readUserSettings(IniFile(settingsPath()), "ann", {}).cash, QString("5983.00"));
+    QVERIFY(QFile::exists(settingsUndoPath()));
+    const Recovery r =
+        recoverSettings([](const QString&, const QString&) { return std::optional<bool>(false); }, nullptr);
+    QCOMPARE(int(r), int(Recovery::Undone));
+    QCOMPARE(IniFile(settingsPath()).serialize(), old);
     setAppDir(QString());
 }
 

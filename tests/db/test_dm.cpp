@@ -1,5 +1,6 @@
 #include "AppDir.h"
 #include "DM.h"
+#include "JournalRows.h"
 #include "OtherProgram.h"
 
 #include <QFile>
@@ -15,24 +16,10 @@
 
 namespace {
 
+// A buy as the orders write it, with a reason holding quotes unless one is given.
 JournalRow journalRow(const QString& xh, const QString& account, const QString& reason = {}) {
-    JournalRow r;
-    r.xh = xh;
-    r.zhmc = account;
-    r.jycs = QStringLiteral("0001");
-    r.jyfx = QStringLiteral("buy");
-    r.jyrq = QStringLiteral("20200102");
-    r.gpdm = QStringLiteral("600000");
-    r.mmsl = QStringLiteral("100");
-    r.cjjg = QStringLiteral("10.5");
-    r.sxf = QStringLiteral("8.15");
-    r.zjfse = QStringLiteral("-1058.15");
-    r.zjye = QStringLiteral("8941.85");
-    r.jyjg = QStringLiteral("0");
-    r.czsj = QStringLiteral("2024-01-02 10:00:00");
+    JournalRow r = journaltest::buyRow(xh, account);
     r.jyly = reason.isNull() ? QStringLiteral("理由 \"quoted\"") : reason;
-    r.guid = QStringLiteral("G") + xh;
-    r.tplj = QStringLiteral("log/G") + xh + QStringLiteral(".jpg");
     return r;
 }
 
