@@ -3,18 +3,22 @@
 // journal rows of the user present, against the floor measured in the same run: the JPEG of that chart, one
 // committed SQLite insert and one atomic config.ini write of the user's settings. Prints medians and the
 // ratio.
+#include "AccountTab.h"
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "CurrentUser.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "MainWindow.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
 #include "Settings.h"
-#include "TForm1.h"
 #include "TForm5.h"
+#include "TradeTab.h"
 #include "TrainingView.h"
-#include "ui_TForm1.h"
+#include "ui_AccountTab.h"
+#include "ui_MainWindow.h"
+#include "ui_TradeTab.h"
 
 #include <QApplication>
 #include <QDate>
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
     }
     RecordingDialogs dialogs;
     const QString user = QStringLiteral("bench");
-    TForm1 w;
+    MainWindow w;
     TForm5 viewer(&w);
     w.setReasonViewer(&viewer);
     w.resize(1280, 800);
@@ -104,22 +108,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot fill the journal\n");
         return 1;
     }
-    Ui::TForm1& ui = w.ui();
-    ui.edtksh->setText("200");
+    Ui::MainWindow& ui = w.ui();
+    ui.tsAccount->ui().edtksh->setText("200");
     w.btnKshClick();
     for (int i = 0; i < 60; ++i)
         w.training()->btnNextClick();
-    ui.edtkyzj->setText("1000000000.00");
-    ui.Memo1->setPlainText("a reason");
+    ui.tsTrade->ui().edtkyzj->setText("1000000000.00");
+    ui.tsTrade->ui().Memo1->setPlainText("a reason");
     dialogs.clear();
 
-    const double buy = medianMs([&] { ui.edtmmsl->setValue(100); }, [&] { w.btnBuyClick(); });
+    const double buy = medianMs([&] { ui.tsTrade->ui().edtmmsl->setValue(100); }, [&] { w.btnBuyClick(); });
     // Each closing sale sells what one untimed buy bought.
     const double sale = medianMs(
         [&] {
-            ui.edtmmsl->setValue(100);
+            ui.tsTrade->ui().edtmmsl->setValue(100);
             w.btnBuyClick();
-            ui.edtmmsl->setValue(readDouble(QStringView(ui.edtcc->text()), 0));
+            ui.tsTrade->ui().edtmmsl->setValue(readDouble(QStringView(ui.tsTrade->ui().edtcc->text()), 0));
         },
         [&] { w.btnSellClick(); });
     if (dialogs.entries.size() < 2 * kRuns) {

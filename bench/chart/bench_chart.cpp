@@ -1,5 +1,5 @@
 // Figures of the training view, painted offscreen, each timed until the event loop is idle (every
-// paint it posted done, including the second paint that the refit after a drawing asks for):
+// paint it posted done; the panes are fitted while a drawing is prepared, so a step paints once):
 //  - BM_ReplayStep/<bars>: one press of Next (NextBar, UpdateVolumeAverages, FitWindow) with that
 //    many bars on the chart. Counters median_ms and paints (paints per step).
 //  - BM_GroupedReload/<lines>: the same step while the Month view is shown; every step re-reads and
@@ -11,11 +11,15 @@
 //    its due time on the timer's schedule.
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "FormParts.h"
+#include "MainMenus.h"
 #include "PlotWidget.h"
 #include "ReplaySession.h"
+#include "SettingsTab.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
-#include "ui_TForm1.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +68,7 @@ void writeQuotes(const QString& path, int rows) {
 struct Scene {
     QTemporaryDir dir;
     QMainWindow window;
-    Ui::TForm1 ui;
+    Ui::MainWindow ui;
     QRandomGenerator random{1};
     ReplaySession session{random};
     std::unique_ptr<TrainingView> view;
@@ -74,11 +78,11 @@ struct Scene {
         QDir(dir.path()).mkpath(QStringLiteral("Stock"));
         writeQuotes(dir.path() + QStringLiteral("/Stock/BENCH.TXT"), fileRows);
         ui.setupUi(&window);
-        ui.rgxz2Yes->setChecked(true);
-        ui.edtgpdm->setText(QStringLiteral("BENCH"));
+        ui.tsSettings->ui().rgxz2Yes->setChecked(true);
+        ui.tsTraining->ui().edtgpdm->setText(QStringLiteral("BENCH"));
         session.open();
         session.setStretch(startRow, endRow);
-        view = std::make_unique<TrainingView>(trainingControls(ui), session, &window);
+        view = std::make_unique<TrainingView>(trainingPartsOf(ui), trainingMenuOf(ui), session, &window);
         window.resize(972, 573);
         window.show();
         QCoreApplication::processEvents();
@@ -184,7 +188,7 @@ void BM_AutoplayPace(benchmark::State& state) {
                           ? qEnvironmentVariableIntValue("CHART_BENCH_TICKS")
                           : 50;
     Scene scene(10000 + ticks + 100, 0, 9999);
-    scene.ui.edt1->setText(QStringLiteral("1"));
+    scene.ui.tsSettings->ui().edt1->setText(QStringLiteral("1"));
     for (auto _ : state) {
         int seen = 0;
         QEventLoop loop;

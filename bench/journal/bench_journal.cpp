@@ -16,12 +16,16 @@
 #include "BenchFigures.h"
 #include "DM.h"
 #include "EquityCurveView.h"
+#include "EquityTab.h"
 #include "JournalExport.h"
 #include "JournalModel.h"
 #include "JournalSizes.h"
+#include "JournalTab.h"
 #include "JournalView.h"
 #include "PlotWidget.h"
 #include "TForm5.h"
+#include "ui_EquityTab.h"
+#include "ui_JournalTab.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,32 +109,20 @@ const Data& data(int rowsPerUser) {
 
 // The two tabs as the main window shows them, at its usual size.
 struct Tabs {
-    QWidget logTab;
-    QTableView* dbgrdh1 = new QTableView;
-    QLabel* RzStatusPane2 = new QLabel;
-    QLCDNumber* RzLEDDisplay1 = new QLCDNumber;
-    QLabel* RzStatusPane1 = new QLabel;
-    QPushButton* btndc = new QPushButton(QStringLiteral("Export"));
+    JournalTab logTab;
+    EquityTab equityTab;
+    QTableView* dbgrdh1 = logTab.ui().dbgrdh1;
+    plot::PlotWidget& DBChart1 = *equityTab.ui().DBChart1;
     TForm5 viewer;
-    JournalView log{
-        {dbgrdh1, RzStatusPane2, RzLEDDisplay1, RzStatusPane1, btndc}, &viewer, [] { return kUser; }};
-    plot::PlotWidget DBChart1;
-    EquityCurveView equity{{&DBChart1}, [] { return kUser; }};
+    JournalView log{logTab, &viewer, [] { return kUser; }};
+    EquityCurveView equity{equityTab, [] { return kUser; }};
 
     explicit Tabs(int rowsPerUser) {
         data(rowsPerUser);
-        auto* layout = new QVBoxLayout(&logTab);
-        auto* strip = new QHBoxLayout;
-        strip->addWidget(RzStatusPane2);
-        strip->addWidget(RzLEDDisplay1);
-        strip->addWidget(RzStatusPane1);
-        layout->addLayout(strip);
-        layout->addWidget(dbgrdh1);
-        layout->addWidget(btndc);
         logTab.resize(972, 520);
         logTab.show();
-        DBChart1.resize(972, 520);
-        DBChart1.show();
+        equityTab.resize(972, 520);
+        equityTab.show();
         QCoreApplication::processEvents();
     }
 };

@@ -1,10 +1,11 @@
+#include "AccessibleNames.h"
 #include "AppDir.h"
 #include "DM.h"
 #include "Dialogs.h"
+#include "MainWindow.h"
 #include "MenuCommands.h"
 #include "MessageBoxes.h"
 #include "SingleInstance.h"
-#include "TForm1.h"
 #include "TForm3.h"
 #include "TForm5.h"
 #include "TFrmAdd.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // What a screen reader says of every window and message box is what a user reads there.
+    installReadableNames();
     QApplication::setApplicationName(QStringLiteral("TradeTrainer"));
     QApplication::setApplicationVersion(QStringLiteral(TRAINER_VERSION));
     // The title the windows and message boxes show; the main window's caption says the same.
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     DM::instance();
     TFrmLogin login;
     WindowDrag loginDrag(&login); // the frameless login window moves by its background
-    TForm1 mainWindow;
+    MainWindow mainWindow;
     TForm3 dataSource;
     TForm5 reasonViewer(&mainWindow);
     mainWindow.setReasonViewer(&reasonViewer);

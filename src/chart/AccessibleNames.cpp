@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -73,13 +75,23 @@ QLabel* labelBeside(const QWidget* field) {
     return label && !label->buddy() && !label->text().isEmpty() ? label : nullptr;
 }
 
+// Whether the label is there for a picture: it holds one, or scales its contents to fill its
+// area, which only a picture does. A picture is read by its caption.
+bool showsPicture(const QLabel* label) {
+    return label->text().isEmpty() && (!label->pixmap().isNull() || label->hasScaledContents());
+}
+
 // Whether the widget shows a text of its own that the accessibility layer reads live.
 bool hasOwnText(QWidget* w) {
+    if (w->isWindow() && !w->windowTitle().isEmpty())
+        return true;
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return !b->text().isEmpty();
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return !g->title().isEmpty();
-    if (qobject_cast<QLabel*>(w) || qobject_cast<QLCDNumber*>(w))
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return !showsPicture(label);
+    if (qobject_cast<QLCDNumber*>(w))
         return true;
     if (isField(w)) {
         if (buddyLabelOf(w))
@@ -99,7 +111,37 @@ QString withoutAmpersands(QString text) {
     return text;
 }
 
+// Where a control's caption from its form is kept once its description holds its internal name.
+constexpr char kCaption[] = "readableCaption";
+
+// Gives each window its readable names whenever it is shown.
+class ReadableNamesFilter final : public QObject {
+public:
+    static constexpr char kName[] = "readableNamesFilter";
+    explicit ReadableNamesFilter(QObject* parent) : QObject(parent) { setObjectName(QLatin1String(kName)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            // Menus, tooltips and drop-down lists belong to a window that was named as a whole.
+            auto* w = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip)
+                applyReadableNames(w);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void installReadableNames() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app ||
+        app->findChild<QObject*>(QLatin1String(ReadableNamesFilter::kName), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new ReadableNamesFilter(app));
+}
 
 void applyReadableNames(QWidget* root) {
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
@@ -109,11 +151,16 @@ void applyReadableNames(QWidget* root) {
         // Qt's own parts (the tab bars' scroll buttons, "qt_" widgets) are not the form's.
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QTabBar*>(w->parent()))
             continue;
-        // The form's description holds the caption until the names are given (a second run
-        // finds the internal name there and keeps the name it gave).
-        const QString caption = w->accessibleDescription() != name ? w->accessibleDescription()
-                                : w->accessibleName() != name      ? w->accessibleName()
-                                                                   : QString();
+        // The form's description holds the caption until the names are given; the first run
+        // keeps it aside, so that later runs (each showing of the window) still have it.
+        QVariant kept = w->property(kCaption);
+        if (!kept.isValid()) {
+            kept = w->accessibleDescription() != name ? w->accessibleDescription()
+                   : w->accessibleName() != name      ? w->accessibleName()
+                                                      : QString();
+            w->setProperty(kCaption, kept);
+        }
+        const QString caption = kept.toString();
         w->setAccessibleDescription(name);
         if (hasOwnText(w))
             w->setAccessibleName(QString());

@@ -78,6 +78,11 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
 
     l.Series2 = chart->addBarSeries(l.volumeAxis);
     l.Series2->setBarWidth(6);
+    // The price pane spans the candles in view from the lowest low to the highest high (averages
+    // and marks beyond them are cut off); the volume pane runs from 0 to 1.1 x the highest volume
+    // in view, also while the volume bars are hidden.
+    l.priceAxis->fitTo({l.Series1});
+    l.volumeAxis->fitTo({l.Series2}, 0.0, 0.1);
 
     l.Series8 = chart->addMacdSeries(l.Series1, l.macdAxis);
     l.Series8->setPeriods(26, 12, 9);

@@ -1,5 +1,10 @@
 #include "ChartTools.h"
 
+#include "DrawingToolsPanel.h"
+#include "SettingsTab.h"
+#include "ui_DrawingToolsPanel.h"
+#include "ui_SettingsTab.h"
+
 #include "NumberText.h"
 #include "PlotWidget.h"
 
@@ -178,8 +183,10 @@ void showAsPicture(QAbstractButton* button, Picture picture) {
 
 } // namespace
 
-ChartTools::ChartTools(const ChartToolControls& controls, const ChartLayout& chart, QObject* parent)
-    : QObject(parent), m_ui(controls), m_chart(chart) {
+ChartTools::ChartTools(DrawingToolsPanel& panel, SettingsTab& settings, const ChartToolMenu& menu,
+                       const ChartLayout& chart, QObject* parent)
+    : QObject(parent), m_panel(panel), m_ui(panel.ui()), m_settings(settings.ui()), m_menu(menu),
+      m_chart(chart) {
     m_chooser = [this](const QColor& current) {
         return QColorDialog::getColor(current, m_ui.btn7->window(), m_ui.btn7->toolTip());
     };
@@ -237,20 +244,20 @@ void ChartTools::connectControls() {
     connect(m_ui.btn16, &QPushButton::clicked, this, &ChartTools::btn16Click);
     connect(m_ui.btn21, &QPushButton::clicked, this, &ChartTools::btn21Click);
     connect(m_ui.btn22, &QPushButton::clicked, this, &ChartTools::btn22Click);
-    connect(m_ui.N39, &QAction::triggered, this, &ChartTools::N39Click);
+    connect(m_menu.toolsPanel, &QAction::triggered, this, &ChartTools::N39Click);
     connect(m_ui.chklo, &QCheckBox::toggled, this, &ChartTools::chklogClick);
 
-    connect(m_ui.N4, &QAction::triggered, this, &ChartTools::N4Click);
-    connect(m_ui.N5, &QAction::triggered, this, &ChartTools::N5Click);
-    connect(m_ui.N6, &QAction::triggered, this, &ChartTools::N6Click);
-    connect(m_ui.N8, &QAction::triggered, this, &ChartTools::N8Click);
-    connect(m_ui.N9, &QAction::triggered, this, &ChartTools::N9Click);
-    connect(m_ui.N10, &QAction::triggered, this, &ChartTools::N10Click);
-    connect(m_ui.N11, &QAction::triggered, this, &ChartTools::N11Click);
-    connect(m_ui.N44, &QAction::triggered, this, &ChartTools::N44Click);
-    connect(m_ui.N46, &QAction::triggered, this, &ChartTools::N46Click);
+    connect(m_menu.candles, &QAction::triggered, this, &ChartTools::N4Click);
+    connect(m_menu.bars, &QAction::triggered, this, &ChartTools::N5Click);
+    connect(m_menu.closeLine, &QAction::triggered, this, &ChartTools::N6Click);
+    connect(m_menu.cursorScope, &QAction::triggered, this, &ChartTools::N8Click);
+    connect(m_menu.cursorHorizontal, &QAction::triggered, this, &ChartTools::N9Click);
+    connect(m_menu.cursorVertical, &QAction::triggered, this, &ChartTools::N10Click);
+    connect(m_menu.cursorCross, &QAction::triggered, this, &ChartTools::N11Click);
+    connect(m_menu.whiteChart, &QAction::triggered, this, &ChartTools::N44Click);
+    connect(m_menu.blackChart, &QAction::triggered, this, &ChartTools::N46Click);
     // The two buttons are exclusive: one toggle is heard for every change of the choice.
-    connect(m_ui.rgxz2Yes, &QRadioButton::toggled, this, &ChartTools::rgxz2Click);
+    connect(m_settings.rgxz2Yes, &QRadioButton::toggled, this, &ChartTools::rgxz2Click);
 
     plot::PlotWidget* chart = m_chart.chart;
     connect(chart, &plot::PlotWidget::mouseDown, this, &ChartTools::Chart1MouseDown);
@@ -291,19 +298,10 @@ void ChartTools::btn16Click() {
     draw->setActive(!draw->isActive());
 }
 
-void ChartTools::btn21Click() {
-    m_ui.pg2->setCurrentIndex(2);
-}
-
-void ChartTools::btn22Click() {
-    m_ui.PageControl1->setCurrentIndex(0);
-    m_ui.pg2->setCurrentIndex(0);
-}
-
 void ChartTools::N39Click() {
-    const bool show = m_ui.bpnl1->isHidden();
-    m_ui.bpnl1->setVisible(show);
-    m_ui.N39->setChecked(show);
+    const bool show = m_panel.isHidden();
+    m_panel.setVisible(show);
+    m_menu.toolsPanel->setChecked(show);
 }
 
 void ChartTools::Chart1MouseDown() {
@@ -346,17 +344,17 @@ void ChartTools::Chart1DblClick() {
 
 void ChartTools::N4Click() {
     m_chart.Series1->setStyle(plot::CandleSeries::Style::Candlestick);
-    m_ui.N4->setChecked(true);
+    m_menu.candles->setChecked(true);
 }
 
 void ChartTools::N5Click() {
     m_chart.Series1->setStyle(plot::CandleSeries::Style::Bar);
-    m_ui.N5->setChecked(true);
+    m_menu.bars->setChecked(true);
 }
 
 void ChartTools::N6Click() {
     m_chart.Series1->setStyle(plot::CandleSeries::Style::CloseLine);
-    m_ui.N6->setChecked(true);
+    m_menu.closeLine->setChecked(true);
 }
 
 namespace {
@@ -374,19 +372,19 @@ void chooseCursor(plot::CursorTool* cursor, plot::CursorTool::Style style, QActi
 } // namespace
 
 void ChartTools::N8Click() {
-    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Scope, m_ui.N8);
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Scope, m_menu.cursorScope);
 }
 
 void ChartTools::N9Click() {
-    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Horizontal, m_ui.N9);
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Horizontal, m_menu.cursorHorizontal);
 }
 
 void ChartTools::N10Click() {
-    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Vertical, m_ui.N10);
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Vertical, m_menu.cursorVertical);
 }
 
 void ChartTools::N11Click() {
-    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Both, m_ui.N11);
+    chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Both, m_menu.cursorCross);
 }
 
 void ChartTools::ChartTool1Change(QPoint pixel, double price) {
@@ -410,7 +408,7 @@ void ChartTools::N46Click() {
 }
 
 void ChartTools::rgxz2Click() {
-    m_chart.chart->bottomAxis()->setLabelsVisible(m_ui.rgxz2Yes->isChecked());
+    m_chart.chart->bottomAxis()->setLabelsVisible(m_settings.rgxz2Yes->isChecked());
 }
 
 void ChartTools::chklogClick() {

@@ -7,7 +7,13 @@
 #include <QPoint>
 #include <functional>
 
+class DrawingToolsPanel;
 class QAction;
+class SettingsTab;
+namespace Ui {
+class DrawingToolsPanel;
+class SettingsTab;
+} // namespace Ui
 class QCheckBox;
 class QGroupBox;
 class QMouseEvent;
@@ -19,40 +25,18 @@ class QToolButton;
 // What the next press on the chart draws: one shape per arming.
 enum class DrawMode { None, Line, Rectangle, Fibonacci, Ellipse };
 
-// The controls of the main window that the chart tools own; every pointer must be set and
-// outlive the tools. btn19, btn20 and btn18 act through the training view; here they only get
-// their pictures.
-struct ChartToolControls {
-    QGroupBox* bpnl1 = nullptr;  // the "tools" panel
-    QToolButton* btn7 = nullptr; // colour picker
-    QPushButton* btn10 = nullptr;
-    QPushButton* btn6 = nullptr;
-    QPushButton* btn8 = nullptr;
-    QPushButton* btn11 = nullptr;
-    QPushButton* btn12 = nullptr;
-    QPushButton* btn13 = nullptr;
-    QPushButton* btn16 = nullptr;
-    QPushButton* btn9 = nullptr;
-    QPushButton* btn19 = nullptr;
-    QPushButton* btn20 = nullptr;
-    QPushButton* btn18 = nullptr;
-    QPushButton* btn21 = nullptr;
-    QPushButton* btn22 = nullptr;
-    QCheckBox* chklo = nullptr;
-    QAction* N4 = nullptr; // candle styles
-    QAction* N5 = nullptr;
-    QAction* N6 = nullptr;
-    QAction* N8 = nullptr; // cursor styles
-    QAction* N9 = nullptr;
-    QAction* N10 = nullptr;
-    QAction* N11 = nullptr;
-    QAction* N44 = nullptr; // white chart
-    QAction* N46 = nullptr; // black chart
-    QAction* N39 = nullptr; // "ruling": the tools panel
-    QRadioButton* rgxz2Yes = nullptr;
-    QRadioButton* rgxz2No = nullptr;
-    QTabWidget* pg2 = nullptr;          // the left page control
-    QTabWidget* PageControl1 = nullptr; // the right page control
+// The main window's menu items the chart tools serve; each must be set and outlive the tools.
+struct ChartToolMenu {
+    QAction* candles = nullptr; // candle styles: candlesticks, open-high-low-close bars, close line
+    QAction* bars = nullptr;
+    QAction* closeLine = nullptr;
+    QAction* cursorScope = nullptr; // cursor styles
+    QAction* cursorHorizontal = nullptr;
+    QAction* cursorVertical = nullptr;
+    QAction* cursorCross = nullptr;
+    QAction* whiteChart = nullptr;
+    QAction* blackChart = nullptr;
+    QAction* toolsPanel = nullptr; // "ruling": shows or hides the drawing-tools panel
 };
 
 // The drawing panel, the candle-style and cursor menus, the cursor's price readout, the white
@@ -65,8 +49,11 @@ public:
     // Asks the user for a colour, starting at the current one; an invalid colour: cancelled.
     using ColourChooser = std::function<QColor(const QColor& current)>;
 
-    // `controls` and `chart` must outlive the tools; `parent` owns them.
-    ChartTools(const ChartToolControls& controls, const ChartLayout& chart, QObject* parent = nullptr);
+    // The panel, the settings tab (the date display), the menu items and `chart` must outlive the
+    // tools; `parent` owns them. btn19, btn20 and btn18 act through the training view; here they
+    // only get their pictures.
+    ChartTools(DrawingToolsPanel& panel, SettingsTab& settings, const ChartToolMenu& menu,
+               const ChartLayout& chart, QObject* parent = nullptr);
     ~ChartTools() override;
 
     DrawMode drawMode() const { return m_mode; }
@@ -88,9 +75,9 @@ public:
     void btn9Click();  // delete the selected shape
     void btn13Click(); // clear every shape
     void btn16Click(); // hide or show the shapes
-    void btn21Click(); // the journal tab
-    void btn22Click(); // the trade and training tabs
-    void N39Click();   // show or hide the panel
+    void btn21Click() { emit journalTabRequested(); }
+    void btn22Click() { emit tradingTabsRequested(); }
+    void N39Click(); // show or hide the panel
 
     // The chart's own mouse handlers, before its tools see the same press or release.
     void Chart1MouseDown();
@@ -111,11 +98,18 @@ public:
     void rgxz2Click();
     void chklogClick();
 
+signals:
+    void journalTabRequested();  // "trading log": the journal tab to the front
+    void tradingTabsRequested(); // "trading system": the training and trade tabs to the front
+
 private:
     void connectControls();
     void givePictures();
 
-    ChartToolControls m_ui;
+    DrawingToolsPanel& m_panel;
+    Ui::DrawingToolsPanel& m_ui;
+    Ui::SettingsTab& m_settings;
+    ChartToolMenu m_menu;
     ChartLayout m_chart;
     DrawMode m_mode = DrawMode::None;
     QColor m_colour{Qt::red};

@@ -1,5 +1,14 @@
 #include "TrainingView.h"
 
+#include "DrawingToolsPanel.h"
+#include "SettingsTab.h"
+#include "TradeTab.h"
+#include "TrainingChartTab.h"
+#include "ui_DrawingToolsPanel.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
+
 #include "Dialogs.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
@@ -40,49 +49,6 @@ bool showsRows(const ChartLayout& chart, int first, int last) {
            candles->x(0) == first && candles->x(n - 1) == last;
 }
 
-// How many of the oldest points have x <= limit when the points are in x order; -1 otherwise.
-int pointsUpTo(const plot::Series& series, double limit) {
-    if (!series.isSortedByX())
-        return -1;
-    const std::span<const double> xs = series.xValues();
-    return static_cast<int>(std::upper_bound(xs.begin(), xs.end(), limit) - xs.begin());
-}
-
-// Keeps the marks with x <= limit, in their order.
-void keepMarksUpTo(plot::MarkSeries& marks, double limit) {
-    if (const int n = pointsUpTo(marks, limit); n >= 0) {
-        marks.truncate(n);
-        return;
-    }
-    struct Mark {
-        double x, y;
-        QString text;
-        QColor colour;
-    };
-    QList<Mark> kept;
-    for (int i = 0; i < marks.count(); ++i)
-        if (marks.x(i) <= limit)
-            kept.append({marks.x(i), marks.value(i), marks.text(i), marks.markColor(i)});
-    marks.clear();
-    for (const Mark& m : kept)
-        marks.add(m.x, m.y, m.text, m.colour);
-}
-
-// Keeps the points of a line filled by hand with x <= limit, in their order.
-void keepLineUpTo(plot::LineSeries& line, double limit) {
-    if (const int n = pointsUpTo(line, limit); n >= 0) {
-        line.truncate(n);
-        return;
-    }
-    QList<std::pair<QPointF, QString>> kept;
-    for (int i = 0; i < line.count(); ++i)
-        if (line.x(i) <= limit)
-            kept.append({{line.x(i), line.value(i)}, line.label(i)});
-    line.clear();
-    for (const auto& [p, label] : kept)
-        line.add(p.x(), p.y(), label);
-}
-
 } // namespace
 
 // Held by every handler that may load the quote file. When the outermost one ends, after the
@@ -105,12 +71,20 @@ private:
     TrainingView& m_view;
 };
 
-TrainingView::TrainingView(const TrainingControls& controls, ReplaySession& session, QWidget* window)
-    : QObject(window), m_ui(controls), m_session(session), m_window(window),
-      m_chart(ChartLayout::build(plotWidgetFor(controls.Chart1))), m_autorun(new QTimer(this)),
-      m_captionTimer(new QTimer(this)) {
+TrainingView::TrainingView(const TrainingParts& parts, const TrainingMenu& menu, ReplaySession& session,
+                           QWidget* window)
+    : QObject(window), m_chartTab(parts.chart.ui()), m_trade(parts.trade.ui()),
+      m_settings(parts.settings.ui()), m_tools(parts.tools.ui()), m_menu(menu), m_session(session),
+      m_window(window), m_chart(ChartLayout::build(plotWidgetFor(m_chartTab.Chart1))),
+      m_autorun(new QTimer(this)), m_captionTimer(new QTimer(this)) {
+    const Ui::TrainingChartTab& c = m_chartTab;
+    m_panels = {c.StatusBar1Panel0, c.StatusBar1Panel1, c.StatusBar1Panel2, c.StatusBar1Panel3,
+                c.StatusBar1Panel4, c.StatusBar1Panel5, c.StatusBar1Panel6, c.StatusBar1Panel7};
+    const Ui::SettingsTab& t = m_settings;
+    m_ma = {t.edtma1, t.edtma2, t.edtma3, t.edtma4, t.edtma5, t.edtma6, t.edtma7};
+    m_macd = {t.macd1, t.macd2, t.macd3};
     m_autorun->setObjectName(QStringLiteral("tmrautorun"));
-    m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
+    m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
     m_captionTimer->setObjectName(QStringLiteral("Tmrsort"));
     m_captionTimer->setInterval(1000);
     m_captionTimer->start();
@@ -121,10 +95,10 @@ TrainingView::TrainingView(const TrainingControls& controls, ReplaySession& sess
 
     // The edits may already hold periods other than the chart's initial ones.
     for (int k = 1; k <= 7; ++k)
-        edtmaChange(k, m_ui.edtma[k - 1]->text());
+        edtmaChange(k, m_ma[k - 1]->text());
     for (int w = 1; w <= 3; ++w)
-        macdChange(w, m_ui.macd[w - 1]->text());
-    m_session.setCode(m_ui.edtgpdm->text());
+        macdChange(w, m_macd[w - 1]->text());
+    m_session.setCode(m_chartTab.edtgpdm->text());
 
     connectControls();
 }
@@ -132,17 +106,17 @@ TrainingView::TrainingView(const TrainingControls& controls, ReplaySession& sess
 TrainingView::~TrainingView() = default;
 
 void TrainingView::connectControls() {
-    connect(m_ui.btnNext, &QPushButton::clicked, this, &TrainingView::btnNextClick);
-    if (m_ui.btnBack)
-        connect(m_ui.btnBack, &QPushButton::clicked, this, &TrainingView::btnBackClick);
-    connect(m_ui.btnPlay, &QPushButton::clicked, this, &TrainingView::btnPlayClick);
-    connect(m_ui.edt1, &QLineEdit::textChanged, this, &TrainingView::edt1Change);
+    connect(m_trade.btnNext, &QPushButton::clicked, this, &TrainingView::btnNextClick);
+    if (m_trade.btnBack)
+        connect(m_trade.btnBack, &QPushButton::clicked, this, &TrainingView::btnBackClick);
+    connect(m_trade.btnPlay, &QPushButton::clicked, this, &TrainingView::btnPlayClick);
+    connect(m_settings.edt1, &QLineEdit::textChanged, this, &TrainingView::edt1Change);
     connect(m_autorun, &QTimer::timeout, this, &TrainingView::btnNextClick);
     connect(m_captionTimer, &QTimer::timeout, this, &TrainingView::TmrsortTimer);
-    connect(m_ui.bsSkinButton1, &QPushButton::clicked, this, &TrainingView::bsSkinButton1Click);
+    connect(m_trade.bsSkinButton1, &QPushButton::clicked, this, &TrainingView::bsSkinButton1Click);
 
     // The code box names the stock the session loads.
-    connect(m_ui.edtgpdm, &QLineEdit::textChanged, this,
+    connect(m_chartTab.edtgpdm, &QLineEdit::textChanged, this,
             [this](const QString& code) { m_session.setCode(code); });
     // The spin boxes' own signal stays silent while the text is not a number (an emptied
     // field); their editors report every text as typed.
@@ -150,48 +124,47 @@ void TrainingView::connectControls() {
     // twice sets the same period twice.
     for (int k = 1; k <= 7; ++k) {
         auto handler = [this, k](const QString& text) { edtmaChange(k, text); };
-        connect(editorOf(m_ui.edtma[k - 1]), &QLineEdit::textChanged, this, handler);
-        connect(m_ui.edtma[k - 1], &QSpinBox::textChanged, this, handler);
+        connect(editorOf(m_ma[k - 1]), &QLineEdit::textChanged, this, handler);
+        connect(m_ma[k - 1], &QSpinBox::textChanged, this, handler);
     }
     for (int w = 1; w <= 3; ++w) {
         auto handler = [this, w](const QString& text) { macdChange(w, text); };
-        connect(editorOf(m_ui.macd[w - 1]), &QLineEdit::textChanged, this, handler);
-        connect(m_ui.macd[w - 1], &QSpinBox::textChanged, this, handler);
+        connect(editorOf(m_macd[w - 1]), &QLineEdit::textChanged, this, handler);
+        connect(m_macd[w - 1], &QSpinBox::textChanged, this, handler);
     }
-    connect(m_ui.Button5, &QPushButton::clicked, this, &TrainingView::Button5Click);
-    connect(m_ui.Button6, &QPushButton::clicked, this, &TrainingView::Button6Click);
-    connect(m_ui.ncjl, &QAction::triggered, this, &TrainingView::ncjlClick);
-    connect(m_ui.MACD4, &QAction::triggered, this, &TrainingView::MACD4Click);
+    connect(m_settings.Button5, &QPushButton::clicked, this, &TrainingView::Button5Click);
+    connect(m_settings.Button6, &QPushButton::clicked, this, &TrainingView::Button6Click);
+    connect(m_menu.volumePane, &QAction::triggered, this, &TrainingView::ncjlClick);
+    connect(m_menu.macdPane, &QAction::triggered, this, &TrainingView::MACD4Click);
 
-    connect(m_ui.N24, &QAction::triggered, this, &TrainingView::N24Click);
-    connect(m_ui.N25, &QAction::triggered, this, &TrainingView::N25Click);
-    connect(m_ui.N26, &QAction::triggered, this, &TrainingView::N26Click);
-    connect(m_ui.btn19, &QPushButton::clicked, this, &TrainingView::N24Click);
-    connect(m_ui.btn20, &QPushButton::clicked, this, &TrainingView::N25Click);
-    connect(m_ui.btn18, &QPushButton::clicked, this, &TrainingView::N26Click);
+    connect(m_menu.enlarge, &QAction::triggered, this, &TrainingView::N24Click);
+    connect(m_menu.shrink, &QAction::triggered, this, &TrainingView::N25Click);
+    connect(m_menu.renew, &QAction::triggered, this, &TrainingView::N26Click);
+    connect(m_tools.btn19, &QPushButton::clicked, this, &TrainingView::N24Click);
+    connect(m_tools.btn20, &QPushButton::clicked, this, &TrainingView::N25Click);
+    connect(m_tools.btn18, &QPushButton::clicked, this, &TrainingView::N26Click);
 
     plot::PlotWidget* chart = m_chart.chart;
-    connect(chart, &plot::PlotWidget::resized, this, &TrainingView::RefitView);
-    connect(chart, &plot::PlotWidget::scrolled, this, &TrainingView::RefitView);
-    connect(chart, &plot::PlotWidget::afterPaint, this, &TrainingView::RefitView);
+    // The panes fit themselves to what is in view as each drawing is prepared (ChartLayout gives
+    // them their rules); what follows the price range is set before the drawing is painted.
+    connect(chart, &plot::PlotWidget::viewFitted, this, &TrainingView::RefitView);
 
     const Period periods[10] = {Period::Day,  Period::Week,  Period::Month, Period::Season, Period::Year,
                                 Period::Min5, Period::Min15, Period::Min30, Period::Min60,  Period::Min240};
-    for (size_t i = 0; i < m_ui.periods.size(); ++i)
-        connect(m_ui.periods[i], &QAction::triggered, this, [this, p = periods[i]] { choosePeriod(p); });
+    for (size_t i = 0; i < m_menu.periods.size(); ++i)
+        connect(m_menu.periods[i], &QAction::triggered, this, [this, p = periods[i]] { choosePeriod(p); });
     // No control of the window opens the period menu: it is the chart's context menu.
     chart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(chart, &QWidget::customContextMenuRequested, this, &TrainingView::showPeriodMenu);
 }
 
 QLabel* TrainingView::statusPanel(int index) const {
-    return index >= 0 && index < static_cast<int>(m_ui.panels.size())
-               ? m_ui.panels[static_cast<size_t>(index)]
-               : nullptr;
+    return index >= 0 && index < static_cast<int>(m_panels.size()) ? m_panels[static_cast<size_t>(index)]
+                                                                   : nullptr;
 }
 
 bool TrainingView::showDates() const {
-    return !m_ui.rgxz2No->isChecked();
+    return !m_settings.rgxz2No->isChecked();
 }
 
 void TrainingView::setPrice(double close) {
@@ -354,9 +327,9 @@ void TrainingView::btnBackClick() {
             for (int i = s.startRow; i <= back.row; ++i)
                 DrawBar(s.rows[i], i);
         }
-        keepMarksUpTo(*m_chart.Series9, back.row);
+        m_chart.Series9->keepUpTo(back.row);
         for (plot::LineSeries* average : m_chart.volma)
-            keepLineUpTo(*average, m_session.currentRow());
+            average->keepUpTo(m_session.currentRow());
         const Price& row = s.rows[back.row];
         ShowQuote(row, Readout::B);
         allowTrades(limitMove(row.change)); // the bar's limit mark is among the marks kept
@@ -370,22 +343,22 @@ void TrainingView::btnBackClick() {
 }
 
 void TrainingView::btnPlayClick() {
-    m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
+    m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
     if (m_autorun->isActive())
         m_autorun->stop();
     else
         m_autorun->start();
     const bool on = m_autorun->isActive();
-    m_ui.btnPlay->setText(on ? QStringLiteral("pause") : QStringLiteral("play"));
+    m_trade.btnPlay->setText(on ? QStringLiteral("pause") : QStringLiteral("play"));
     m_chart.chart->cursor()->setActive(!on);
 }
 
 void TrainingView::edt1Change() {
-    m_autorun->setInterval(autoplayInterval(m_ui.edt1->text()));
+    m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
 }
 
 void TrainingView::TmrsortTimer() {
-    m_ui.btnPlay->setText(m_autorun->isActive() ? QStringLiteral("pause") : QStringLiteral("Play"));
+    m_trade.btnPlay->setText(m_autorun->isActive() ? QStringLiteral("pause") : QStringLiteral("Play"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,12 +413,12 @@ void TrainingView::bsSkinButton1Click() {
     // Before any bar is drawn there is no bar to tag.
     if (r < 0 || r >= s.count)
         return;
-    m_chart.Series9->add(r, s.rows[r].high, m_ui.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
+    m_chart.Series9->add(r, s.rows[r].high, m_trade.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
 }
 
 void TrainingView::PlaceCodeBox() {
-    QStatusBar* bar = m_ui.StatusBar1;
-    QLineEdit* box = m_ui.edtgpdm;
+    QStatusBar* bar = m_chartTab.StatusBar1;
+    QLineEdit* box = m_chartTab.edtgpdm;
     box->setGeometry(bar->width() - box->width() - 10, 2, box->width(), bar->height() - 3);
     box->raise();
     RefitView();
@@ -470,8 +443,8 @@ void TrainingView::Button5Click() {
     const int periods[7] = {5, 10, 20, 60, 120, 240, 480};
     // Each text runs its change handler, also when the box held that number already.
     for (int i = 0; i < 7; ++i) {
-        m_ui.edtma[i]->setValue(periods[i]);
-        edtmaChange(i + 1, m_ui.edtma[i]->text());
+        m_ma[i]->setValue(periods[i]);
+        edtmaChange(i + 1, m_ma[i]->text());
     }
 }
 
@@ -492,15 +465,15 @@ void TrainingView::macdChange(int which, const QString& text) {
     default:
         return;
     }
-    m->setTitle(macdTitle(editorOf(m_ui.macd[0])->text(), editorOf(m_ui.macd[1])->text(),
-                          editorOf(m_ui.macd[2])->text()));
+    m->setTitle(
+        macdTitle(editorOf(m_macd[0])->text(), editorOf(m_macd[1])->text(), editorOf(m_macd[2])->text()));
 }
 
 void TrainingView::Button6Click() {
     const int periods[3] = {26, 12, 9};
     for (int i = 0; i < 3; ++i) {
-        m_ui.macd[i]->setValue(periods[i]);
-        macdChange(i + 1, m_ui.macd[i]->text());
+        m_macd[i]->setValue(periods[i]);
+        macdChange(i + 1, m_macd[i]->text());
     }
 }
 
@@ -526,7 +499,7 @@ void TrainingView::ncjlClick() {
         m_chart.Series2->setActive(true);
     }
     m_volumeShown = !m_volumeShown;
-    m_ui.ncjl->setChecked(m_volumeShown);
+    m_menu.volumePane->setChecked(m_volumeShown);
 }
 
 void TrainingView::MACD4Click() {
@@ -535,7 +508,7 @@ void TrainingView::MACD4Click() {
     else
         m_chart.macdAxis->setBand(80, 100);
     m_macdShown = !m_macdShown;
-    m_ui.MACD4->setChecked(m_macdShown);
+    m_menu.macdPane->setChecked(m_macdShown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -560,51 +533,29 @@ void TrainingView::FitWindow() {
     chart->setPointsPerPage(n);
     m_chart.Series2->setBarWidth(candleWidth());
     chart->bottomAxis()->setAutomatic(true);
+    // The price and volume panes follow their fit rules; the next drawing fits them.
+    m_chart.priceAxis->setAutomatic(true);
+    m_chart.volumeAxis->setAutomatic(true);
     if (m_session.isOpen()) {
         const plot::CandleSeries* candles = m_chart.Series1;
-        if (candles->visibleCount() < n || candles->count() == 0) {
-            m_chart.priceAxis->setAutomatic(true);
-        } else {
+        if (candles->visibleCount() >= n && candles->count() > 0) {
             // Bars are only ever appended in increasing x: the newest is the greatest.
             const double newest = candles->x(candles->count() - 1);
             chart->bottomAxis()->setRange(newest - n, newest);
         }
     }
-    RefitView();
 }
 
+// Runs as each drawing's ranges are fitted, before it is painted: the log base and the
+// golden-section box follow the price range of that drawing, the candles in view.
 void TrainingView::RefitView() {
-    const plot::CandleSeries* candles = m_chart.Series1;
-    const int n = candles->visibleCount();
-    const int first = candles->firstVisible();
-    if (n <= 0 || first < 0)
-        return;
-    // The visible indexes are those of the last drawing: bars may have gone since.
-    const int last = std::min(first + n - 1, candles->count() - 1);
-    if (last < first)
-        return;
-    double low = candles->low(first);
-    double high = candles->high(first);
-    for (int i = first + 1; i <= last; ++i) {
-        low = std::min(low, candles->low(i));
-        high = std::max(high, candles->high(i));
-    }
-    const plot::BarSeries* vol = m_chart.Series2;
-    double top = 0;
-    for (int i = first, end = std::min(last, vol->count() - 1); i <= end; ++i)
-        top = std::max(top, vol->value(i));
-
-    // Setting a range repaints the chart and every paint comes back here: change only what
-    // differs, so the round ends.
+    if (m_chart.Series1->visibleCount() <= 0)
+        return; // no candle in view: the price range and all that follows it stay
     plot::Axis* price = m_chart.priceAxis;
-    if (price->isAutomatic() || price->minimum() != low || price->maximum() != high)
-        price->setRange(low, high);
-    if (low > 1 && price->logBase() != low)
+    const double low = price->shownMinimum();
+    const double high = price->shownMaximum();
+    if (low > 1)
         price->setLogBase(low);
-    plot::Axis* volume = m_chart.volumeAxis;
-    const double volTop = top * 1.1;
-    if (volume->isAutomatic() || volume->minimum() != 0 || volume->maximum() != volTop)
-        volume->setRange(0, volTop);
     const QString gold = goldenSectionText(low, high);
     if (m_chart.ToolsGold->text() != gold)
         m_chart.ToolsGold->setText(gold);
@@ -702,11 +653,11 @@ void TrainingView::choosePeriod(Period period) {
         m_chart.ChartTool2->setText(info.prefix + m_chart.ChartTool2->text());
         break;
     }
-    m_ui.panels[4]->setText(info.panelText);
+    m_panels[4]->setText(info.panelText);
 }
 
 void TrainingView::showPeriodMenu(const QPoint& pos) {
     emit periodMenuOpening();
     m_chart.chart->drawTool()->setDrawingEnabled(false);
-    m_ui.pmzqqh->popup(m_chart.chart->mapToGlobal(pos));
+    m_menu.periodMenu->popup(m_chart.chart->mapToGlobal(pos));
 }

@@ -21,37 +21,38 @@ class QStatusBar;
 class QTimer;
 class QWidget;
 class ReplaySession;
+class DrawingToolsPanel;
+class SettingsTab;
+class TradeTab;
+class TrainingChartTab;
+namespace Ui {
+class DrawingToolsPanel;
+class SettingsTab;
+class TradeTab;
+class TrainingChartTab;
+} // namespace Ui
 struct Price;
 
-// The controls of the main window that the training view owns; the main window fills them from
-// its form. Every pointer must be set and outlive the view.
-struct TrainingControls {
-    QWidget* Chart1 = nullptr; // the chart placeholder (a plot::PlotWidget once promoted)
-    QStatusBar* StatusBar1 = nullptr;
-    std::array<QLabel*, 8> panels{}; // StatusBar1Panel0 .. StatusBar1Panel7
-    QLineEdit* edtgpdm = nullptr;    // stock code box below the chart
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnBack = nullptr; // one step back
-    QPushButton* btnPlay = nullptr;
-    QLineEdit* edt1 = nullptr;            // replay speed, tenths of a second
-    QPushButton* bsSkinButton1 = nullptr; // "Add Tags"
-    QPlainTextEdit* Memo1 = nullptr;      // the tag text
-    std::array<QSpinBox*, 7> edtma{};
-    std::array<QSpinBox*, 3> macd{};
-    QPushButton* Button5 = nullptr; // moving averages "reNew"
-    QPushButton* Button6 = nullptr; // MACD "renew"
-    QAction* ncjl = nullptr;        // volume pane
-    QAction* MACD4 = nullptr;       // MACD pane
-    QAction* N24 = nullptr;         // enlarge
-    QAction* N25 = nullptr;         // shrink
-    QAction* N26 = nullptr;         // renew
-    QPushButton* btn19 = nullptr;   // enlarge
-    QPushButton* btn20 = nullptr;   // shrink
-    QPushButton* btn18 = nullptr;   // renew
-    // NDay, NWeek, NMonth, NSeason, NYear, N5Min, N15Min, N30min, N60min, N240min
+// The parts of the main window whose controls the training view drives: the chart with its
+// readouts and code box, the replay buttons and memo of the trade tab, the indicator periods, speed
+// and date display of the settings tab, and the zoom buttons of the drawing-tools panel.
+struct TrainingParts {
+    TrainingChartTab& chart;
+    TradeTab& trade;
+    SettingsTab& settings;
+    DrawingToolsPanel& tools;
+};
+
+// The main window's menu items the training view serves; each must be set and outlive the view.
+struct TrainingMenu {
+    QAction* volumePane = nullptr; // show or hide the volume pane
+    QAction* macdPane = nullptr;   // show or hide the MACD pane
+    QAction* enlarge = nullptr;
+    QAction* shrink = nullptr;
+    QAction* renew = nullptr;
+    // day, week, month, season, year, 5, 15, 30, 60 and 240 minutes
     std::array<QAction*, 10> periods{};
-    QMenu* pmzqqh = nullptr;         // the period menu, the chart's context menu
-    QRadioButton* rgxz2No = nullptr; // random training mode: dates hidden
+    QMenu* periodMenu = nullptr; // the period menu, also the chart's context menu
 };
 
 class TrainingView final : public QObject {
@@ -59,8 +60,10 @@ class TrainingView final : public QObject {
     Q_DISABLE_COPY_MOVE(TrainingView)
 
 public:
-    // `controls` and `session` must outlive the view; `window` (the main window) parents the timers.
-    TrainingView(const TrainingControls& controls, ReplaySession& session, QWidget* window);
+    // The parts, the menu items and `session` must outlive the view; `window` (the main window)
+    // parents the timers.
+    TrainingView(const TrainingParts& parts, const TrainingMenu& menu, ReplaySession& session,
+                 QWidget* window);
     ~TrainingView() override;
 
     ChartLayout& layout() { return m_chart; }
@@ -158,7 +161,14 @@ private:
     void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
     void showPeriodMenu(const QPoint& pos);
 
-    TrainingControls m_ui;
+    Ui::TrainingChartTab& m_chartTab;
+    Ui::TradeTab& m_trade;
+    Ui::SettingsTab& m_settings;
+    Ui::DrawingToolsPanel& m_tools;
+    TrainingMenu m_menu;
+    std::array<QLabel*, 8> m_panels{}; // StatusBar1Panel0 .. StatusBar1Panel7
+    std::array<QSpinBox*, 7> m_ma{};   // edtma1 .. edtma7
+    std::array<QSpinBox*, 3> m_macd{}; // macd1 .. macd3
     ReplaySession& m_session;
     QWidget* m_window;
     ChartLayout m_chart;

@@ -1,5 +1,8 @@
 #include "EquityCurveView.h"
 
+#include "EquityTab.h"
+#include "ui_EquityTab.h"
+
 #include "Dialogs.h"
 #include "EquityData.h"
 #include "PlotWidget.h"
@@ -26,17 +29,10 @@ const QColor kLime(0, 255, 0);
 
 } // namespace
 
-EquityCurveView::EquityCurveView(const EquityControls& controls, std::function<QString()> userName,
-                                 QObject* parent)
-    : QObject(parent), m_c(controls), m_userName(std::move(userName)) {
-    Q_ASSERT(m_c.DBChart1);
+EquityCurveView::EquityCurveView(EquityTab& tab, std::function<QString()> userName, QObject* parent)
+    : QObject(parent), m_tab(tab), m_c(tab.ui()), m_userName(std::move(userName)) {
     setupChart();
-    if (m_c.tsEquity)
-        m_c.tsEquity->installEventFilter(this);
-    if (m_c.btn14 && m_c.pg2 && m_c.tsEquity) {
-        connect(m_c.btn14, &QAbstractButton::clicked, this,
-                [this] { m_c.pg2->setCurrentWidget(m_c.tsEquity); });
-    }
+    m_tab.installEventFilter(this);
 }
 
 EquityCurveView::~EquityCurveView() = default;
@@ -121,7 +117,7 @@ QString EquityCurveView::pageText() const {
 }
 
 bool EquityCurveView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_c.tsEquity && event->type() == QEvent::Show && !event->spontaneous())
+    if (watched == &m_tab && event->type() == QEvent::Show && !event->spontaneous())
         Rebuild(m_userName ? m_userName() : QString());
     return QObject::eventFilter(watched, event);
 }

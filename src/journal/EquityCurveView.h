@@ -5,22 +5,14 @@
 
 #include <functional>
 
-class QAbstractButton;
-class QTabWidget;
-class QWidget;
+class EquityTab;
+namespace Ui {
+class EquityTab;
+}
 namespace plot {
 class LineSeries;
 class PlotWidget;
 } // namespace plot
-
-// The controls of the "equity curve " tab. DBChart1 is required; with tsEquity each showing of
-// the tab rebuilds the curve, and with pg2 and btn14 the button selects the tab.
-struct EquityControls {
-    plot::PlotWidget* DBChart1 = nullptr;
-    QWidget* tsEquity = nullptr;
-    QTabWidget* pg2 = nullptr;
-    QAbstractButton* btn14 = nullptr;
-};
 
 // The equity curve: one point per snapshot of the user in time order, labelled by
 // its serial, on a black chart with a lime line, 200 points to a page with the page counter,
@@ -30,15 +22,14 @@ struct EquityControls {
 //  - afterClosingSale() after a sell that emptied the position appended its snapshot;
 //  - savePicture(journal::equityPicturePath(now)) at an account reset, before its deletes, and
 //    Rebuild(UserName) after them.
-// Showing tsEquity rebuilds the curve with userName().
+// Showing the tab rebuilds the curve with userName().
 class EquityCurveView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EquityCurveView)
 
 public:
-    // The controls must outlive the view; `userName` gives the logged-in user when needed.
-    EquityCurveView(const EquityControls& controls, std::function<QString()> userName,
-                    QObject* parent = nullptr);
+    // The tab must outlive the view; `userName` gives the logged-in user when needed.
+    EquityCurveView(EquityTab& tab, std::function<QString()> userName, QObject* parent = nullptr);
     ~EquityCurveView() override;
 
     // Re-reads every point of the user's snapshots. A database error is shown and leaves the
@@ -62,7 +53,8 @@ protected:
 private:
     void setupChart();
 
-    EquityControls m_c;
+    EquityTab& m_tab;
+    Ui::EquityTab& m_c;
     std::function<QString()> m_userName;
     plot::LineSeries* m_series = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "JournalView.h"
 
+#include "JournalTab.h"
+#include "ui_JournalTab.h"
+
 #include "Dialogs.h"
 #include "JournalExport.h"
 #include "TForm5.h"
@@ -106,12 +109,11 @@ QFont gridFont(const QFont& base) {
 
 } // namespace
 
-JournalView::JournalView(const JournalControls& controls, TForm5* viewer,
-                         std::function<QString()> accountName, QObject* parent)
-    : QObject(parent), m_c(controls), m_viewer(viewer), m_accountName(std::move(accountName)),
+JournalView::JournalView(JournalTab& tab, TForm5* viewer, std::function<QString()> accountName,
+                         QObject* parent)
+    : QObject(parent), m_tab(tab), m_c(tab.ui()), m_viewer(viewer), m_accountName(std::move(accountName)),
       m_clock([] { return QDateTime::currentDateTime(); }), m_model(new JournalModel(this)),
       m_proxy(new JournalSortProxy(this)) {
-    Q_ASSERT(m_c.dbgrdh1 && m_c.RzStatusPane2 && m_c.RzLEDDisplay1 && m_c.RzStatusPane1 && m_c.btndc);
     m_model->setRowForegrounds(QColor(255, 0, 0), QColor(0, 0, 255));
     m_proxy->setSourceModel(m_model);
     for (int i = 0; i < JournalModel::ColumnCount; ++i)
@@ -121,8 +123,7 @@ JournalView::JournalView(const JournalControls& controls, TForm5* viewer,
     connect(m_c.btndc, &QAbstractButton::clicked, this, &JournalView::btndcClick);
     // The model reads rows while the grid paints and reports a failure after the paint.
     connect(m_model, &JournalModel::readFailed, this, [](const QString& text) { ShowError(text); });
-    if (m_c.tsLog)
-        m_c.tsLog->installEventFilter(this);
+    m_tab.installEventFilter(this);
 }
 
 JournalView::~JournalView() = default;
@@ -210,7 +211,7 @@ void JournalView::columnResizedByUser(int, int, int) {
 bool JournalView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_c.dbgrdh1->viewport() && event->type() == QEvent::Resize)
         fitColumns();
-    else if (watched == m_c.tsLog && event->type() == QEvent::Show && !event->spontaneous())
+    else if (watched == &m_tab && event->type() == QEvent::Show && !event->spontaneous())
         RefreshJournal(m_accountName ? m_accountName() : QString());
     return QObject::eventFilter(watched, event);
 }

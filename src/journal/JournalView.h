@@ -15,18 +15,11 @@ class QLCDNumber;
 class QModelIndex;
 class QTableView;
 class QWidget;
+class JournalTab;
 class TForm5;
-
-// The controls of the "transaction log" tab that the journal view drives. The main window fills
-// them from its form; tests make them standalone. All but tsLog are required.
-struct JournalControls {
-    QTableView* dbgrdh1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr;
-    QLCDNumber* RzLEDDisplay1 = nullptr;
-    QLabel* RzStatusPane1 = nullptr;
-    QAbstractButton* btndc = nullptr;
-    QWidget* tsLog = nullptr; // when given, each showing of the tab refreshes the grid
-};
+namespace Ui {
+class JournalTab;
+}
 
 // The "transaction log" tab: the grid of the account's journal rows in xh order (buys red, the
 // rest blue), sorted by a click on a column title, the trade number above it, the reason viewer
@@ -37,16 +30,16 @@ struct JournalControls {
 //  - showTradeCount(TradeCount) after the settings load and after each buy;
 //  - clearTradeCount() and closeJournal() at an account reset (the grid stays empty until the
 //    next refresh).
-// Showing tsLog refreshes the grid with accountName(); btndc exports with it. What the journal core
+// Showing the tab refreshes the grid with accountName(); btndc exports with it. What the journal core
 // reports (a failed read, the export's outcome) this view shows in a message box.
 class JournalView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JournalView)
 
 public:
-    // The controls and `viewer` must outlive the view. `accountName` gives the text of the
+    // The tab and `viewer` must outlive the view. `accountName` gives the text of the
     // account-name box at the moment it is needed.
-    JournalView(const JournalControls& controls, TForm5* viewer, std::function<QString()> accountName,
+    JournalView(JournalTab& tab, TForm5* viewer, std::function<QString()> accountName,
                 QObject* parent = nullptr);
     ~JournalView() override;
 
@@ -86,7 +79,8 @@ private:
     void fitColumns();
     void columnResizedByUser(int column, int oldSize, int newSize);
 
-    JournalControls m_c;
+    JournalTab& m_tab;
+    Ui::JournalTab& m_c;
     TForm5* m_viewer;
     std::function<QString()> m_accountName;
     std::function<QDateTime()> m_clock;

@@ -1,6 +1,7 @@
 #include "Axis.h"
 
 #include "PlotWidget.h"
+#include "Series.h"
 
 #include <cmath>
 #include <utility>
@@ -14,6 +15,16 @@ Axis::Axis(PlotWidget* plot, Kind kind) : m_plot(plot), m_kind(kind) {
 void Axis::changed() {
     if (m_plot)
         m_plot->invalidate();
+}
+
+void Axis::fitTo(const std::vector<const Series*>& series, double marginBelow, double marginAbove) {
+    FitRule rule;
+    rule.series.reserve(series.size());
+    for (const Series* s : series)
+        rule.series.push_back(&s->data());
+    rule.marginBelow = marginBelow;
+    rule.marginAbove = marginAbove;
+    setFitRule(std::move(rule));
 }
 
 // Setters repaint only on a real change (see AxisScale).

@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace plot {
 
 class PlotWidget;
+class Series;
 
 // One axis of the chart: the bottom (horizontal) axis, the left axis or a custom vertical axis.
 // Its range, band and scale are those of AxisScale; this adds how it looks. Vertical axes
@@ -21,6 +23,11 @@ public:
 
     Kind kind() const { return m_kind; }
     bool isHorizontal() const { return m_kind == Kind::Bottom; }
+
+    // The fit rule of a vertical axis, in series of this chart: the automatic range spans the
+    // points in view of `series`, drawn or not, widened by the margins (fractions of the span;
+    // see AxisScale::setFitRule). An empty list goes back to every active series on the axis.
+    void fitTo(const std::vector<const Series*>& series, double marginBelow = 0.0, double marginAbove = 0.0);
 
     void setLabelsVisible(bool on);
     bool labelsVisible() const { return m_labels; }

@@ -232,6 +232,11 @@ void PlotWidget::invalidate() {
     update();
 }
 
+void PlotWidget::overlayChanged() {
+    if (!m_drawingForScreen)
+        update();
+}
+
 void PlotWidget::seriesChanged(const SeriesData&) {
     invalidate();
 }
@@ -365,11 +370,19 @@ void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const {
         return;
     p.setFont(m_legendFont);
     const QFontMetrics fm(m_legendFont);
-    int x = ctx.geometry.plotRect.left() + 4;
-    const int y = ctx.geometry.plotRect.top() + 1;
+    // Items run left to right and go on in a new row below when one would pass the plot's
+    // right edge, so none is cut off.
+    const int left = ctx.geometry.plotRect.left() + 4;
+    const int right = ctx.geometry.plotRect.right();
+    int x = left;
+    int y = ctx.geometry.plotRect.top() + 1;
     for (const auto& s : m_series) {
         if (!s->showInLegend() || !s->isActive())
             continue;
+        if (x > left && x + 17 + fm.horizontalAdvance(s->title()) > right) {
+            x = left;
+            y += fm.height();
+        }
         s->paintLegendSymbol(p, QRect(x, y, 14, fm.height()));
         x += 17;
         p.setPen(m_legendColor);
@@ -383,6 +396,7 @@ void PlotWidget::renderChart(QPainter& p, QSize size) {
     RenderContext& ctx = *m_last;
     computeRanges(g, ctx, true);
     ctx.size = size;
+    emit viewFitted();
     // Straight lines and boxes only: antialiasing would blur them and costs time.
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -476,8 +490,11 @@ void PlotWidget::paintEvent(QPaintEvent*) {
             m_cache = QImage(pixels, QImage::Format_RGB32);
         m_cache.setDevicePixelRatio(dpr);
         QPainter cp(&m_cache);
-        renderChart(cp, size());
+        // Cleared first: a change made while the picture is drawn asks for another drawing.
         m_dirty = false;
+        m_drawingForScreen = true;
+        renderChart(cp, size());
+        m_drawingForScreen = false;
         drawn = true;
         ++m_renderCount;
     }

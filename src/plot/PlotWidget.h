@@ -130,7 +130,11 @@ signals:
     void mouseUp(QMouseEvent* event);   // before any tool sees the release
     void doubleClicked(QMouseEvent* event);
     void resized();
-    void scrolled();   // the horizontal range moved by panning or dragging
+    void scrolled(); // the horizontal range moved by panning or dragging
+    // A drawing of the chart has its ranges fitted and recorded (the axes' shown ranges, the
+    // series' visible points) and nothing of it is painted yet: boxes set from here show in
+    // that very drawing. Handlers must not change what the chart shows, or it is drawn again.
+    void viewFitted();
     void afterPaint(); // after each paint of the chart
     // The cursor moved: pixel position and the values at it (y on the cursor's axis).
     void cursorChanged(QPoint pixel, double xValue, double yValue);
@@ -162,6 +166,9 @@ private:
     void paintAxisLabel(QPainter& p) const;
     void paintAxes(QPainter& p, const RenderContext& ctx, bool grid) const;
     void paintLegend(QPainter& p, const RenderContext& ctx) const;
+    // An annotation changed: the screen shows it at the next frame (at once when the chart
+    // picture is being drawn for the screen, whose frame paints the boxes after it).
+    void overlayChanged();
     std::vector<AxisScale*> verticalAxes() const;
     std::vector<ViewSeries> viewSeries() const;
     // The tools' view of the last drawing.
@@ -201,6 +208,7 @@ private:
 
     QImage m_cache;
     bool m_dirty = true;
+    bool m_drawingForScreen = false; // inside paintEvent's drawing of the picture
     quint64 m_renderCount = 0;
     Axis* m_labelAxis = nullptr;
     int m_labelY = 0;

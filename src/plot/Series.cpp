@@ -3,6 +3,7 @@
 #include "Axis.h"
 #include "PlotRender.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -95,7 +96,62 @@ void CandleSeries::setFallingColor(const QColor& c) {
 
 void CandleSeries::setOutlinePen(const QPen& pen) {
     m_outlinePen = pen;
+    m_bodies.clear();
     changed();
+}
+
+const CandleSeries::BodyPixels& CandleSeries::bodyPixels(int w, int h) const {
+    const auto key = std::make_pair(w, h);
+    if (const auto it = m_bodies.find(key); it != m_bodies.end())
+        return it->second;
+    if (m_bodies.size() >= 4096)
+        m_bodies.clear(); // sizes seen long ago; a zoom or a new stretch brings others
+    // The body drawn once as the chart draws it, in two marker colours on black, then read back
+    // row by row; rows alike in a run become one rectangle per stretch of one kind.
+    const int pad = static_cast<int>(std::ceil(m_outlinePen.widthF())) + 2;
+    QImage img(w + 2 * pad, h + 2 * pad, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    const QRgb outlineMark = qRgb(255, 0, 0), fillMark = qRgb(0, 255, 0);
+    {
+        QPainter q(&img);
+        q.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen = m_outlinePen;
+        pen.setColor(QColor::fromRgb(outlineMark));
+        q.setPen(pen);
+        q.setBrush(QColor::fromRgb(fillMark));
+        const QRect body(pad, pad, w, h);
+        q.drawRects(&body, 1);
+    }
+    struct Run {
+        int from, to; // columns, inclusive
+        bool outline;
+        bool operator==(const Run&) const = default;
+    };
+    const auto runsOf = [&](int y) {
+        std::vector<Run> runs;
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width();) {
+            const QRgb c = row[x] | 0xff000000u;
+            int end = x + 1;
+            while (end < img.width() && (row[end] | 0xff000000u) == c)
+                ++end;
+            if (c == outlineMark || c == fillMark)
+                runs.push_back({x - pad, end - 1 - pad, c == outlineMark});
+            x = end;
+        }
+        return runs;
+    };
+    BodyPixels& out = m_bodies[key];
+    for (int y = 0; y < img.height();) {
+        const std::vector<Run> runs = runsOf(y);
+        int end = y + 1;
+        while (end < img.height() && runsOf(end) == runs)
+            ++end;
+        for (const Run& r : runs)
+            (r.outline ? out.outline : out.fill).emplace_back(r.from, y - pad, r.to - r.from + 1, end - y);
+        y = end;
+    }
+    return out;
 }
 
 void CandleSeries::setHighLowPen(const QPen& pen) {
@@ -150,7 +206,38 @@ void CandleSeries::paint(QPainter& p, const RenderContext& ctx, int first, int l
             ticks.emplace_back(cx, yc, cx - left + w, yc);
         }
     }
-    if (m_style == Style::Candlestick) {
+    // Bodies are filled with the pixels the outline pen and the brush give them (bodyPixels)
+    // where that is exact: aliased, opaque colours and whole-pixel offsets. Like drawRects, each
+    // colour's bodies are filled first and outlined after.
+    const QTransform& t = p.deviceTransform();
+    const bool exact = m_style == Style::Candlestick && !p.testRenderHint(QPainter::Antialiasing) &&
+                       t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) &&
+                       t.dy() == std::round(t.dy()) && m_outlinePen.brush().style() == Qt::SolidPattern &&
+                       m_outlinePen.color().alpha() == 255 && m_upColor.alpha() == 255 &&
+                       m_downColor.alpha() == 255 &&
+                       p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (exact) {
+        p.setPen(m_wickPen);
+        p.drawLines(wicks.data(), static_cast<int>(wicks.size()));
+        p.setPen(Qt::NoPen);
+        std::vector<QRect> fill, outline;
+        for (const auto& [bodies, colour] : {std::pair{&upBodies, m_upColor}, {&downBodies, m_downColor}}) {
+            fill.clear();
+            outline.clear();
+            for (const QRect& b : *bodies) {
+                const BodyPixels& shape = bodyPixels(b.width(), b.height());
+                for (const QRect& r : shape.fill)
+                    fill.push_back(r.translated(b.topLeft()));
+                for (const QRect& r : shape.outline)
+                    outline.push_back(r.translated(b.topLeft()));
+            }
+            p.setBrush(colour);
+            p.drawRects(fill.data(), static_cast<int>(fill.size()));
+            p.setBrush(m_outlinePen.color());
+            p.drawRects(outline.data(), static_cast<int>(outline.size()));
+        }
+        p.setBrush(Qt::NoBrush);
+    } else if (m_style == Style::Candlestick) {
         p.setPen(m_wickPen);
         p.drawLines(wicks.data(), static_cast<int>(wicks.size()));
         p.setPen(m_outlinePen);

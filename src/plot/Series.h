@@ -8,8 +8,10 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -48,6 +50,8 @@ public:
     // Keeps the first `count` points (see SeriesData::truncate); the series computed from this
     // one follow at its next refresh().
     void truncate(int count) { m_data->truncate(count); }
+    // Keeps the points with x <= limit in their order (see SeriesData::keepUpTo).
+    void keepUpTo(double limit) { m_data->keepUpTo(limit); }
     // Recomputes every function series that takes this one as its source, then repaints.
     void refresh() { m_data->refresh(); }
 
@@ -125,6 +129,13 @@ private:
     CandleData& candles() { return static_cast<CandleData&>(*m_data); }
     const CandleData& candles() const { return static_cast<const CandleData&>(*m_data); }
     void paint(QPainter& p, const RenderContext& ctx, int first, int last) const override;
+    // A candle body of w x h pixels as the painter draws it with the outline pen over a brush:
+    // the pixels of each kind as rectangles relative to the body's top left. Kept per size until
+    // the outline pen changes, so bodies are filled instead of stroked one by one.
+    struct BodyPixels {
+        std::vector<QRect> outline, fill;
+    };
+    const BodyPixels& bodyPixels(int w, int h) const;
 
     int m_width = 6;
     Style m_style = Style::Candlestick;
@@ -132,6 +143,7 @@ private:
     QColor m_downColor{0, 255, 255};
     QPen m_outlinePen{QColor(255, 0, 0), 2};
     QPen m_wickPen{QColor(Qt::white), 1};
+    mutable std::map<std::pair<int, int>, BodyPixels> m_bodies;
 };
 
 // Vertical bars from 0 with a colour per bar (volume).

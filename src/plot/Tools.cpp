@@ -61,7 +61,7 @@ void Tool::paintOverlay(QPainter&, const RenderContext&) const {}
 
 // Boxes are painted over the picture, so their changes only need a new frame.
 void Annotation::changed() {
-    m_plot->update();
+    m_plot->overlayChanged();
 }
 
 void Annotation::setText(const QString& text) {

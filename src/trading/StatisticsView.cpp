@@ -20,8 +20,8 @@ namespace {
 
 using Text = QString (*)(const TradeStatistics&);
 
-// One figure: the name its value label carries, its caption and its text. Figures are laid out
-// in four columns of caption and value.
+// One figure: the name its value label carries, its caption, its text and its group (0..3), in
+// which each figure is a row of caption and value.
 struct Figure {
     const char* name;
     const char* caption;
@@ -69,6 +69,9 @@ QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* l = new QLabel(QStringLiteral("-"), parent);
     l->setObjectName(name);
     l->setAccessibleName(name);
+    // A figure's text must not widen the page, and with it the main window, when it grows: the
+    // values share the width the captions leave, which is ample for any figure.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
@@ -84,15 +87,23 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
     m_page->setAccessibleName(QStringLiteral("tsStatistics"));
     m_page->setAccessibleDescription(QStringLiteral("statistics"));
 
+    // The four groups of figures in two bands of two, so that the captions leave room for the
+    // values in the width the main window gives the tab: groups 0 and 1 side by side, 2 and 3
+    // below them.
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
-    int rows[4] = {};
+    int rows[4] = {1, 0, 0, 0}; // group 0 also holds the program's success rate
+    for (const Figure& f : kFigures)
+        ++rows[f.column];
+    const int secondBand = std::max(rows[0], rows[1]);
+    rows[0] = rows[1] = 0;
+    rows[2] = rows[3] = secondBand;
     auto place = [&](int column, const QString& caption, QLabel* value) {
         auto* c = new QLabel(caption, m_page);
         c->setBuddy(value);
         value->setAccessibleDescription(caption);
-        grid->addWidget(c, rows[column], column * 2);
-        grid->addWidget(value, rows[column], column * 2 + 1);
+        grid->addWidget(c, rows[column], column % 2 * 2);
+        grid->addWidget(value, rows[column], column % 2 * 2 + 1);
         ++rows[column];
     };
     for (const Figure& f : kFigures) {
@@ -104,9 +115,9 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
             place(0, QStringLiteral("Success rate (floating)"), m_successValue);
         }
     }
-    // Captions keep their width; what is left spreads between the groups.
-    for (int c = 0; c < 4; ++c)
-        grid->setColumnStretch(c * 2 + 1, 1);
+    // Captions keep their width; what is left goes to the values.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(16);
 
     // The equity curve above, its distance below the running peak as bars from 0 below it: the

@@ -1,5 +1,12 @@
 #include "TradingPanel.h"
 
+#include "AccountTab.h"
+#include "SettingsTab.h"
+#include "TradeTab.h"
+#include "ui_AccountTab.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+
 #include "NumberText.h"
 #include "Sizing.h"
 
@@ -23,39 +30,39 @@ constexpr AccountField kLineFields[] = {
 
 } // namespace
 
-TradingPanel::TradingPanel(const TradingControls& controls, QObject* parent)
-    : QObject(parent), m_c(controls) {
+TradingPanel::TradingPanel(TradeTab& trade, AccountTab& account, SettingsTab& settings, QObject* parent)
+    : QObject(parent), m_trade(trade.ui()), m_account(account.ui()), m_settings(settings.ui()) {
     using F = AccountField;
     auto set = [this](F f, QWidget* w) { m_widgets[std::size_t(f)] = w; };
-    set(F::edtkyzj, m_c.edtkyzj);
-    set(F::edtcc, m_c.edtcc);
-    set(F::edtcbj, m_c.edtcbj);
-    set(F::edtdqj, m_c.edtdqj);
-    set(F::edtzxsz, m_c.edtzxsz);
-    set(F::edtzzc, m_c.edtzzc);
-    set(F::edtfdyl, m_c.edtfdyl);
-    set(F::edtylb, m_c.edtylb);
-    set(F::edtzdkm, m_c.edtzdkm);
-    set(F::edtmmsl, m_c.edtmmsl);
-    set(F::edtsxf, m_c.edtsxf);
-    set(F::edtcszj, m_c.edtcszj);
-    set(F::edtzhmc, m_c.edtzhmc);
-    set(F::edtjycs, m_c.edtjycs);
-    set(F::edtylcs, m_c.edtylcs);
-    set(F::edtjycgl, m_c.edtjycgl);
-    set(F::edtyjl, m_c.edtyjl);
-    set(F::edtyhsl, m_c.edtyhsl);
-    set(F::edtqtfy, m_c.edtqtfy);
-    set(F::Label20, m_c.Label20);
+    set(F::edtkyzj, m_trade.edtkyzj);
+    set(F::edtcc, m_trade.edtcc);
+    set(F::edtcbj, m_trade.edtcbj);
+    set(F::edtdqj, m_trade.edtdqj);
+    set(F::edtzxsz, m_trade.edtzxsz);
+    set(F::edtzzc, m_trade.edtzzc);
+    set(F::edtfdyl, m_trade.edtfdyl);
+    set(F::edtylb, m_trade.edtylb);
+    set(F::edtzdkm, m_trade.edtzdkm);
+    set(F::edtmmsl, m_trade.edtmmsl);
+    set(F::edtsxf, m_account.edtsxf);
+    set(F::edtcszj, m_account.edtcszj);
+    set(F::edtzhmc, m_account.edtzhmc);
+    set(F::edtjycs, m_account.edtjycs);
+    set(F::edtylcs, m_account.edtylcs);
+    set(F::edtjycgl, m_account.edtjycgl);
+    set(F::edtyjl, m_settings.edtyjl);
+    set(F::edtyhsl, m_settings.edtyhsl);
+    set(F::edtqtfy, m_settings.edtqtfy);
+    set(F::Label20, m_account.Label20);
 
     m_model.setTextListener([this](AccountField f, const QString& text) { showText(f, text); });
     m_model.setColourListener([this](AccountField f, FontColour c) { showColour(f, c); });
     // The model starts from what the controls show.
     for (AccountField f : kLineFields)
         m_model.setText(f, static_cast<QLineEdit*>(widgetOf(f))->text());
-    m_model.setText(F::Label20, m_c.Label20->text());
-    m_model.setBuyFraction(m_c.cbb1->currentIndex());
-    m_model.setSellFraction(m_c.cbb2->currentIndex());
+    m_model.setText(F::Label20, m_account.Label20->text());
+    m_model.setBuyFraction(m_trade.cbb1->currentIndex());
+    m_model.setSellFraction(m_trade.cbb2->currentIndex());
     connectControls();
 }
 
@@ -71,24 +78,26 @@ void TradingPanel::connectControls() {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, f](const QString& text) { m_model.setText(f, text); });
     }
-    connect(m_c.edtmmsl, &QDoubleSpinBox::textChanged, this,
+    connect(m_trade.edtmmsl, &QDoubleSpinBox::textChanged, this,
             [this](const QString& text) { m_model.setText(AccountField::edtmmsl, text); });
-    for (QLineEdit* e : {m_c.edtfdyl, m_c.edtylb})
+    for (QLineEdit* e : {m_trade.edtfdyl, m_trade.edtylb})
         e->installEventFilter(this);
 
-    connect(m_c.cbb1, &QComboBox::currentIndexChanged, this, [this](int i) { m_model.setBuyFraction(i); });
-    connect(m_c.cbb2, &QComboBox::currentIndexChanged, this, [this](int i) { m_model.setSellFraction(i); });
-    connect(m_c.cbb1, &QComboBox::activated, this, [this] { cbb1Click(); });
-    connect(m_c.cbb2, &QComboBox::activated, this, [this] { cbb2Click(); });
-    connect(m_c.ComboBox1, &QComboBox::currentTextChanged, this, &TradingPanel::ComboBox1Change);
-    connect(m_c.Button4, &QPushButton::clicked, this, &TradingPanel::Button4Click);
+    connect(m_trade.cbb1, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_model.setBuyFraction(i); });
+    connect(m_trade.cbb2, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_model.setSellFraction(i); });
+    connect(m_trade.cbb1, &QComboBox::activated, this, [this] { cbb1Click(); });
+    connect(m_trade.cbb2, &QComboBox::activated, this, [this] { cbb2Click(); });
+    connect(m_settings.ComboBox1, &QComboBox::currentTextChanged, this, &TradingPanel::ComboBox1Change);
+    connect(m_settings.Button4, &QPushButton::clicked, this, &TradingPanel::Button4Click);
 
     // The numeric key filter: an editable box types into its line edit.
-    for (QObject* o : {static_cast<QObject*>(m_c.edtyjl), static_cast<QObject*>(m_c.edtyhsl),
-                       static_cast<QObject*>(m_c.edtqtfy), static_cast<QObject*>(m_c.edtksh),
-                       static_cast<QObject*>(m_c.edt1)})
+    for (QObject* o : {static_cast<QObject*>(m_settings.edtyjl), static_cast<QObject*>(m_settings.edtyhsl),
+                       static_cast<QObject*>(m_settings.edtqtfy), static_cast<QObject*>(m_account.edtksh),
+                       static_cast<QObject*>(m_settings.edt1)})
         o->installEventFilter(this);
-    if (QLineEdit* edit = m_c.ComboBox1->lineEdit())
+    if (QLineEdit* edit = m_settings.ComboBox1->lineEdit())
         edit->installEventFilter(this);
 }
 
@@ -99,13 +108,13 @@ void TradingPanel::showText(AccountField field, const QString& text) {
             m_led(text);
         return;
     case AccountField::Label20:
-        m_c.Label20->setText(text);
+        m_account.Label20->setText(text);
         return;
     case AccountField::edtmmsl:
         if (text.isEmpty())
-            m_c.edtmmsl->clear();
+            m_trade.edtmmsl->clear();
         else
-            m_c.edtmmsl->setValue(readDouble(QStringView(text), 0));
+            m_trade.edtmmsl->setValue(readDouble(QStringView(text), 0));
         return;
     default:
         static_cast<QLineEdit*>(widgetOf(field))->setText(text);
@@ -116,32 +125,34 @@ void TradingPanel::showColour(AccountField field, FontColour colour) {
     QWidget* w = widgetOf(field);
     if (!w)
         return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Text, colour == FontColour::Default ? QPalette().color(QPalette::Text)
-                                                               : QColor::fromRgb(fontRgb(colour)));
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::Text));
-    w->setPalette(pal);
+    // A palette colour would lose to the skin's application-wide sheet; the box's own sheet wins
+    // over it and leaves the rest of the skin's look in place. The selector keeps the colour off
+    // the box's context menu, which is its child. The default colour is the skin's.
+    w->setStyleSheet(colour == FontColour::Default ? QString()
+                                                   : QStringLiteral("%1 { color: %2; }")
+                                                         .arg(QLatin1String(w->metaObject()->className()),
+                                                              QColor::fromRgb(fontRgb(colour)).name()));
 }
 
 void TradingPanel::setFractions(int buyIndex, int sellIndex) {
     m_storedSellFraction = sellIndex;
     m_storedBuyFraction = buyIndex;
-    m_c.cbb2->setCurrentIndex(sellIndex >= 0 && sellIndex < m_c.cbb2->count() ? sellIndex : -1);
-    m_c.cbb1->setCurrentIndex(buyIndex >= 0 && buyIndex < m_c.cbb1->count() ? buyIndex : -1);
+    m_trade.cbb2->setCurrentIndex(sellIndex >= 0 && sellIndex < m_trade.cbb2->count() ? sellIndex : -1);
+    m_trade.cbb1->setCurrentIndex(buyIndex >= 0 && buyIndex < m_trade.cbb1->count() ? buyIndex : -1);
 }
 
 int TradingPanel::buyFractionToSave() const {
-    return m_c.cbb1->currentIndex() >= 0 ? m_c.cbb1->currentIndex() : m_storedBuyFraction;
+    return m_trade.cbb1->currentIndex() >= 0 ? m_trade.cbb1->currentIndex() : m_storedBuyFraction;
 }
 
 int TradingPanel::sellFractionToSave() const {
-    return m_c.cbb2->currentIndex() >= 0 ? m_c.cbb2->currentIndex() : m_storedSellFraction;
+    return m_trade.cbb2->currentIndex() >= 0 ? m_trade.cbb2->currentIndex() : m_storedSellFraction;
 }
 
 void TradingPanel::Button4Click() {
-    m_c.edtyjl->setText(QStringLiteral("3"));
-    m_c.edtyhsl->setText(QStringLiteral("1.5"));
-    m_c.edtqtfy->setText(QStringLiteral("5"));
+    m_settings.edtyjl->setText(QStringLiteral("3"));
+    m_settings.edtyhsl->setText(QStringLiteral("1.5"));
+    m_settings.edtqtfy->setText(QStringLiteral("5"));
 }
 
 void TradingPanel::cbb1Click() {
@@ -158,18 +169,19 @@ void TradingPanel::ComboBox1Change(const QString& text) {
 }
 
 void TradingPanel::setTradeAllowed(bool buy, bool sell) {
-    m_c.btnBuy->setEnabled(buy);
-    m_c.btnSell->setEnabled(sell);
+    m_trade.btnBuy->setEnabled(buy);
+    m_trade.btnSell->setEnabled(sell);
 }
 
 QChar TradingPanel::edtma1KeyPress(QChar key) {
-    if (key.isDigit() || key == u'.' || key == u'\b' || key == u'\r' || key == u'\n')
+    // Only the ASCII digits: the texts are read as numbers in that script alone.
+    if ((key >= u'0' && key <= u'9') || key == u'.' || key == u'\b' || key == u'\r' || key == u'\n')
         return key;
     return u'0';
 }
 
 bool TradingPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_c.edtfdyl || watched == m_c.edtylb) {
+    if (watched == m_trade.edtfdyl || watched == m_trade.edtylb) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             m_model.runProfitColouring();
         return QObject::eventFilter(watched, event);

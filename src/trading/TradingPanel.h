@@ -14,39 +14,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-
-// The controls of the trade, Account and system-settings tabs that show the account. The main
-// window fills them from its form; every pointer must be set and outlive the panel.
-struct TradingControls {
-    QLineEdit* edtkyzj = nullptr;
-    QLineEdit* edtcc = nullptr;
-    QLineEdit* edtcbj = nullptr;
-    QLineEdit* edtdqj = nullptr;
-    QLineEdit* edtzxsz = nullptr;
-    QLineEdit* edtzzc = nullptr;
-    QLineEdit* edtfdyl = nullptr;
-    QLineEdit* edtylb = nullptr;
-    QLineEdit* edtzdkm = nullptr;
-    QDoubleSpinBox* edtmmsl = nullptr;
-    QLineEdit* edtsxf = nullptr;
-    QLineEdit* edtcszj = nullptr;
-    QLineEdit* edtzhmc = nullptr;
-    QLineEdit* edtjycs = nullptr;
-    QLineEdit* edtylcs = nullptr;
-    QLineEdit* edtjycgl = nullptr;
-    QLineEdit* edtyjl = nullptr;
-    QLineEdit* edtyhsl = nullptr;
-    QLineEdit* edtqtfy = nullptr;
-    QLabel* Label20 = nullptr;
-    QComboBox* cbb1 = nullptr;      // buy fraction
-    QComboBox* cbb2 = nullptr;      // sell fraction
-    QComboBox* ComboBox1 = nullptr; // initial capital for the next reset
-    QPushButton* Button4 = nullptr; // fees "reNew"
-    QPushButton* btnBuy = nullptr;
-    QPushButton* btnSell = nullptr;
-    QLineEdit* edtksh = nullptr; // start line: only the key filter is the panel's
-    QLineEdit* edt1 = nullptr;   // replay speed: only the key filter is the panel's
-};
+class AccountTab;
+class SettingsTab;
+class TradeTab;
+namespace Ui {
+class AccountTab;
+class SettingsTab;
+class TradeTab;
+} // namespace Ui
 
 // Binds the account to its controls: every real change of the model is written into its control
 // in the order it happens (texts, font colours, the fee caption), and every change a user or
@@ -57,11 +32,12 @@ class TradingPanel final : public QObject {
     Q_DISABLE_COPY_MOVE(TradingPanel)
 
 public:
-    TradingPanel(const TradingControls& controls, QObject* parent = nullptr);
+    // The account's controls lie on the trade, Account and system-settings tabs, which must outlive
+    // the panel.
+    TradingPanel(TradeTab& trade, AccountTab& account, SettingsTab& settings, QObject* parent = nullptr);
     ~TradingPanel() override;
 
     AccountModel& model() { return m_model; }
-    const TradingControls& controls() const { return m_c; }
 
     // Where the texts of RzLEDDisplay1 go (an empty text clears it).
     void setLedSink(std::function<void(const QString&)> sink) { m_led = std::move(sink); }
@@ -99,7 +75,9 @@ private:
     void showColour(AccountField field, FontColour colour);
     void connectControls();
 
-    TradingControls m_c;
+    Ui::TradeTab& m_trade;
+    Ui::AccountTab& m_account;
+    Ui::SettingsTab& m_settings;
     AccountModel m_model;
     std::function<void(const QString&)> m_led;
     std::function<void(const QString&)> m_capital;

@@ -5,10 +5,10 @@ target_include_directories(test_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../pl
 add_test(NAME settings COMMAND test_settings)
 
 if(TARGET app_ui)
-  add_executable(test_tform1 ${CMAKE_CURRENT_LIST_DIR}/test_tform1.cpp)
-  target_link_libraries(test_tform1 PRIVATE app_ui Qt6::Test)
-  add_test(NAME tform1 COMMAND test_tform1)
-  set_tests_properties(tform1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_executable(test_main_window ${CMAKE_CURRENT_LIST_DIR}/test_main_window.cpp)
+  target_link_libraries(test_main_window PRIVATE app_ui Qt6::Test)
+  add_test(NAME main_window COMMAND test_main_window)
+  set_tests_properties(main_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
   add_executable(test_trading_window ${CMAKE_CURRENT_LIST_DIR}/test_trading_window.cpp)
   target_link_libraries(test_trading_window PRIVATE app_ui Qt6::Test)

@@ -1,4 +1,5 @@
 #include "AccountModel.h"
+#include "AccountTab.h"
 #include "AppDir.h"
 #include "CurrentUser.h"
 #include "DM.h"
@@ -6,11 +7,18 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "JournalView.h"
+#include "MainWindow.h"
 #include "Series.h"
-#include "TForm1.h"
+#include "SettingsTab.h"
 #include "TForm5.h"
+#include "TradeTab.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
-#include "ui_TForm1.h"
+#include "ui_AccountTab.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QDate>
 #include <QDir>
@@ -43,7 +51,7 @@ private:
     QString text(QLineEdit* e) const { return e->text(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm1> m_w;
+    std::unique_ptr<MainWindow> m_w;
     std::unique_ptr<TForm5> m_viewer;
 };
 
@@ -103,7 +111,7 @@ void TestTradingWindow::cleanup() {
 }
 
 void TestTradingWindow::open(const QString& user, int row) {
-    m_w = std::make_unique<TForm1>();
+    m_w = std::make_unique<MainWindow>();
     m_viewer = std::make_unique<TForm5>(m_w.get());
     m_w->setReasonViewer(m_viewer.get());
     setUserName(user);
@@ -112,20 +120,20 @@ void TestTradingWindow::open(const QString& user, int row) {
     m_w->training()->RestoreTraining();
     if (row < 0)
         return;
-    m_w->ui().edtksh->setText(QString::number(row));
+    m_w->ui().tsAccount->ui().edtksh->setText(QString::number(row));
     m_w->btnKshClick();
     step();
 }
 
 void TestTradingWindow::step(int times) {
     for (int i = 0; i < times; ++i)
-        m_w->ui().btnNext->click();
+        m_w->ui().tsTrade->ui().btnNext->click();
 }
 
 void TestTradingWindow::roundOfOrders() {
     RecordingDialogs rec;
     open("newbie", 70);
-    Ui::TForm1& ui = m_w->ui();
+    Ui::MainWindow& ui = m_w->ui();
     auto saved = [this](const char* key) {
         return IniFile(m_dir->filePath("config.ini")).readString("newbie", QString::fromUtf8(key), "?");
     };
@@ -133,22 +141,22 @@ void TestTradingWindow::roundOfOrders() {
         const plot::MarkSeries* marks = m_w->training()->layout().Series9;
         return marks->count() ? marks->text(marks->count() - 1) : QString();
     };
-    QCOMPARE(ui.edtdqj->text(), QString("10"));
-    QCOMPARE(ui.edtzdkm->text(), QString("997.00"));
+    QCOMPARE(ui.tsTrade->ui().edtdqj->text(), QString("10"));
+    QCOMPARE(ui.tsTrade->ui().edtzdkm->text(), QString("997.00"));
 
     // First buy sized by "1/2" of 997: 400 at 10, fee 4000 x 3 per mille + 5.
-    ui.cbb1->setCurrentIndex(3);
-    emit ui.cbb1->activated(3);
-    QCOMPARE(ui.edtmmsl->text(), QString("400"));
-    ui.Memo1->setPlainText("breakout");
+    ui.tsTrade->ui().cbb1->setCurrentIndex(3);
+    emit ui.tsTrade->ui().cbb1->activated(3);
+    QCOMPARE(ui.tsTrade->ui().edtmmsl->text(), QString("400"));
+    ui.tsTrade->ui().Memo1->setPlainText("breakout");
     rec.clear();
     m_w->btnBuyClick();
     QCOMPARE(rec.texts(), QStringList{" Buy400 600000"});
-    QCOMPARE(text(ui.edtkyzj), QString("5983.00"));
-    QCOMPARE(text(ui.edtcc), QString("400.00"));
-    QCOMPARE(text(ui.edtcbj), QString("10.00"));
-    QCOMPARE(text(ui.edtsxf), QString("17.00"));
-    QCOMPARE(ui.Label20->text(), QString("buy Fees"));
+    QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("5983.00"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("400.00"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString("10.00"));
+    QCOMPARE(text(ui.tsAccount->ui().edtsxf), QString("17.00"));
+    QCOMPARE(ui.tsAccount->ui().Label20->text(), QString("buy Fees"));
     QCOMPARE(lastMark(), QString("1\rBuy"));
     QCOMPARE(saved("可用资金"), QString("5983.00"));
     QCOMPARE(saved("持仓"), QString("400.00"));
@@ -157,41 +165,41 @@ void TestTradingWindow::roundOfOrders() {
     // Second buy two bars later at 11: half of 542.28 affordable is 200.
     step(2);
     m_w->btnBuyClick();
-    QCOMPARE(text(ui.edtkyzj), QString("3771.40"));
-    QCOMPARE(text(ui.edtcc), QString("600.00"));
-    QCOMPARE(text(ui.edtcbj), QString("10.33"));
-    QCOMPARE(text(ui.edtsxf), QString("11.60"));
+    QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("3771.40"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("600.00"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString("10.33"));
+    QCOMPARE(text(ui.tsAccount->ui().edtsxf), QString("11.60"));
 
     // Partial sale at 12 of half the position: the cost price stays.
     step(2);
-    ui.cbb2->setCurrentIndex(3);
+    ui.tsTrade->ui().cbb2->setCurrentIndex(3);
     rec.clear();
     m_w->btnSellClick();
-    QCOMPARE(text(ui.edtcc), QString("300"));
-    QCOMPARE(text(ui.edtkyzj), QString("7350.20"));
-    QCOMPARE(text(ui.edtcbj), QString("10.33"));
-    QCOMPARE(text(ui.edtsxf), QString("21.20"));
-    QCOMPARE(text(ui.edtzxsz), QString("3600.00"));
-    QCOMPARE(text(ui.edtzzc), QString("10950.20"));
-    QCOMPARE(text(ui.edtfdyl), QString("501.00"));
-    QCOMPARE(ui.Label20->text(), QString("sellFees"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("300"));
+    QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("7350.20"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString("10.33"));
+    QCOMPARE(text(ui.tsAccount->ui().edtsxf), QString("21.20"));
+    QCOMPARE(text(ui.tsTrade->ui().edtzxsz), QString("3600.00"));
+    QCOMPARE(text(ui.tsTrade->ui().edtzzc), QString("10950.20"));
+    QCOMPARE(text(ui.tsTrade->ui().edtfdyl), QString("501.00"));
+    QCOMPARE(ui.tsAccount->ui().Label20->text(), QString("sellFees"));
     QCOMPARE(lastMark(), QString("1\rsell"));
     QCOMPARE(rec.entries.size(), 1);
     QVERIFY(rec.texts().first().contains("469.00"));
 
     // Closing sale of the 300 left, typed: the cycle closes with a win.
     step();
-    ui.edtmmsl->setValue(300);
+    ui.tsTrade->ui().edtmmsl->setValue(300);
     m_w->btnSellClick();
-    QCOMPARE(text(ui.edtcc), QString("0"));
-    QCOMPARE(text(ui.edtkyzj), QString("10929.00"));
-    QCOMPARE(text(ui.edtcszj), QString("10929.00"));
-    QCOMPARE(text(ui.edtcbj), QString());
-    QCOMPARE(text(ui.edtfdyl), QString());
+    QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("0"));
+    QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("10929.00"));
+    QCOMPARE(text(ui.tsAccount->ui().edtcszj), QString("10929.00"));
+    QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString());
+    QCOMPARE(text(ui.tsTrade->ui().edtfdyl), QString());
     QCOMPARE(m_w->state().TradeCount, 2);
     QCOMPARE(m_w->state().WinCount, 1);
     QCOMPARE(m_w->state().TradeInterval, 0);
-    QCOMPARE(text(ui.edtylcs), QString("0")); // shown before the count went up
+    QCOMPARE(text(ui.tsAccount->ui().edtylcs), QString("0")); // shown before the count went up
     QCOMPARE(saved("交易次数"), QString("2"));
     QCOMPARE(saved("盈利次数"), QString("1"));
 
@@ -220,10 +228,10 @@ void TestTradingWindow::roundOfOrders() {
 void TestTradingWindow::limitBarDisablesBuy() {
     RecordingDialogs rec;
     open("u", 75);
-    QVERIFY(m_w->ui().btnBuy->isEnabled());
+    QVERIFY(m_w->ui().tsTrade->ui().btnBuy->isEnabled());
     step(); // row 76 closes 12.5 % up
-    QVERIFY(!m_w->ui().btnBuy->isEnabled());
-    QVERIFY(m_w->ui().btnSell->isEnabled());
+    QVERIFY(!m_w->ui().tsTrade->ui().btnBuy->isEnabled());
+    QVERIFY(m_w->ui().tsTrade->ui().btnSell->isEnabled());
     QCOMPARE(m_w->state().TradeInterval, 2); // the jump's first step and this one
 }
 
@@ -233,15 +241,15 @@ void TestTradingWindow::stepBackCannotTradeOnTheFuture() {
     step(3);
     const QString behind = QStringLiteral("You stepped back: press \"Next \" until the newest bar shown so "
                                           "far is back before you buy or sell.");
-    m_w->ui().btnBack->click();
-    m_w->ui().btnBack->click();
+    m_w->ui().tsTrade->ui().btnBack->click();
+    m_w->ui().tsTrade->ui().btnBack->click();
     QCOMPARE(m_w->session().currentRow(), 32);
     // Buy and Sell (buttons and keys run the same handlers) refuse until Next is back at the newest.
-    m_w->ui().edtmmsl->setValue(100);
+    m_w->ui().tsTrade->ui().edtmmsl->setValue(100);
     m_w->btnBuyClick();
     m_w->btnSellClick();
     QCOMPARE(rec.texts(), (QStringList{"jupm to: 30", behind, behind}));
-    QCOMPARE(m_w->ui().edtcc->text(), QString("0"));
+    QCOMPARE(m_w->ui().tsTrade->ui().edtcc->text(), QString("0"));
     QVERIFY(m_w->SaveSettings()); // the newest row shown so far is kept, not the one stepped back to
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "当前行", "?"), QString("33"));
     step(2);
@@ -250,7 +258,7 @@ void TestTradingWindow::stepBackCannotTradeOnTheFuture() {
     QCOMPARE(rec.texts(), QStringList{" Buy100 600000"});
     // The bar just traded on cannot be stepped back over.
     rec.clear();
-    m_w->ui().btnBack->click();
+    m_w->ui().tsTrade->ui().btnBack->click();
     QCOMPARE(rec.texts(), QStringList{"An order was placed on this bar: stepping back would hide it."});
     QCOMPARE(m_w->session().currentRow(), 34);
 }
@@ -318,22 +326,22 @@ void TestTradingWindow::navigation() {
     QFETCH(int, currentRow);
     RecordingDialogs rec;
     open("u", -1);
-    Ui::TForm1& ui = m_w->ui();
-    ui.edtcc->setText(position);
+    Ui::MainWindow& ui = m_w->ui();
+    ui.tsTrade->ui().edtcc->setText(position);
     if (message.contains("%1"))
         message = message.arg(m_dir->filePath("Stock/" + input + ".TXT"));
     const int before = m_w->session().currentRow();
     rec.clear();
     if (command == "code") {
-        ui.edtgpdm->setText(input);
-        QTest::keyClick(ui.edtgpdm, Qt::Key_Return);
+        ui.tsTraining->ui().edtgpdm->setText(input);
+        QTest::keyClick(ui.tsTraining->ui().edtgpdm, Qt::Key_Return);
     } else if (command == "line") {
-        ui.edtksh->setText(input);
-        ui.btnKsh->click();
+        ui.tsAccount->ui().edtksh->setText(input);
+        ui.tsAccount->ui().btnKsh->click();
     } else {
-        ui.edtRqgs->setText(command);
-        ui.dtp1->setDate(QDate::fromString(input, "yyyyMMdd"));
-        ui.selectdate1->click();
+        ui.tsAccount->ui().edtRqgs->setText(command);
+        ui.tsAccount->ui().dtp1->setDate(QDate::fromString(input, "yyyyMMdd"));
+        ui.tsAccount->ui().selectdate1->click();
     }
     QCOMPARE(rec.texts(), QStringList{message});
     if (currentRow >= 0)
@@ -351,26 +359,26 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     QVERIFY(DM::instance().appendOrderRows(other, EquityRow{"0001", "9000", "20100101000000", "g", "other"}));
 
     open("u", 70);
-    Ui::TForm1& ui = m_w->ui();
-    ui.ComboBox1->setCurrentText("100000"); // stored at once for the reset
+    Ui::MainWindow& ui = m_w->ui();
+    ui.tsSettings->ui().ComboBox1->setCurrentText("100000"); // stored at once for the reset
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "初始资金", ""), QString("100000"));
-    ui.edtmmsl->setValue(100);
+    ui.tsTrade->ui().edtmmsl->setValue(100);
     m_w->btnBuyClick();
     QCOMPARE(journalOf("u").size(), 1);
 
     rec.answers = {false}; // Cancel: nothing changes
     m_w->N2Click();
-    QCOMPARE(ui.edtcc->text(), QString("100.00"));
+    QCOMPARE(ui.tsTrade->ui().edtcc->text(), QString("100.00"));
 
     rec.clear();
     rec.answers = {true};
     m_w->N2Click();
     QCOMPARE(rec.texts(), QStringList{"Account initialization will delete all the cash record! "});
-    QCOMPARE(ui.edtkyzj->text(), QString("100000"));
-    QCOMPARE(ui.edtcszj->text(), QString("100000"));
-    QCOMPARE(ui.edtcc->text(), QString("0"));
-    QCOMPARE(ui.edtjycs->text(), QString());
-    QCOMPARE(ui.edtksh->text(), QString("1"));
+    QCOMPARE(ui.tsTrade->ui().edtkyzj->text(), QString("100000"));
+    QCOMPARE(ui.tsAccount->ui().edtcszj->text(), QString("100000"));
+    QCOMPARE(ui.tsTrade->ui().edtcc->text(), QString("0"));
+    QCOMPARE(ui.tsAccount->ui().edtjycs->text(), QString());
+    QCOMPARE(ui.tsAccount->ui().edtksh->text(), QString("1"));
     QCOMPARE(m_w->state().TradeCount, 1);
     QCOMPARE(m_w->state().TrainingCycles, 0);
     QCOMPARE(m_w->journal()->tradeCountText(), QString());
@@ -399,28 +407,30 @@ void TestTradingWindow::resetKeepsOtherUsers() {
 void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
     RecordingDialogs rec;
     open("u", 70);
-    Ui::TForm1& ui = m_w->ui();
-    ui.edtmmsl->setValue(100);
+    Ui::MainWindow& ui = m_w->ui();
+    ui.tsTrade->ui().edtmmsl->setValue(100);
     m_w->btnBuyClick();
     QCOMPARE(journalOf("u").size(), 1);
     step();
-    const QStringList fields{ui.edtkyzj->text(), ui.edtcc->text(), ui.edtcbj->text(), ui.edtzzc->text()};
+    const QStringList fields{ui.tsTrade->ui().edtkyzj->text(), ui.tsTrade->ui().edtcc->text(),
+                             ui.tsTrade->ui().edtcbj->text(), ui.tsTrade->ui().edtzzc->text()};
     const int marks = m_w->training()->layout().Series9->count();
     const QStringList pictures = QDir(m_dir->filePath("log")).entryList(QDir::Files);
 
     // config.ini cannot be replaced: a folder of that name stands there.
     QVERIFY(QFile::remove(m_dir->filePath("config.ini")));
     QVERIFY(QDir(m_dir->path()).mkdir("config.ini"));
-    ui.edtmmsl->setValue(100);
+    ui.tsTrade->ui().edtmmsl->setValue(100);
     rec.clear();
     m_w->btnBuyClick();
     QCOMPARE(rec.entries.size(), 1);
     QCOMPARE(rec.entries.first().kind, RecordingDialogs::Kind::Error);
     QVERIFY2(rec.texts().first().startsWith("Cannot ") && rec.texts().first().contains("config.ini"),
              qPrintable(rec.texts().first()));
-    QCOMPARE((QStringList{ui.edtkyzj->text(), ui.edtcc->text(), ui.edtcbj->text(), ui.edtzzc->text()}),
+    QCOMPARE((QStringList{ui.tsTrade->ui().edtkyzj->text(), ui.tsTrade->ui().edtcc->text(),
+                          ui.tsTrade->ui().edtcbj->text(), ui.tsTrade->ui().edtzzc->text()}),
              fields);
-    QCOMPARE(ui.edtmmsl->value(), 100);
+    QCOMPARE(ui.tsTrade->ui().edtmmsl->value(), 100);
     QCOMPARE(m_w->training()->layout().Series9->count(), marks);
     QCOMPARE(journalOf("u").size(), 1);
     QCOMPARE(QDir(m_dir->filePath("log")).entryList(QDir::Files), pictures);
@@ -431,16 +441,18 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
 void TestTradingWindow::keyFilterAndFees() {
     RecordingDialogs rec;
     open("u", -1);
-    Ui::TForm1& ui = m_w->ui();
-    ui.edtyjl->clear();
-    QTest::keyClicks(ui.edtyjl, "1a.5");
-    QCOMPARE(ui.edtyjl->text(), QString("10.5"));
+    Ui::MainWindow& ui = m_w->ui();
+    ui.tsSettings->ui().edtyjl->clear();
+    QTest::keyClicks(ui.tsSettings->ui().edtyjl, "1a.5");
+    QCOMPARE(ui.tsSettings->ui().edtyjl->text(), QString("10.5"));
     QCOMPARE(m_w->account().text(AccountField::edtyjl), QString("10.5"));
-    ui.ComboBox1->lineEdit()->clear();
-    QTest::keyClicks(ui.ComboBox1->lineEdit(), "5x");
-    QCOMPARE(ui.ComboBox1->currentText(), QString("50"));
-    ui.Button4->click();
-    QCOMPARE(ui.edtyjl->text() + "|" + ui.edtyhsl->text() + "|" + ui.edtqtfy->text(), QString("3|1.5|5"));
+    ui.tsSettings->ui().ComboBox1->lineEdit()->clear();
+    QTest::keyClicks(ui.tsSettings->ui().ComboBox1->lineEdit(), "5x");
+    QCOMPARE(ui.tsSettings->ui().ComboBox1->currentText(), QString("50"));
+    ui.tsSettings->ui().Button4->click();
+    QCOMPARE(ui.tsSettings->ui().edtyjl->text() + "|" + ui.tsSettings->ui().edtyhsl->text() + "|" +
+                 ui.tsSettings->ui().edtqtfy->text(),
+             QString("3|1.5|5"));
 }
 
 void TestTradingWindow::datePattern_data() {

@@ -1,12 +1,24 @@
 #include "AccessibleNames.h"
+#include "AccountTab.h"
 #include "ChartLayout.h"
 #include "ChartTools.h"
-#include "FormParts.h"
+#include "DrawingToolsPanel.h"
+#include "JournalTab.h"
 #include "KeyBindings.h"
+#include "MainMenus.h"
 #include "PlotWidget.h"
+#include "SettingsTab.h"
 #include "Skins.h"
+#include "TradeTab.h"
+#include "TrainingChartTab.h"
 #include "WindowDrag.h"
-#include "ui_TForm1.h"
+#include "ui_AccountTab.h"
+#include "ui_DrawingToolsPanel.h"
+#include "ui_JournalTab.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -38,15 +51,15 @@ static void moveMouse(QWidget* w, QPoint at, Qt::MouseButtons held = Qt::NoButto
 // prices 0..100 so that pixels and values are easy to tell apart.
 struct Fixture {
     QMainWindow window;
-    Ui::TForm1 ui;
+    Ui::MainWindow ui;
     ChartLayout chart;
     std::unique_ptr<ChartTools> tools;
 
     Fixture() {
         ui.setupUi(&window);
         window.resize(972, 573);
-        chart = ChartLayout::build(plotWidgetFor(ui.Chart1));
-        tools = std::make_unique<ChartTools>(controls(), chart);
+        chart = ChartLayout::build(plotWidgetFor(ui.tsTraining->ui().Chart1));
+        tools = std::make_unique<ChartTools>(*ui.bpnl1, *ui.tsSettings, chartToolMenuOf(ui), chart);
         for (int i = 0; i <= 100; ++i)
             chart.Series1->add(i, 50, 55, 45, 52);
         chart.chart->bottomAxis()->setRange(0, 100);
@@ -55,7 +68,6 @@ struct Fixture {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         chart.chart->renderToImage(); // the maps of a drawing
     }
-    ChartToolControls controls() { return chartToolControls(ui); }
     plot::PlotWidget* plot() const { return chart.chart; }
     const std::vector<plot::Shape>& shapes() const { return plot()->drawTool()->shapes(); }
     QPoint pixelOf(double x, double price) const {
@@ -101,13 +113,13 @@ private slots:
 void TestChartTools::panelButtonsShowPictures() {
     Fixture f;
     const QList<QPair<QAbstractButton*, QString>> buttons = {
-        {f.ui.btn10, "pointer"},        {f.ui.btn6, "line"},
-        {f.ui.btn8, "square"},          {f.ui.btn11, "Fibonacci Lines "},
-        {f.ui.btn12, "ellipse"},        {f.ui.btn13, "Clear ruling"},
-        {f.ui.btn16, "Hide/show"},      {f.ui.btn9, "Delete the selected objects"},
-        {f.ui.btn19, "Enlarge"},        {f.ui.btn20, "shrink"},
-        {f.ui.btn18, "Renew"},          {f.ui.btn21, "trading log"},
-        {f.ui.btn22, "trading system"}, {f.ui.chklo, "The log switch "}};
+        {f.ui.bpnl1->ui().btn10, "pointer"},        {f.ui.bpnl1->ui().btn6, "line"},
+        {f.ui.bpnl1->ui().btn8, "square"},          {f.ui.bpnl1->ui().btn11, "Fibonacci Lines "},
+        {f.ui.bpnl1->ui().btn12, "ellipse"},        {f.ui.bpnl1->ui().btn13, "Clear ruling"},
+        {f.ui.bpnl1->ui().btn16, "Hide/show"},      {f.ui.bpnl1->ui().btn9, "Delete the selected objects"},
+        {f.ui.bpnl1->ui().btn19, "Enlarge"},        {f.ui.bpnl1->ui().btn20, "shrink"},
+        {f.ui.bpnl1->ui().btn18, "Renew"},          {f.ui.bpnl1->ui().btn21, "trading log"},
+        {f.ui.bpnl1->ui().btn22, "trading system"}, {f.ui.bpnl1->ui().chklo, "The log switch "}};
     for (const auto& [button, caption] : buttons) {
         QVERIFY2(button->text().isEmpty() && !button->icon().isNull(), qPrintable(caption));
         QCOMPARE(button->toolTip(), caption);
@@ -151,19 +163,19 @@ void TestChartTools::eachArmingDrawsOneShape() {
 
     // The pointer button takes an arming back before it is used.
     f.window.findChild<QPushButton*>(button)->click();
-    f.ui.btn10->click();
+    f.ui.bpnl1->ui().btn10->click();
     f.drag(f.pixelOf(20, 80), f.pixelOf(40, 90));
     QCOMPARE(f.shapes().size(), size_t(1));
 }
 
 void TestChartTools::clickWithoutMoveAddsNothing() {
     Fixture f;
-    f.ui.btn6->click();
+    f.ui.bpnl1->ui().btn6->click();
     QTest::mouseClick(f.plot(), Qt::LeftButton, {}, f.pixelOf(50, 50));
     QVERIFY(f.shapes().empty());
     QCOMPARE(f.tools->drawMode(), DrawMode::None);
     // Opening the period menu disarms as well.
-    f.ui.btn8->click();
+    f.ui.bpnl1->ui().btn8->click();
     f.tools->resetDrawMode();
     f.drag(f.pixelOf(20, 30), f.pixelOf(60, 70));
     QVERIFY(f.shapes().empty());
@@ -171,19 +183,19 @@ void TestChartTools::clickWithoutMoveAddsNothing() {
 
 void TestChartTools::editingShapes() {
     Fixture f;
-    f.ui.btn6->click();
+    f.ui.bpnl1->ui().btn6->click();
     f.drag(f.pixelOf(10, 20), f.pixelOf(30, 40));
-    f.ui.btn11->click();
+    f.ui.bpnl1->ui().btn11->click();
     f.drag(f.pixelOf(50, 80), f.pixelOf(70, 60));
     QCOMPARE(f.shapes().size(), size_t(2));
 
     // A colour chosen with btn7 becomes the pen of every shape and of the next arming.
     f.tools->setColourChooser([](const QColor&) { return QColor(0, 0, 255); });
-    f.ui.btn7->click();
+    f.ui.bpnl1->ui().btn7->click();
     QCOMPARE(f.plot()->drawTool()->pen().color(), QColor(0, 0, 255));
-    QVERIFY(f.ui.btn7->styleSheet().contains(QStringLiteral("#0000ff")));
+    QVERIFY(f.ui.bpnl1->ui().btn7->styleSheet().contains(QStringLiteral("#0000ff")));
     f.tools->setColourChooser([](const QColor&) { return QColor(); }); // cancelled
-    f.ui.btn7->click();
+    f.ui.bpnl1->ui().btn7->click();
     QCOMPARE(f.tools->colour(), QColor(0, 0, 255));
 
     // Dragging the line by its middle moves it whole.
@@ -192,19 +204,19 @@ void TestChartTools::editingShapes() {
     QVERIFY(f.shapes()[0].start.x() > 12 && f.shapes()[0].end.x() > 32);
 
     const std::vector<plot::Shape> before = f.shapes();
-    f.ui.btn16->click();
+    f.ui.bpnl1->ui().btn16->click();
     QVERIFY(!f.plot()->drawTool()->isActive());
-    f.ui.btn16->click();
+    f.ui.bpnl1->ui().btn16->click();
     QVERIFY(f.plot()->drawTool()->isActive());
     QCOMPARE(f.shapes().size(), before.size());
     QCOMPARE(f.shapes()[1].start, before[1].start);
 
-    f.ui.btn9->click(); // the selected line
+    f.ui.bpnl1->ui().btn9->click(); // the selected line
     QCOMPARE(f.shapes().size(), size_t(1));
     QCOMPARE(f.shapes()[0].style, plot::ShapeStyle::Fibonacci);
-    f.ui.btn9->click(); // nothing selected any more
+    f.ui.bpnl1->ui().btn9->click(); // nothing selected any more
     QCOMPARE(f.shapes().size(), size_t(1));
-    f.ui.btn13->click();
+    f.ui.bpnl1->ui().btn13->click();
     QVERIFY(f.shapes().empty());
 }
 
@@ -216,12 +228,13 @@ void TestChartTools::panelAndTabs() {
     f.ui.N39->trigger();
     QVERIFY(f.ui.N39->isChecked() && f.ui.bpnl1->isVisible());
 
-    f.ui.PageControl1->setCurrentIndex(1);
-    f.ui.btn21->click();
-    QCOMPARE(f.ui.pg2->currentWidget(), f.ui.tsLog);
-    f.ui.btn22->click();
-    QCOMPARE(f.ui.pg2->currentWidget(), f.ui.tsTraining);
-    QCOMPARE(f.ui.PageControl1->currentWidget(), f.ui.tsTrade);
+    // The tab buttons ask the main window for their tabs.
+    QSignalSpy journal(f.tools.get(), &ChartTools::journalTabRequested);
+    QSignalSpy trading(f.tools.get(), &ChartTools::tradingTabsRequested);
+    f.ui.bpnl1->ui().btn21->click();
+    f.ui.bpnl1->ui().btn22->click();
+    QCOMPARE(journal.count(), 1);
+    QCOMPARE(trading.count(), 1);
 }
 
 void TestChartTools::candleStyles_data() {
@@ -305,14 +318,14 @@ void TestChartTools::chartLooks() {
 
     // The form starts on "no": no labels on the horizontal axis.
     QVERIFY(!f.plot()->bottomAxis()->labelsVisible());
-    f.ui.rgxz2Yes->setChecked(true);
+    f.ui.tsSettings->ui().rgxz2Yes->setChecked(true);
     QVERIFY(f.plot()->bottomAxis()->labelsVisible());
-    f.ui.rgxz2No->setChecked(true);
+    f.ui.tsSettings->ui().rgxz2No->setChecked(true);
     QVERIFY(!f.plot()->bottomAxis()->labelsVisible());
 
-    f.ui.chklo->click();
+    f.ui.bpnl1->ui().chklo->click();
     QVERIFY(f.chart.priceAxis->isLogarithmic());
-    f.ui.chklo->click();
+    f.ui.bpnl1->ui().chklo->click();
     QVERIFY(!f.chart.priceAxis->isLogarithmic());
 }
 
@@ -413,20 +426,20 @@ void TestChartTools::keysActOncePerPress() {
     KeyBindings keys(&f.window, actions);
     qApp->installEventFilter(&keys);
 
-    f.ui.Memo1->setPlainText(QStringLiteral("reason"));
-    f.ui.Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(f.ui.Memo1, Qt::Key_Left);
+    f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("reason"));
+    f.ui.tsTrade->ui().Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(f.ui.tsTrade->ui().Memo1, Qt::Key_Left);
     QCOMPARE(calls, QStringList{"back"});
-    QCOMPARE(f.ui.Memo1->textCursor().position(), 5); // the memo's caret moved too
+    QCOMPARE(f.ui.tsTrade->ui().Memo1->textCursor().position(), 5); // the memo's caret moved too
 
     calls.clear();
-    QTest::keyClick(f.ui.edtcc, Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(f.ui.edtcc, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.ui.tsTrade->ui().edtcc, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.ui.tsTrade->ui().edtcc, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(calls, (QStringList{"next", "next"}));
 
     calls.clear();
-    f.ui.btnBuy->setEnabled(false);
-    QTest::keyClick(f.ui.Memo1, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    f.ui.tsTrade->ui().btnBuy->setEnabled(false);
+    QTest::keyClick(f.ui.tsTrade->ui().Memo1, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(calls, QStringList{"buy"});
 
     calls.clear();
@@ -440,12 +453,12 @@ void TestChartTools::accessKeysNeedEnabledButtons() {
     f.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
     int clicks = 0;
-    QObject::connect(f.ui.btnBuy, &QPushButton::clicked, [&] { ++clicks; });
-    f.ui.btnBuy->setEnabled(false);
+    QObject::connect(f.ui.tsTrade->ui().btnBuy, &QPushButton::clicked, [&] { ++clicks; });
+    f.ui.tsTrade->ui().btnBuy->setEnabled(false);
     QTest::keyClick(&f.window, Qt::Key_B, Qt::AltModifier);
     QTest::qWait(300); // an access key clicks after a short animation
     QCOMPARE(clicks, 0);
-    f.ui.btnBuy->setEnabled(true);
+    f.ui.tsTrade->ui().btnBuy->setEnabled(true);
     QTest::keyClick(&f.window, Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(clicks, 1);
 }
@@ -475,7 +488,7 @@ void TestChartTools::windowDragging() {
     QFETCH(bool, moves);
     Fixture f;
     QStandardItemModel model(3, 2);
-    f.ui.dbgrdh1->setModel(&model);
+    f.ui.tsLog->ui().dbgrdh1->setModel(&model);
     if (area == QLatin1String("dbgrdh1"))
         f.ui.pg2->setCurrentWidget(f.ui.tsLog);
     int moved = 0;
@@ -484,10 +497,11 @@ void TestChartTools::windowDragging() {
         moved += w == &f.window;
         return true;
     });
-    for (QWidget* w : {static_cast<QWidget*>(f.ui.StatusBar1), static_cast<QWidget*>(f.ui.dbgrdh1),
-                       static_cast<QWidget*>(f.ui.bsSkinMainMenuBar1),
-                       static_cast<QWidget*>(f.ui.PageControl1), static_cast<QWidget*>(f.ui.bskngrpbx7),
-                       static_cast<QWidget*>(f.ui.bskngrpbx6), static_cast<QWidget*>(f.ui.bpnl1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(f.ui.tsTraining->ui().StatusBar1),
+          static_cast<QWidget*>(f.ui.tsLog->ui().dbgrdh1), static_cast<QWidget*>(f.ui.bsSkinMainMenuBar1),
+          static_cast<QWidget*>(f.ui.PageControl1), static_cast<QWidget*>(f.ui.tsTrade->ui().bskngrpbx7),
+          static_cast<QWidget*>(f.ui.tsAccount->ui().bskngrpbx6), static_cast<QWidget*>(f.ui.bpnl1)})
         drag.addArea(w);
 
     QWidget* target = f.window.findChild<QWidget*>(area);
@@ -515,15 +529,15 @@ void TestChartTools::readableNames() {
     Fixture f;
     applyReadableNames(&f.window);
     // Fields read their label, buttons and labels their live text, pictures their caption.
-    QCOMPARE(readableName(f.ui.edtkyzj), f.ui.lblkyzj->text());
-    QCOMPARE(readableName(f.ui.edtma1), f.ui.lblma1->text());
-    QCOMPARE(readableName(f.ui.btnBuy), QStringLiteral("Buy"));
-    f.ui.btnPlay->setText(QStringLiteral("pause"));
-    QCOMPARE(readableName(f.ui.btnPlay), QStringLiteral("pause"));
-    f.ui.StatusBar1Panel5->setText(QStringLiteral("日期:20041122"));
-    QCOMPARE(readableName(f.ui.StatusBar1Panel5), QStringLiteral("日期:20041122"));
-    QCOMPARE(readableName(f.ui.btn11), QStringLiteral("Fibonacci Lines "));
-    QCOMPARE(readableName(f.ui.rgxz2), QStringLiteral("dateRendered"));
+    QCOMPARE(readableName(f.ui.tsTrade->ui().edtkyzj), f.ui.tsTrade->ui().lblkyzj->text());
+    QCOMPARE(readableName(f.ui.tsSettings->ui().edtma1), f.ui.tsSettings->ui().lblma1->text());
+    QCOMPARE(readableName(f.ui.tsTrade->ui().btnBuy), QStringLiteral("Buy"));
+    f.ui.tsTrade->ui().btnPlay->setText(QStringLiteral("pause"));
+    QCOMPARE(readableName(f.ui.tsTrade->ui().btnPlay), QStringLiteral("pause"));
+    f.ui.tsTraining->ui().StatusBar1Panel5->setText(QStringLiteral("日期:20041122"));
+    QCOMPARE(readableName(f.ui.tsTraining->ui().StatusBar1Panel5), QStringLiteral("日期:20041122"));
+    QCOMPARE(readableName(f.ui.bpnl1->ui().btn11), QStringLiteral("Fibonacci Lines "));
+    QCOMPARE(readableName(f.ui.tsSettings->ui().rgxz2), QStringLiteral("dateRendered"));
     QCOMPARE(readableName(f.ui.tsLog), QStringLiteral("transaction log"));
     QCOMPARE(f.ui.N28->property("accessibleName").toString(), QStringLiteral("ChangeSkin"));
 

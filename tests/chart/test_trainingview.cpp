@@ -1,11 +1,19 @@
 #include "AppDir.h"
 #include "Dialogs.h"
-#include "FormParts.h"
+#include "DrawingToolsPanel.h"
+#include "MainMenus.h"
 #include "PlotWidget.h"
 #include "ReplaySession.h"
+#include "SettingsTab.h"
+#include "TradeTab.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
 #include "Tstock.h"
-#include "ui_TForm1.h"
+#include "ui_DrawingToolsPanel.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using chartlogic::Readout;
@@ -47,7 +56,7 @@ static void writeQuotes(const QString& path, int rows) {
 struct Fixture {
     QTemporaryDir dir;
     QMainWindow window;
-    Ui::TForm1 ui;
+    Ui::MainWindow ui;
     QRandomGenerator random{20041122};
     ReplaySession session{random};
     int TradeInterval = 0;
@@ -59,14 +68,15 @@ struct Fixture {
         writeQuotes(dir.path() + QStringLiteral("/Stock/TEST.TXT"), rows);
         ui.setupUi(&window);
         window.resize(972, 573);
-        ui.edtgpdm->setText(QStringLiteral("TEST"));
-        ui.rgxz2Yes->setChecked(true); // what the settings load puts there for a new user
+        ui.tsTraining->ui().edtgpdm->setText(QStringLiteral("TEST"));
+        ui.tsSettings->ui().rgxz2Yes->setChecked(true); // what the settings load puts there for a new user
         session.open();
-        view = std::make_unique<TrainingView>(trainingControls(ui), session, &window);
-        QObject::connect(view.get(), &TrainingView::currentPriceChanged, ui.edtdqj, &QLineEdit::setText);
+        view = std::make_unique<TrainingView>(trainingPartsOf(ui), trainingMenuOf(ui), session, &window);
+        QObject::connect(view.get(), &TrainingView::currentPriceChanged, ui.tsTrade->ui().edtdqj,
+                         &QLineEdit::setText);
         QObject::connect(view.get(), &TrainingView::tradeAllowed, &window, [this](bool buy, bool sell) {
-            ui.btnBuy->setEnabled(buy);
-            ui.btnSell->setEnabled(sell);
+            ui.tsTrade->ui().btnBuy->setEnabled(buy);
+            ui.tsTrade->ui().btnSell->setEnabled(sell);
         });
         QObject::connect(view.get(), &TrainingView::replayStepped, &window, [this] { ++TradeInterval; });
         QObject::connect(view.get(), &TrainingView::replaySteppedBack, &window, [this] { --TradeInterval; });
@@ -105,7 +115,7 @@ static Screen screenOf(Fixture& f) {
     s.interval = f.TradeInterval;
     s.quote = f.c().ChartTool2->text();
     s.period = f.view->statusPanel(4)->text();
-    s.price = f.ui.edtdqj->text();
+    s.price = f.ui.tsTrade->ui().edtdqj->text();
     s.bottomMin = f.view->chart()->bottomAxis()->minimum();
     s.bottomMax = f.view->chart()->bottomAxis()->maximum();
     s.bottomAutomatic = f.view->chart()->bottomAxis()->isAutomatic();
@@ -158,6 +168,7 @@ private slots:
     void macdEdits();
     void volumeAverages();
     void fitWindowFollowsNewest();
+    void stepsPaintTheChartOnce();
     void zoomCommands();
     void panes();
     void periods();
@@ -181,7 +192,7 @@ void TestTrainingView::randomStartDrawsSixtyBars() {
     QCOMPARE(f.c().Series1->count(), 60);
     QCOMPARE(f.c().Series1->x(0), double(a - 60));
     QCOMPARE(f.c().Series2->count(), 60);
-    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[a - 1].close, 'g', 15));
+    QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[a - 1].close, 'g', 15));
     // Readout A: change in panel 5, date in panel 6.
     QVERIFY(f.view->statusPanel(5)->text().startsWith(QStringLiteral("gains:")));
     QCOMPARE(f.view->statusPanel(6)->text(), QStringLiteral("date:") + f.s().rows[a - 1].date.toString());
@@ -197,7 +208,7 @@ void TestTrainingView::randomStartOn61Rows() {
     QCOMPARE(f.c().Series1->x(0), 0.0);
     f.view->btnNextClick();
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("Last rows！")});
-    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
+    QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
     QCOMPARE(f.c().Series1->count(), 60);
     QCOMPARE(f.TradeInterval, 1); // the press that reports the end counts too
 }
@@ -234,7 +245,7 @@ void TestTrainingView::replayStepReadsOut() {
     QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
     QVERIFY(f.c().ChartTool2->text().contains(QStringLiteral("\rHigh\r")));
 
-    f.ui.rgxz2No->setChecked(true);
+    f.ui.tsSettings->ui().rgxz2No->setChecked(true);
     f.view->btnNextClick();
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("random Mode"));
 }
@@ -258,8 +269,8 @@ void TestTrainingView::limitRule() {
     p.high = 12.5;
     p.change = change;
     f.view->MarkPriceLimit(p, 42, QStringLiteral("limited"), QStringLiteral("drop down"));
-    QTEST(f.ui.btnBuy->isEnabled(), "buy");
-    QTEST(f.ui.btnSell->isEnabled(), "sell");
+    QTEST(f.ui.tsTrade->ui().btnBuy->isEnabled(), "buy");
+    QTEST(f.ui.tsTrade->ui().btnSell->isEnabled(), "sell");
     QCOMPARE(f.c().Series9->count(), mark.isEmpty() ? 0 : 1);
     if (!mark.isEmpty()) {
         QCOMPARE(f.c().Series9->text(0), mark);
@@ -270,7 +281,7 @@ void TestTrainingView::limitRule() {
     // The next ordinary bar enables both again.
     p.change = 0;
     f.view->MarkPriceLimit(p, 43, QStringLiteral("limited"), QStringLiteral("drop down"));
-    QVERIFY(f.ui.btnBuy->isEnabled() && f.ui.btnSell->isEnabled());
+    QVERIFY(f.ui.tsTrade->ui().btnBuy->isEnabled() && f.ui.tsTrade->ui().btnSell->isEnabled());
 }
 
 void TestTrainingView::restore_data() {
@@ -294,7 +305,7 @@ void TestTrainingView::restore() {
     QFETCH(int, start);
     QFETCH(int, end);
     f.session.setStretch(start, end);
-    f.ui.rgxz2No->setChecked(true); // the restore shows dates whatever the choice
+    f.ui.tsSettings->ui().rgxz2No->setChecked(true); // the restore shows dates whatever the choice
     f.view->RestoreTraining();
     f.view->FitWindow();
     QCOMPARE(f.c().Series1->count(), drawnEnd - drawnStart + 1);
@@ -304,7 +315,7 @@ void TestTrainingView::restore() {
     QCOMPARE(f.s().currentRow, drawnEnd + 1);
     QCOMPARE(f.c().Series1->candleWidth(), 6);
     QCOMPARE(f.c().Series2->barWidth(), 6);
-    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[drawnEnd].close, 'g', 15));
+    QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[drawnEnd].close, 'g', 15));
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("日期:") + f.s().rows[drawnEnd].date.toString());
     QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("涨幅:")));
     QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("开盘\r")));
@@ -351,14 +362,14 @@ void TestTrainingView::tags() {
     f.view->RandomStart();
     const int r = f.s().currentRow - 1;
     const int marks = f.c().Series9->count();
-    f.ui.Memo1->setPlainText(QStringLiteral("breakout"));
+    f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("breakout"));
     f.view->bsSkinButton1Click();
     f.view->bsSkinButton1Click();
     QCOMPARE(f.c().Series9->count(), marks + 2);
     QCOMPARE(f.c().Series9->text(marks), QStringLiteral("breakout\r"));
     QCOMPARE(f.c().Series9->x(marks), double(r));
     QCOMPARE(f.c().Series9->value(marks), f.s().rows[r].high);
-    f.ui.Memo1->clear();
+    f.ui.tsTrade->ui().Memo1->clear();
     f.view->bsSkinButton1Click();
     QCOMPARE(f.c().Series9->text(marks + 2), QStringLiteral("\r"));
 }
@@ -366,26 +377,26 @@ void TestTrainingView::tags() {
 void TestTrainingView::movingAverageEdits() {
     Fixture f;
     plot::LineSeries* ma3 = f.c().ma[2];
-    editorOf(f.ui.edtma3)->setText(QStringLiteral("3"));
+    editorOf(f.ui.tsSettings->ui().edtma3)->setText(QStringLiteral("3"));
     QCOMPARE(ma3->period(), 3);
-    editorOf(f.ui.edtma3)->setText(QStringLiteral("30"));
+    editorOf(f.ui.tsSettings->ui().edtma3)->setText(QStringLiteral("30"));
     QCOMPARE(ma3->period(), 30);
     QCOMPARE(ma3->title(), QStringLiteral("MA30"));
 
     plot::LineSeries* ma2 = f.c().ma[1];
     const int before = ma2->period();
-    editorOf(f.ui.edtma2)->clear();
+    editorOf(f.ui.tsSettings->ui().edtma2)->clear();
     QCOMPARE(ma2->period(), before);
     QCOMPARE(ma2->title(), QStringLiteral("MA"));
 
     plot::LineSeries* ma7 = f.c().ma[6];
-    f.ui.edtma7->setValue(999);
+    f.ui.tsSettings->ui().edtma7->setValue(999);
     QCOMPARE(ma7->title(), QStringLiteral("MA999"));
-    editorOf(f.ui.edtma7)->clear();
+    editorOf(f.ui.tsSettings->ui().edtma7)->clear();
     QCOMPARE(ma7->period(), 999);
     QCOMPARE(ma7->title(), QStringLiteral("MA999"));
 
-    f.ui.Button5->click();
+    f.ui.tsSettings->ui().Button5->click();
     const int expected[7] = {5, 10, 20, 60, 120, 240, 480};
     for (int i = 0; i < 7; ++i)
         QCOMPARE(f.c().ma[static_cast<size_t>(i)]->period(), expected[i]);
@@ -405,15 +416,15 @@ void TestTrainingView::movingAverageEdits() {
 
 void TestTrainingView::macdEdits() {
     Fixture f;
-    f.ui.Button6->click();
-    f.ui.macd1->setValue(20);
+    f.ui.tsSettings->ui().Button6->click();
+    f.ui.tsSettings->ui().macd1->setValue(20);
     QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,9)"));
     QCOMPARE(f.c().Series8->slowPeriod(), 20);
     // An empty field while typing keeps every period at 1 or more.
-    editorOf(f.ui.macd3)->clear();
+    editorOf(f.ui.tsSettings->ui().macd3)->clear();
     QCOMPARE(f.c().Series8->signalPeriod(), 1);
     QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,)"));
-    f.ui.Button6->click();
+    f.ui.tsSettings->ui().Button6->click();
     QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(26,12,9)"));
     QCOMPARE(f.c().Series8->signalPeriod(), 9);
 }
@@ -466,18 +477,17 @@ void TestTrainingView::fitWindowFollowsNewest() {
     QCOMPARE(bottom->maximum(), 300.0);
     QCOMPARE(bottom->minimum(), 300.0 - n);
 
-    // Refit after the drawing: the price axis over the visible lows and highs, the volume axis to
-    // 1.1 x the visible top. The file's closes cycle through 10.0 .. 10.9 (lows 0.2 below, highs
-    // 0.2 above) and volumes are 1000 + row; only the newest n + 1 bars (x 300 - n .. 300) are in
-    // view, so the top volume is row 300's.
+    // The drawing fits the panes before it paints them: the price axis over the visible lows and
+    // highs, the volume axis from 0 to 1.1 x the visible top. The file's closes cycle through
+    // 10.0 .. 10.9 (lows 0.2 below, highs 0.2 above) and volumes are 1000 + row; only the newest
+    // n + 1 bars (x 300 - n .. 300) are in view, so the top volume is row 300's.
     f.paint();
-    QCoreApplication::processEvents();
     QCOMPARE(f.c().Series1->lastVisible(), 300);
-    f.view->RefitView();
-    QCOMPARE(f.c().priceAxis->minimum(), 9.8);
-    QCOMPARE(f.c().priceAxis->maximum(), 11.1);
+    QCOMPARE(f.c().priceAxis->shownMinimum(), 9.8);
+    QCOMPARE(f.c().priceAxis->shownMaximum(), 11.1);
     QCOMPARE(f.c().priceAxis->logBase(), 9.8);
-    QCOMPARE(f.c().volumeAxis->maximum(), 1300 * 1.1);
+    QCOMPARE(f.c().volumeAxis->shownMinimum(), 0.0);
+    QCOMPARE(f.c().volumeAxis->shownMaximum(), 1300 * 1.1);
     QCOMPARE(f.c().ToolsGold->text(),
              QStringLiteral("Highest\r11.1\r0.618:\r10.60\r0.5:\r10.45\r0.382:\r10.30"));
 
@@ -485,6 +495,76 @@ void TestTrainingView::fitWindowFollowsNewest() {
     QCOMPARE(bottom->maximum(), 295.0);
     f.view->btnNextClick();
     QCOMPARE(bottom->maximum(), 301.0);
+}
+
+void TestTrainingView::stepsPaintTheChartOnce() {
+    Fixture f(400);
+    RecordingDialogs rec;
+    // Prices and volumes that rise row by row: every step moves the lowest low, the highest high
+    // and the top volume in view.
+    {
+        QFile file(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i < 400; ++i) {
+            const double close = 10 + i * 0.05;
+            file.write(QStringLiteral("%1,%2,%3,%4,%2,%5,1000.00\r\n")
+                           .arg(20000101 + i)
+                           .arg(close, 0, 'f', 2)
+                           .arg(close + 0.2, 0, 'f', 2)
+                           .arg(close - 0.2, 0, 'f', 2)
+                           .arg(1000 + i)
+                           .toLatin1());
+        }
+    }
+    plot::PlotWidget* chart = f.view->chart();
+    // Runs the event loop until two rounds in a row draw nothing (at most 50 rounds).
+    const auto settle = [chart] {
+        for (int round = 0, quiet = 0; round < 50 && quiet < 2; ++round) {
+            const quint64 drawn = chart->renderCount();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            quiet = chart->renderCount() == drawn ? quiet + 1 : 0;
+        }
+    };
+    f.session.setStretch(0, 299);
+    f.view->RestoreTraining();
+    f.view->FitWindow();
+    settle();
+    f.view->FitWindow(); // the first page is full: the window follows the newest bar
+    settle();
+    QVERIFY(chart->renderCount() > 0);
+
+    // What the screen must show after each step: the candles in view, lowest low to highest high.
+    const auto fitsTheCandlesInView = [&f] {
+        const plot::CandleSeries* candles = f.c().Series1;
+        QVERIFY(candles->visibleCount() > 0);
+        double low = candles->low(candles->firstVisible()), high = candles->high(candles->firstVisible());
+        double top = 0;
+        for (int i = candles->firstVisible(); i <= candles->lastVisible(); ++i) {
+            low = std::min(low, candles->low(i));
+            high = std::max(high, candles->high(i));
+            top = std::max(top, f.c().Series2->value(i));
+        }
+        QCOMPARE(f.c().priceAxis->shownMinimum(), low);
+        QCOMPARE(f.c().priceAxis->shownMaximum(), high);
+        QCOMPARE(f.c().volumeAxis->shownMaximum(), top * 1.1);
+        QCOMPARE(f.c().ToolsGold->text(), chartlogic::goldenSectionText(low, high));
+    };
+    QSignalSpy painted(chart, &plot::PlotWidget::afterPaint);
+    for (const bool back : {false, false, true}) {
+        const quint64 drawn = chart->renderCount();
+        const double highBefore = f.c().priceAxis->shownMaximum();
+        if (back)
+            f.view->btnBackClick();
+        else
+            f.view->btnNextClick();
+        settle();
+        QCOMPARE(chart->renderCount(), drawn + 1);
+        QVERIFY(f.c().priceAxis->shownMaximum() != highBefore);
+        fitsTheCandlesInView();
+    }
+    QCOMPARE(painted.count(), 3);
+    QVERIFY(rec.entries.isEmpty());
 }
 
 void TestTrainingView::zoomCommands() {
@@ -499,11 +579,11 @@ void TestTrainingView::zoomCommands() {
     f.view->N24Click();
     QCOMPARE(f.view->candleWidth(), 16);
     f.view->layout().Series1->setCandleWidth(3);
-    f.ui.btn20->click();
+    f.ui.bpnl1->ui().btn20->click();
     QCOMPARE(f.view->candleWidth(), 1);
     f.view->N25Click();
     QCOMPARE(f.view->candleWidth(), 1);
-    f.ui.btn18->click();
+    f.ui.bpnl1->ui().btn18->click();
     QCOMPARE(f.view->candleWidth(), 6);
     QCOMPARE(f.c().Series2->barWidth(), 6);
 
@@ -557,7 +637,7 @@ void TestTrainingView::periods() {
     QCOMPARE(f.s().groupSize, 7);
     QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("周线\r\r开盘\r")));
     QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:week"));
-    f.ui.rgxz2No->setChecked(true);
+    f.ui.tsSettings->ui().rgxz2No->setChecked(true);
     f.ui.N60min->trigger();
     QCOMPARE(f.c().Series1->count(), 5);
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("随机训练模式，不显示当前日期"));
@@ -583,7 +663,7 @@ void TestTrainingView::groupedReplayGrows() {
     QCOMPARE(f.s().currentRow, 45);
     QCOMPARE(f.s().endRow, 45);
     QCOMPARE(f.c().Series1->count(), 3);
-    QCOMPARE(f.ui.edtdqj->text(), QString::number(f.s().rows[45].close, 'g', 15));
+    QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[45].close, 'g', 15));
     for (int i = 0; i < 20; ++i)
         f.view->btnNextClick();
     QCOMPARE(f.c().Series1->count(), 3); // lines 44..65 make the third month
@@ -595,29 +675,29 @@ void TestTrainingView::groupedReplayGrows() {
 void TestTrainingView::autoplay() {
     Fixture f;
     RecordingDialogs rec;
-    f.ui.edt1->setText(QStringLiteral("3"));
-    f.ui.btnPlay->click();
+    f.ui.tsSettings->ui().edt1->setText(QStringLiteral("3"));
+    f.ui.tsTrade->ui().btnPlay->click();
     QVERIFY(f.view->tmrautorun()->isActive());
     QCOMPARE(f.view->tmrautorun()->interval(), 300);
-    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("pause"));
+    QCOMPARE(f.ui.tsTrade->ui().btnPlay->text(), QStringLiteral("pause"));
     QVERIFY(!f.view->chart()->cursor()->isActive());
-    f.ui.edt1->setText(QStringLiteral("0"));
+    f.ui.tsSettings->ui().edt1->setText(QStringLiteral("0"));
     QCOMPARE(f.view->tmrautorun()->interval(), 100);
     QVERIFY(f.view->tmrautorun()->isActive());
     f.view->TmrsortTimer();
-    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("pause"));
-    f.ui.btnPlay->click();
+    QCOMPARE(f.ui.tsTrade->ui().btnPlay->text(), QStringLiteral("pause"));
+    f.ui.tsTrade->ui().btnPlay->click();
     QVERIFY(!f.view->tmrautorun()->isActive());
-    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("play"));
+    QCOMPARE(f.ui.tsTrade->ui().btnPlay->text(), QStringLiteral("play"));
     QVERIFY(f.view->chart()->cursor()->isActive());
     f.view->TmrsortTimer();
-    QCOMPARE(f.ui.btnPlay->text(), QStringLiteral("Play"));
+    QCOMPARE(f.ui.tsTrade->ui().btnPlay->text(), QStringLiteral("Play"));
 
     // Ticks run the Next handler; the end of the data switches the timer off.
     Fixture g(61);
     g.view->RandomStart();
-    g.ui.edt1->setText(QStringLiteral("1"));
-    g.ui.btnPlay->click();
+    g.ui.tsSettings->ui().edt1->setText(QStringLiteral("1"));
+    g.ui.tsTrade->ui().btnPlay->click();
     QTRY_VERIFY_WITH_TIMEOUT(!g.view->tmrautorun()->isActive(), 2000);
     QVERIFY(rec.texts().contains(QStringLiteral("Last rows！")));
 }
@@ -625,10 +705,10 @@ void TestTrainingView::autoplay() {
 void TestTrainingView::codeBoxAndPeriodMenu() {
     Fixture f;
     f.view->PlaceCodeBox();
-    const QRect box = f.ui.edtgpdm->geometry();
-    QCOMPARE(box.right() + 1, f.ui.StatusBar1->width() - 10);
+    const QRect box = f.ui.tsTraining->ui().edtgpdm->geometry();
+    QCOMPARE(box.right() + 1, f.ui.tsTraining->ui().StatusBar1->width() - 10);
     QCOMPARE(box.top(), 2);
-    QCOMPARE(box.height(), f.ui.StatusBar1->height() - 3);
+    QCOMPARE(box.height(), f.ui.tsTraining->ui().StatusBar1->height() - 3);
 
     // The period menu is the chart's context menu; opening it disarms the drawing tool.
     QSignalSpy opening(f.view.get(), &TrainingView::periodMenuOpening);
@@ -654,26 +734,26 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
         QCoreApplication::processEvents();
     }
     // A tag on the bar that stays, and below one on the bar that leaves.
-    f.ui.Memo1->setPlainText(QStringLiteral("stays"));
+    f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("stays"));
     f.view->bsSkinButton1Click();
     f.paint();
     QCoreApplication::processEvents();
     const QImage before = f.view->chart()->renderToImage();
-    const QString price = f.ui.edtdqj->text();
+    const QString price = f.ui.tsTrade->ui().edtdqj->text();
     const QString panel6 = f.view->statusPanel(6)->text();
     const int interval = f.TradeInterval;
     const int averages = f.c().volma[0]->count();
     const int marks = f.c().Series9->count();
 
     f.view->btnNextClick();
-    f.ui.Memo1->setPlainText(QStringLiteral("leaves"));
+    f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("leaves"));
     f.view->bsSkinButton1Click();
     f.paint();
-    QVERIFY(f.ui.edtdqj->text() != price);
+    QVERIFY(f.ui.tsTrade->ui().edtdqj->text() != price);
     f.view->btnBackClick();
     f.paint();
     QCoreApplication::processEvents();
-    QCOMPARE(f.ui.edtdqj->text(), price);
+    QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), price);
     QCOMPARE(f.view->statusPanel(6)->text(), panel6);
     QCOMPARE(f.TradeInterval, interval);
     QCOMPARE(f.c().volma[0]->count(), averages);

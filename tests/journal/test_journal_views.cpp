@@ -3,12 +3,16 @@
 #include "DM.h"
 #include "Dialogs.h"
 #include "EquityCurveView.h"
+#include "EquityTab.h"
 #include "JournalModel.h"
 #include "JournalRows.h"
+#include "JournalTab.h"
 #include "JournalView.h"
 #include "JpegCodec.h"
 #include "PlotWidget.h"
 #include "TForm5.h"
+#include "ui_EquityTab.h"
+#include "ui_JournalTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,43 +33,30 @@ using namespace journaltest;
 
 namespace {
 
-// The main window's log and equity tabs, built standalone.
+// The main window's log and equity tabs, in a tab widget of their own.
 struct Tabs {
     QWidget window;
     QTabWidget* pg2 = new QTabWidget;
-    QWidget* tsEquity = new QWidget;
-    QWidget* tsLog = new QWidget;
+    EquityTab* tsEquity = new EquityTab;
+    JournalTab* tsLog = new JournalTab;
     QWidget* tsOther = new QWidget;
-    plot::PlotWidget* DBChart1 = new plot::PlotWidget;
-    QTableView* dbgrdh1 = new QTableView;
-    QLabel* RzStatusPane2 = new QLabel;
-    QLCDNumber* RzLEDDisplay1 = new QLCDNumber;
-    QLabel* RzStatusPane1 = new QLabel;
-    QPushButton* btndc = new QPushButton(QStringLiteral("Export"));
-    QPushButton* btn14 = new QPushButton(QStringLiteral("equity curve"));
+    plot::PlotWidget* DBChart1 = tsEquity->ui().DBChart1;
+    QTableView* dbgrdh1 = tsLog->ui().dbgrdh1;
+    QLabel* RzStatusPane2 = tsLog->ui().RzStatusPane2;
+    QLCDNumber* RzLEDDisplay1 = tsLog->ui().RzLEDDisplay1;
+    QLabel* RzStatusPane1 = tsLog->ui().RzStatusPane1;
+    QPushButton* btndc = tsLog->ui().btndc;
     TForm5 viewer{&window};
     QString account = QStringLiteral("alice");
-    JournalView log{{dbgrdh1, RzStatusPane2, RzLEDDisplay1, RzStatusPane1, btndc, tsLog}, &viewer, [this] {
-                        return account;
-                    }};
-    EquityCurveView equity{{DBChart1, tsEquity, pg2, btn14}, [this] { return account; }};
+    JournalView log{*tsLog, &viewer, [this] { return account; }};
+    EquityCurveView equity{*tsEquity, [this] { return account; }};
 
     Tabs() {
         auto* top = new QVBoxLayout(&window);
         top->addWidget(pg2);
-        top->addWidget(btn14);
         pg2->addTab(tsOther, QStringLiteral("Training"));
         pg2->addTab(tsEquity, QStringLiteral("equity curve "));
         pg2->addTab(tsLog, QStringLiteral("transaction log"));
-        (new QVBoxLayout(tsEquity))->addWidget(DBChart1);
-        auto* logLayout = new QVBoxLayout(tsLog);
-        auto* strip = new QHBoxLayout;
-        strip->addWidget(RzStatusPane2);
-        strip->addWidget(RzLEDDisplay1);
-        strip->addWidget(RzStatusPane1);
-        logLayout->addLayout(strip);
-        logLayout->addWidget(dbgrdh1);
-        logLayout->addWidget(btndc);
         window.resize(900, 500);
         window.show();
         QCoreApplication::processEvents();
@@ -446,9 +437,8 @@ void TestJournalViews::equityCurve() {
                 {sellRow(no, QStringLiteral("bob")), snapshot(no, "1", time, QStringLiteral("bob"))});
     }
     QCOMPARE(storeOrders(orders).error(), QString());
-    // The button selects the tab, whose showing reads the points.
-    QTest::mouseClick(t.btn14, Qt::LeftButton);
-    QCOMPARE(t.pg2->currentWidget(), t.tsEquity);
+    // Showing the tab reads the points.
+    t.pg2->setCurrentWidget(t.tsEquity);
     plot::LineSeries* s = t.equity.Series10();
     QCOMPARE(s->count(), 450);
     QCOMPARE(s->label(0), QStringLiteral("0002"));

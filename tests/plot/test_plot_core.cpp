@@ -618,6 +618,56 @@ private slots:
         QCOMPARE(describe(*s, kind), describe(*expected, kind));
     }
 
+    void keepUpToDropsTheLaterPoints_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<double>("limit");
+        // Five points with x 0, 1, 2, 3, 4 or 0, 1, 2, 4, 3; the last drawing showed 2..4.
+        QTest::newRow("candles, sorted") << int(Candles) << true << 2.5;
+        QTest::newRow("candles, out of order") << int(Candles) << false << 3.0;
+        QTest::newRow("bars, out of order") << int(Bars) << false << 3.0;
+        QTest::newRow("line, sorted") << int(Line) << true << 1.0;
+        QTest::newRow("line, out of order, labels follow") << int(Line) << false << 3.0;
+        QTest::newRow("marks, sorted") << int(Marks) << true << 3.0;
+        QTest::newRow("marks, out of order") << int(Marks) << false << 3.5;
+        QTest::newRow("marks, every one stays") << int(Marks) << false << 4.0;
+        QTest::newRow("marks, none stays") << int(Marks) << false << -1.0;
+    }
+
+    void keepUpToDropsTheLaterPoints() {
+        QFETCH(int, kind);
+        QFETCH(bool, sorted);
+        QFETCH(double, limit);
+        const double xs[] = {0, 1, 2, sorted ? 3.0 : 4.0, sorted ? 4.0 : 3.0};
+        const std::unique_ptr<SeriesData> s = makeSeries(kind);
+        const std::unique_ptr<SeriesData> expected = makeSeries(kind); // only ever had the kept points
+        int kept = 0;
+        for (int i = 0; i < 5; ++i) {
+            addPoint(*s, kind, xs[i], i);
+            if (xs[i] <= limit) {
+                addPoint(*expected, kind, xs[i], i);
+                ++kept;
+            }
+        }
+        s->recordVisible({2, 4});
+        struct Counter final : SeriesObserver {
+            int calls = 0;
+            void seriesChanged(const SeriesData&) override { ++calls; }
+        } counter;
+        s->setObserver(&counter);
+
+        s->keepUpTo(limit);
+        QCOMPARE(describe(*s, kind), describe(*expected, kind));
+        QCOMPARE(s->isSortedByX(), expected->isSortedByX());
+        QCOMPARE(counter.calls, kept < 5 ? 1 : 0);
+        // Kept in order, the visible points are those still there; closed up, none until the
+        // next drawing.
+        std::pair<int, int> visible{2, 4};
+        if (kept < 5)
+            visible = sorted && kept > 2 ? std::make_pair(2, kept - 1) : std::make_pair(-1, -1);
+        QCOMPARE(std::make_pair(s->firstVisible(), s->lastVisible()), visible);
+    }
+
     void setPointsIsAddingThemAll() {
         // One change for the observer, the same points as added one by one; the longer span is cut.
         const std::vector<double> xs{0, 1, 2, 5, 4}, ys{3, -1, 2, 8, 6, 99};
@@ -807,6 +857,66 @@ private slots:
         computeView(v, g, bottom, verticals, series, Paging{88, 0});
         QCOMPARE(v.visible[1], std::make_pair(-1, -1));
         QCOMPARE(pageCount(Paging{25, 0}, &candles), 3);
+    }
+
+    void fitRuleSetsTheVerticalRange_data() {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<bool>("lineShown");
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("xmax");
+        QTest::addColumn<bool>("explicitRange");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        // On one axis: candles i with lows 10 + i and highs 12 + i, a line at 100 + i and bars of
+        // 100 + i, at x = 0 .. 9. Before each case the axis showed x 2 .. 5 by the case's rule.
+        const int candles = 0, everyActive = 1, line = 2, bars = 3;
+        QTest::newRow("the named series alone") << candles << true << 2.0 << 5.0 << false << 12.0 << 17.0;
+        QTest::newRow("no series named: every active one")
+            << everyActive << true << 2.0 << 5.0 << false << 0.0 << 105.0;
+        QTest::newRow("a hidden series named still counts")
+            << line << false << 2.0 << 5.0 << false << 102.0 << 105.0;
+        QTest::newRow("margins: half below, a tenth above")
+            << bars << true << 2.0 << 5.0 << false << -52.5 << 115.5;
+        QTest::newRow("a single value stays one") << line << true << 4.0 << 4.0 << false << 104.0 << 104.0;
+        QTest::newRow("none in view: the range shown last")
+            << candles << true << 50.0 << 60.0 << false << 12.0 << 17.0;
+        QTest::newRow("an explicit range wins") << candles << true << 2.0 << 5.0 << true << 1.0 << 2.0;
+    }
+
+    void fitRuleSetsTheVerticalRange() {
+        QFETCH(int, rule);
+        QFETCH(bool, lineShown);
+        QFETCH(double, xmin);
+        QFETCH(double, xmax);
+        QFETCH(bool, explicitRange);
+        PlotGeometry g;
+        g.chartRect = QRect(0, 0, 1000, 600);
+        g.plotRect = QRect(60, 10, 880, 500);
+        CandleData candles;
+        LineData line;
+        BarData bars;
+        for (int i = 0; i < 10; ++i) {
+            candles.add(i, 11 + i, 12 + i, 10 + i, 11 + i);
+            line.add(i, 100 + i);
+            bars.add(i, 100 + i, 0xffff0000u);
+        }
+        Scale bottom, axis;
+        const std::vector<std::vector<const SeriesData*>> named{{&candles}, {}, {&line}, {&bars}};
+        axis.setFitRule({named[size_t(rule)], rule == 3 ? 0.5 : 0.0, rule == 3 ? 0.1 : 0.0});
+        AxisScale* verticals[] = {&axis};
+        const ViewSeries series[] = {
+            {&candles, &axis, true}, {&line, &axis, lineShown}, {&bars, &axis, true}};
+        View v;
+        bottom.setRange(2, 5);
+        computeView(v, g, bottom, verticals, series, Paging{});
+        recordView(v, bottom, verticals, series);
+
+        bottom.setRange(xmin, xmax);
+        if (explicitRange)
+            axis.setRange(1, 2);
+        computeView(v, g, bottom, verticals, series, Paging{});
+        QTEST(v.find(&axis)->map.min, "min");
+        QTEST(v.find(&axis)->map.max, "max");
     }
 };
 

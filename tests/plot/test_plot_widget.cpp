@@ -246,6 +246,88 @@ private slots:
         QCOMPARE(c.w.leftAxis()->shownMaximum(), 50.0);
     }
 
+    void fittedBeforeThePaintAndPaintedOnce() {
+        // The trainer's panes: price over the candles alone, volume from 0 with a tenth on top.
+        // A box that shows the price range is set as the ranges are fitted, in the same frame.
+        Chart c(100);
+        c.w.bottomAxis()->setRange(50, 59);
+        LineSeries* far = c.w.addLineSeries();
+        far->add(55, 1000); // on the price axis, but not one of the series it fits to
+        c.w.leftAxis()->fitTo({c.candles});
+        c.volumeAxis->fitTo({c.volume}, 0.0, 0.1);
+        c.volume->setActive(false); // hidden, the bars still set the range
+        Annotation* box = c.w.addAnnotation();
+        QObject::connect(&c.w, &PlotWidget::viewFitted, &c.w,
+                         [&] { box->setText(QString::number(c.w.leftAxis()->shownMaximum())); });
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        QTRY_VERIFY(c.w.renderCount() > 0);
+        QCOMPARE(c.w.leftAxis()->shownMinimum(), 14.0); // low of bar 50
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), 16.9); // high of bar 59
+        QCOMPARE(c.volumeAxis->shownMinimum(), 0.0);
+        QCOMPARE(c.volumeAxis->shownMaximum(), 159.0 * 1.1);
+        QCOMPARE(box->text(), QStringLiteral("16.9"));
+
+        // A new highest high: drawn once, with the new range and the box that follows it.
+        const quint64 drawn = c.w.renderCount();
+        QSignalSpy painted(&c.w, &PlotWidget::afterPaint);
+        c.candles->add(58.5, 16, 30, 15, 16);
+        QTRY_COMPARE(painted.count(), 1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(c.w.renderCount(), drawn + 1);
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), 30.0);
+        QCOMPARE(box->text(), QStringLiteral("30"));
+        QImage frame = c.w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(frame, c.paint()); // the screen shows the box's new text
+        QCOMPARE(c.w.renderCount(), drawn + 1);
+
+        // Scrolled where no fitted point is: the ranges stay; back on automatic, the line counts.
+        c.w.bottomAxis()->setRange(500, 600);
+        c.paint();
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), 30.0);
+        c.w.bottomAxis()->setRange(50, 59);
+        c.w.leftAxis()->fitTo({});
+        c.paint();
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), 1000.0);
+    }
+
+    void legendWrapsInsteadOfCuttingItems() {
+        // Legend items in a row wider than the plot: every item is drawn whole, inside the plot.
+        // Text is red and symbols green, so a red pixel is legend text.
+        const QStringList titles{QStringLiteral("first series"), QStringLiteral("second series"),
+                                 QStringLiteral("third series"), QStringLiteral("fourth series"),
+                                 QStringLiteral("the fifth and last one")};
+        const auto legend = [&](const QList<int>& shown) {
+            PlotWidget w;
+            w.resize(420, 300);
+            w.setLegendVisible(true);
+            w.setLegendTextColor(Qt::red);
+            w.leftAxis()->setVisible(false);
+            w.bottomAxis()->setVisible(false);
+            for (int i : shown) {
+                LineSeries* s = w.addLineSeries();
+                s->setPen(QPen(Qt::green, 1));
+                s->setTitle(titles[i]);
+                s->setShowInLegend(true);
+            }
+            return std::make_pair(w.renderToImage(), w.geometryForSize(w.size()).plotRect);
+        };
+        const auto redPixels = [](const QImage& img, int fromX) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = fromX; x < img.width(); ++x)
+                    n += qRed(img.pixel(x, y)) > 0 && qGreen(img.pixel(x, y)) == 0 ? 1 : 0;
+            return n;
+        };
+        const auto [all, plotRect] = legend({0, 1, 2, 3, 4});
+        int alone = 0;
+        for (int i = 0; i < titles.size(); ++i)
+            alone += redPixels(legend({i}).first, 0);
+        QCOMPARE(redPixels(all, 0), alone);
+        QCOMPARE(redPixels(all, plotRect.right() + 1), 0);
+    }
+
     void ownerSeesPressAndReleaseBeforeTheTool() {
         Chart c(100);
         c.w.bottomAxis()->setRange(0, 99);
@@ -620,6 +702,53 @@ private slots:
         QCOMPARE(img.pixel(pm.toPixel(50, 23).toPoint()), wick);
         QVERIFY(near(img, pm.toPixel(55, 15).toPoint(), between));
         QCOMPARE(img.pixel(pm.toPixel(80, 28).toPoint()), background.rgb());
+    }
+
+    void candleBodiesAsThePainterStrokesThem_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<int>("bars"); // in view: more bars than pixels makes bodies overlap
+        QTest::newRow("trainer's 6 pixels, pen 2") << 6 << 2 << 88;
+        QTest::newRow("1 pixel, pen 2") << 1 << 2 << 300;
+        QTest::newRow("9 pixels, pen 1") << 9 << 1 << 60;
+        QTest::newRow("overlapping, pen 3") << 16 << 3 << 120;
+        QTest::newRow("cosmetic pen") << 7 << 0 << 88;
+    }
+
+    void candleBodiesAsThePainterStrokesThem() {
+        // Bodies are filled from a kept picture of one body; a see-through outline makes the
+        // painter stroke every body itself. Both must give the same pixels (colours within the
+        // one step the see-through pen lets the body show through).
+        QFETCH(int, width);
+        QFETCH(int, pen);
+        QFETCH(int, bars);
+        PlotWidget w;
+        w.resize(972, 573);
+        CandleSeries* c = w.addCandleSeries();
+        c->setCandleWidth(width);
+        QRandomGenerator rng(5);
+        double close = 50;
+        for (int i = 0; i < bars; ++i) {
+            const double open = close + rng.bounded(6.0) - 3, high = std::max(open, close) + rng.bounded(3.0);
+            close = open + (i % 7 == 0 ? 0.0 : rng.bounded(8.0) - 4);
+            c->add(i, open, high, std::min(open, close) - rng.bounded(3.0), close);
+        }
+        w.bottomAxis()->setRange(-1, bars);
+        w.leftAxis()->setGridVisible(false);
+        c->setOutlinePen(QPen(QColor(255, 0, 0), pen));
+        const QImage filled = w.renderToImage();
+        c->setOutlinePen(QPen(QColor(255, 0, 0, 254), pen));
+        const QImage stroked = w.renderToImage();
+        int differ = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x) {
+                const QRgb a = filled.pixel(x, y), b = stroked.pixel(x, y);
+                differ += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                                  std::abs(qBlue(a) - qBlue(b)) > 1
+                              ? 1
+                              : 0;
+            }
+        QCOMPARE(differ, 0);
     }
 
     void bottomAxisLabelsOnAndOff() {

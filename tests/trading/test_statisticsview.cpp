@@ -5,7 +5,9 @@
 #include "PlotWidget.h"
 #include "StatisticsView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +60,7 @@ private slots:
     void curveStartsBeforeTheFirstOrderWithoutAReset();
     void databaseErrorIsShown_data();
     void databaseErrorIsShown();
+    void showingTheTabKeepsTheWindowWidth();
 
 private:
     QString text(const char* name) const {
@@ -242,6 +245,36 @@ void TestStatisticsView::databaseErrorIsShown() {
     QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
     QCOMPARE(text("closedCycles"), QStringLiteral("-"));
     QCOMPARE(m_view->plot()->series(0)->count(), 0);
+}
+
+void TestStatisticsView::showingTheTabKeepsTheWindowWidth() {
+    // Large figures, shown in a window about as wide as the main window gives the tab.
+    QVERIFY(DM::instance().resetAccount(m_user, snapshot(m_user, "1000000", "20240105090000")));
+    QCOMPARE(
+        journaltest::storeOrders({opening(m_user, "0001", "0"),
+                                  closing(m_user, "0001", "123456.78", "4", "1123456.78", "20240105100000"),
+                                  opening(m_user, "0002", "3"),
+                                  closing(m_user, "0002", "-98765.43", "6", "1024691.35", "20240105110000")})
+            .error(),
+        QString());
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages.get());
+    const auto giveBack = qScopeGuard([this] { m_pages->setParent(nullptr); });
+    window.resize(660, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), 660); // the page asks for no more room than that
+
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(text("initialCapital"), QStringLiteral("1000000.00"));
+    QTest::qWait(50); // the layouts take in the new texts
+    QCOMPARE(window.width(), 660);
+    // Every figure has room for its whole text.
+    for (QLabel* l : m_view->page()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^stat_"))))
+        QVERIFY2(l->contentsRect().width() >= l->sizeHint().width(),
+                 qPrintable(l->objectName() + u'=' + l->text()));
 }
 
 QTEST_MAIN(TestStatisticsView)

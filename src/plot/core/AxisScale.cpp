@@ -21,6 +21,14 @@ void AxisScale::setAutomatic(bool on) {
     changed();
 }
 
+void AxisScale::setFitRule(FitRule rule) {
+    if (m_fit.series == rule.series && m_fit.marginBelow == rule.marginBelow &&
+        m_fit.marginAbove == rule.marginAbove)
+        return;
+    m_fit = std::move(rule);
+    changed();
+}
+
 void AxisScale::setRange(double min, double max) {
     if (min > max)
         std::swap(min, max);
@@ -52,10 +60,8 @@ void AxisScale::setLogarithmic(bool on) {
 }
 
 void AxisScale::setLogBase(double base) {
-    if (!(base > 1.0) || base == m_logBase)
-        return;
-    m_logBase = base;
-    changed();
+    if (base > 1.0)
+        m_logBase = base;
 }
 
 } // namespace plot

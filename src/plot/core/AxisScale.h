@@ -1,11 +1,25 @@
 #pragma once
 
+#include <vector>
+
 namespace plot {
+
+class SeriesData;
+
+// How an automatic vertical range is fitted to the points in view.
+struct FitRule {
+    // The series whose points in view the range spans, counted whether drawn or not (hiding one
+    // does not rescale its axis). Empty: every active series drawn against the axis.
+    std::vector<const SeriesData*> series;
+    // Room below the lowest and above the highest point, as fractions of their span: 0.1 above
+    // makes a range from 0 end at 1.1 times the highest point.
+    double marginBelow = 0.0;
+    double marginAbove = 0.0;
+};
 
 // The range of one axis without any look: explicit or automatic, linear or logarithmic, and
 // for a vertical axis the band of the plot height it occupies. Setters report a real change
-// through changed(), and only a real change: owners set ranges from the after-paint signal,
-// and an unconditional repaint there would never end.
+// through changed(), and only a real change, so setting what is already set draws nothing again.
 class AxisScale {
 public:
     virtual ~AxisScale();
@@ -16,10 +30,18 @@ public:
     double bandStart() const { return m_bandStart; }
     double bandEnd() const { return m_bandEnd; }
 
-    // Automatic: the vertical range fits the points in view of the series on this axis; the
-    // horizontal range shows the current page (see PlotWidget::setPointsPerPage).
+    // Automatic: the vertical range fits the points in view by the fit rule; the horizontal range
+    // shows the current page (see PlotWidget::setPointsPerPage).
     void setAutomatic(bool on);
     bool isAutomatic() const { return m_automatic; }
+    // The rule of an automatic vertical range. With series named, the range is exactly their
+    // lowest to highest point in view widened by the margins (a single value stays one: its
+    // points sit mid-band), and while none of them has a point in view the axis keeps the range
+    // it showed last. Without (the default), every active series on the axis counts, a single
+    // value is widened by 5 % each way and nothing in view shows 0 .. 1. The series must outlive
+    // the rule.
+    void setFitRule(FitRule rule);
+    const FitRule& fitRule() const { return m_fit; }
     // An explicit range; switches automatic off. min > max is swapped.
     void setRange(double min, double max);
     // The explicit range set last (meaningful while not automatic).
@@ -35,8 +57,8 @@ public:
     double shownMaximum() const { return m_shownMax; }
     void recordShown(double min, double max);
 
-    // Logarithmic: positions are linear in log(value). The base does not move any point (see
-    // AxisMap); it is kept for the label steps and for owners that read it back.
+    // Logarithmic: positions are linear in log(value). The base moves no point and no label (see
+    // AxisMap): it is kept for owners that read it back, so setting it draws nothing again.
     void setLogarithmic(bool on);
     bool isLogarithmic() const { return m_log; }
     void setLogBase(double base); // bases <= 1 are ignored
@@ -51,6 +73,7 @@ private:
     double m_bandStart = 0.0;
     double m_bandEnd = 100.0;
     bool m_automatic = true;
+    FitRule m_fit;
     double m_min = 0.0;
     double m_max = 1.0;
     double m_shownMin = 0.0;

@@ -12,7 +12,7 @@ namespace plot {
 // `pixelAtMin` is the pixel of `min` and `pixelAtMax` the pixel of `max`; for a vertical axis
 // pixelAtMin is the bottom of its band (pixels grow downwards), for the horizontal axis the left
 // edge of the plot. A logarithmic map is linear in log(value); the base does not change where
-// a value lands (log_b(v) / log_b(max) is the same for every b), it only chooses label steps.
+// a value lands (log_b(v) / log_b(max) is the same for every b) and is only carried along.
 // Values at or below 0 on a logarithmic map are clamped to the smallest positive double.
 struct AxisMap {
     double min = 0.0;

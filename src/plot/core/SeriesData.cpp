@@ -5,6 +5,20 @@
 
 namespace plot {
 
+namespace {
+
+// Closes up `column` over the points whose flag in `keep` is set.
+template <class Column> void keepFlagged(Column& column, const std::vector<bool>& keep) {
+    using Index = decltype(column.size());
+    Index out = 0;
+    for (Index i = 0; i < column.size() && static_cast<size_t>(i) < keep.size(); ++i)
+        if (keep[static_cast<size_t>(i)])
+            column[out++] = std::move(column[i]);
+    column.resize(out);
+}
+
+} // namespace
+
 // ---- every series ----
 
 SeriesData::~SeriesData() {
@@ -66,6 +80,25 @@ void SeriesData::truncate(int count) {
         m_firstVisible = m_lastVisible = -1;
     else
         m_lastVisible = std::min(m_lastVisible, last);
+    notifyChanged();
+}
+
+void SeriesData::keepUpTo(double limit) {
+    if (m_sorted) {
+        truncate(static_cast<int>(std::upper_bound(m_x.begin(), m_x.end(), limit) - m_x.begin()));
+        return;
+    }
+    std::vector<bool> keep(m_x.size());
+    for (size_t i = 0; i < m_x.size(); ++i)
+        keep[i] = m_x[i] <= limit;
+    if (std::find(keep.begin(), keep.end(), false) == keep.end())
+        return;
+    keepPoints(keep);
+    keepFlagged(m_x, keep);
+    keepFlagged(m_values, keep);
+    m_sorted = std::is_sorted(m_x.begin(), m_x.end());
+    ++m_revision;
+    m_firstVisible = m_lastVisible = -1;
     notifyChanged();
 }
 
@@ -159,6 +192,13 @@ void CandleData::truncate(int count) {
     SeriesData::truncate(count);
 }
 
+void CandleData::keepPoints(const std::vector<bool>& keep) {
+    keepFlagged(m_open, keep);
+    keepFlagged(m_high, keep);
+    keepFlagged(m_low, keep);
+    keepFlagged(m_rising, keep); // each candle keeps the colour it was added with
+}
+
 bool CandleData::yExtent(int first, int last, double& lo, double& hi) const {
     if (first < 0)
         return false;
@@ -188,6 +228,10 @@ void BarData::clear() {
 void BarData::truncate(int count) {
     m_colors.resize(keptPoints(count));
     SeriesData::truncate(count);
+}
+
+void BarData::keepPoints(const std::vector<bool>& keep) {
+    keepFlagged(m_colors, keep);
 }
 
 bool BarData::yExtent(int first, int last, double& lo, double& hi) const {
@@ -227,6 +271,15 @@ void LineData::truncate(int count) {
     if (n < this->count())
         m_computed = false; // the points no longer follow the source
     SeriesData::truncate(count);
+}
+
+void LineData::keepPoints(const std::vector<bool>& keep) {
+    if (!m_labels.isEmpty()) {
+        while (m_labels.size() < count())
+            m_labels.append(QString());
+        keepFlagged(m_labels, keep);
+    }
+    m_computed = false; // the points no longer follow the source
 }
 
 QString LineData::label(int i) const {
@@ -314,6 +367,12 @@ void MacdData::truncate(int count) {
     SeriesData::truncate(count);
 }
 
+void MacdData::keepPoints(const std::vector<bool>& keep) {
+    keepFlagged(m_result.signal, keep);
+    keepFlagged(m_result.histogram, keep);
+    m_computed = false;
+}
+
 void MacdData::recompute() {
     const SeriesData* src = source();
     if (!src)
@@ -377,6 +436,11 @@ void MarkData::truncate(int count) {
     m_texts.resize(n);
     m_colors.resize(n);
     SeriesData::truncate(count);
+}
+
+void MarkData::keepPoints(const std::vector<bool>& keep) {
+    keepFlagged(m_texts, keep);
+    keepFlagged(m_colors, keep);
 }
 
 } // namespace plot

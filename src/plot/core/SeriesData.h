@@ -54,6 +54,11 @@ public:
     // from this one start over at the next refresh(). Points of the last drawing that went no
     // longer count as visible.
     virtual void truncate(int count);
+    // Keeps the points with x <= limit, in their order, and drops the others: while the points
+    // are sorted by x that is truncate() to the first ones; otherwise the kept points close up
+    // and none counts as visible until the next drawing. The observer is told once, and only
+    // when a point went.
+    void keepUpTo(double limit);
     // Recomputes every function series fed by this one, then tells the observer.
     void refresh();
     // The series this one is computed from; nullptr for a series filled by hand.
@@ -83,6 +88,9 @@ protected:
     void clearPoints();
     // How many points truncate(count) keeps: count within 0 .. count().
     size_t keptPoints(int count) const;
+    // Drops from the columns a subclass adds the points whose flag in `keep` is false (one flag
+    // per point; keepUpTo then does the same to x and the values).
+    virtual void keepPoints(const std::vector<bool>&) {}
     // Takes `source` as the series this one is computed from (nullptr: none).
     void setSource(SeriesData* source);
     // Recomputes the points from source() (function series only).
@@ -118,6 +126,7 @@ public:
     bool yExtent(int first, int last, double& lo, double& hi) const override;
 
 private:
+    void keepPoints(const std::vector<bool>& keep) override;
     std::vector<double> m_open, m_high, m_low;
     std::vector<unsigned char> m_rising;
 };
@@ -136,6 +145,8 @@ public:
     bool yExtent(int first, int last, double& lo, double& hi) const override;
 
 private:
+    void keepPoints(const std::vector<bool>& keep) override;
+
     std::vector<std::uint32_t> m_colors;
 };
 
@@ -160,6 +171,7 @@ public:
 
 private:
     void recompute() override;
+    void keepPoints(const std::vector<bool>& keep) override;
 
     QStringList m_labels;
     int m_period = 0;
@@ -188,6 +200,7 @@ public:
 
 private:
     void recompute() override;
+    void keepPoints(const std::vector<bool>& keep) override;
 
     int m_slow = 26, m_fast = 12, m_signal = 9;
     MacdResult m_result; // m_result.macd is swapped with m_values around each computation
@@ -207,6 +220,8 @@ public:
     std::uint32_t rgb(int i) const { return m_colors[static_cast<size_t>(i)]; }
 
 private:
+    void keepPoints(const std::vector<bool>& keep) override;
+
     std::vector<QString> m_texts;
     std::vector<std::uint32_t> m_colors;
 };

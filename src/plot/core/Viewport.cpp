@@ -6,6 +6,34 @@
 
 namespace plot {
 
+namespace {
+
+// The range `rule` gives over the points in view (`visible`, in the order of `series`); false
+// when none of its series has a point in view.
+bool fitToRule(const FitRule& rule, std::span<const ViewSeries> series,
+               const std::vector<std::pair<int, int>>& visible, double& lo, double& hi) {
+    bool any = false;
+    for (size_t i = 0; i < series.size(); ++i) {
+        const SeriesData* data = series[i].data;
+        if (std::find(rule.series.begin(), rule.series.end(), data) == rule.series.end())
+            continue;
+        double slo, shi;
+        if (!data->yExtent(visible[i].first, visible[i].second, slo, shi))
+            continue;
+        lo = any ? std::min(lo, slo) : slo;
+        hi = any ? std::max(hi, shi) : shi;
+        any = true;
+    }
+    if (!any)
+        return false;
+    const double span = hi - lo;
+    lo -= span * rule.marginBelow;
+    hi += span * rule.marginAbove;
+    return true;
+}
+
+} // namespace
+
 const VerticalView* View::find(const AxisScale* axis) const {
     for (const VerticalView& v : verticals)
         if (v.axis == axis)
@@ -81,7 +109,12 @@ void computeView(View& view, const PlotGeometry& g, const AxisScale& bottom,
     for (const AxisScale* a : verticals) {
         const QRect band = g.bandRect(a->bandStart(), a->bandEnd());
         double lo = a->minimum(), hi = a->maximum();
-        if (a->isAutomatic()) {
+        if (a->isAutomatic() && !a->fitRule().series.empty()) {
+            if (!fitToRule(a->fitRule(), series, view.visible, lo, hi)) {
+                lo = a->shownMinimum();
+                hi = a->shownMaximum();
+            }
+        } else if (a->isAutomatic()) {
             bool any = false;
             for (size_t i = 0; i < series.size(); ++i) {
                 const ViewSeries& s = series[i];

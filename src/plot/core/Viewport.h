@@ -61,7 +61,7 @@ std::pair<double, double> horizontalRange(const AxisScale& bottom, std::span<con
 
 // Computes `view` (its vectors are reused) for geometry `g`: the horizontal map, the visible
 // index range of each series by binary search on x, and each vertical axis's map, explicit or
-// fitted to the visible points of the active series on it.
+// fitted to the visible points by the axis's fit rule (see AxisScale::setFitRule).
 void computeView(View& view, const PlotGeometry& g, const AxisScale& bottom,
                  std::span<AxisScale* const> verticals, std::span<const ViewSeries> series,
                  const Paging& paging);

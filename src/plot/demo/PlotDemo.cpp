@@ -114,21 +114,12 @@ int main(int argc, char** argv) {
     priceBox->setFont(big);
     priceBox->setText(QStringLiteral("Price"));
 
-    // Fit the price and volume axes to what the last paint showed, as the trainer does.
-    QObject::connect(&chart, &PlotWidget::afterPaint, &chart, [&] {
-        const int f = candles->firstVisible();
-        const int cnt = candles->visibleCount();
-        if (cnt <= 0)
-            return;
-        double lo = candles->low(f), hi = candles->high(f), vmax = 0.0;
-        for (int i = f; i < f + cnt; ++i) {
-            lo = std::min(lo, candles->low(i));
-            hi = std::max(hi, candles->high(i));
-            vmax = std::max(vmax, volume->value(i));
-        }
-        price->setRange(lo, hi);
-        volumeAxis->setRange(0, vmax * 1.1);
-        const double r = hi - lo;
+    // The price pane spans the candles in view, the volume pane 0 to 1.1 x the highest bar in
+    // view; the box of golden-section levels follows each drawing's price range.
+    price->fitTo({candles});
+    volumeAxis->fitTo({volume}, 0.0, 0.1);
+    QObject::connect(&chart, &PlotWidget::viewFitted, &chart, [&] {
+        const double lo = price->shownMinimum(), hi = price->shownMaximum(), r = hi - lo;
         gold->setText(QStringLiteral("Highest\r%1\r0.618:\r%2\r0.5:\r%3\r0.382:\r%4")
                           .arg(hi, 0, 'f', 2)
                           .arg(lo + r * 0.618, 0, 'f', 2)

@@ -2,11 +2,15 @@
 // start and a number of Next steps, grabbed to a PNG.
 //   chart_demo <program folder with Stock/> <code> <steps> <out.png> [Month|60M]
 #include "AppDir.h"
-#include "FormParts.h"
+#include "MainMenus.h"
 #include "PlotWidget.h"
 #include "ReplaySession.h"
+#include "SettingsTab.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
-#include "ui_TForm1.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -19,14 +23,14 @@ int main(int argc, char** argv) {
         return 2;
     setAppDir(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
     QMainWindow window;
-    Ui::TForm1 ui;
+    Ui::MainWindow ui;
     ui.setupUi(&window);
-    ui.rgxz2Yes->setChecked(true);
-    ui.edtgpdm->setText(QString::fromLocal8Bit(argv[2]));
+    ui.tsSettings->ui().rgxz2Yes->setChecked(true);
+    ui.tsTraining->ui().edtgpdm->setText(QString::fromLocal8Bit(argv[2]));
     QRandomGenerator random = QRandomGenerator::securelySeeded();
     ReplaySession session(random);
     session.open();
-    TrainingView view(trainingControls(ui), session, &window);
+    TrainingView view(trainingPartsOf(ui), trainingMenuOf(ui), session, &window);
     window.resize(972, 573);
     window.show();
     app.processEvents();

@@ -13,8 +13,14 @@
 #include <memory>
 
 namespace Ui {
-class TForm1;
-}
+class AccountTab;
+class EquityTab;
+class JournalTab;
+class MainWindow;
+class SettingsTab;
+class TradeTab;
+class TrainingChartTab;
+} // namespace Ui
 class TrainingView;
 class TradingPanel;
 class JournalView;
@@ -33,14 +39,14 @@ class Skins;
 class StatisticsView;
 class WindowDrag;
 
-class TForm1 final : public QMainWindow {
+class MainWindow final : public QMainWindow {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TForm1)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    Ui::TForm1& ui() { return *m_ui; }
+    Ui::MainWindow& ui() { return *m_ui; }
     // The account's counters: the one set the orders, the replay and the settings use.
     TrainerState& state();
     AccountModel& account();
@@ -102,7 +108,7 @@ private:
     void storeInitialCapital(const QString& text);
     void showTradeCount(const QString& text);
 
-    std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<Ui::MainWindow> m_ui;
     QRandomGenerator m_random; // random starts; seeded from the system
     ReplaySession m_session{m_random};
     std::unique_ptr<TrainingView> m_training;
@@ -120,6 +126,13 @@ private:
     // The bars traded on in this run ("code:cursor"): a step back never takes one of them away.
     QSet<QString> m_orderBars;
     QString orderBarKey() const;
+    // The forms of the parts, as the main window's form holds them.
+    Ui::TrainingChartTab& chartTab() const;
+    Ui::TradeTab& tradeTab() const;
+    Ui::AccountTab& accountTab() const;
+    Ui::SettingsTab& settingsTab() const;
+    Ui::JournalTab& journalTab() const;
+    Ui::EquityTab& equityTab() const;
     bool m_closing = false; // a confirmed close saved already
     bool m_loading = false; // the settings load fills the controls: nothing is written back
 };

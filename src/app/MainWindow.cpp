@@ -1,6 +1,6 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
-#include "AccessibleNames.h"
+#include "AccountTab.h"
 #include "AppDir.h"
 #include "ChartTools.h"
 #include "CodePick.h"
@@ -8,24 +8,36 @@
 #include "DM.h"
 #include "DatePattern.h"
 #include "Dialogs.h"
+#include "DrawingToolsPanel.h"
 #include "EquityCurveView.h"
-#include "FormParts.h"
+#include "EquityTab.h"
 #include "IniFile.h"
+#include "JournalTab.h"
 #include "JournalView.h"
 #include "KeyBindings.h"
+#include "MainMenus.h"
 #include "MenuCommands.h"
 #include "Navigation.h"
 #include "NumberText.h"
 #include "OrderDesk.h"
 #include "QuoteFile.h"
 #include "Settings.h"
+#include "SettingsTab.h"
 #include "Shell.h"
 #include "Skins.h"
 #include "StatisticsView.h"
+#include "TradeTab.h"
 #include "TradingPanel.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
 #include "WindowDrag.h"
-#include "ui_TForm1.h"
+#include "ui_AccountTab.h"
+#include "ui_EquityTab.h"
+#include "ui_JournalTab.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include "PlotWidget.h"
 #include "Series.h"
@@ -82,9 +94,9 @@ void showResult(const DeskResult& r) {
 
 // The settings as an order or a reset stores them: the main window's controls and state, written to
 // config.ini inside the unit of work and put back when its commit fails.
-class TForm1::OrderSettings final : public SettingsSaver {
+class MainWindow::OrderSettings final : public SettingsSaver {
 public:
-    explicit OrderSettings(TForm1& window) : m_window(window) {}
+    explicit OrderSettings(MainWindow& window) : m_window(window) {}
     bool save(const QString& unitGuid, QString* error) override {
         if (UserName().isEmpty() || !m_window.m_session.isOpen())
             return true; // nobody logged in: nothing of a user to keep
@@ -94,12 +106,12 @@ public:
     void stored() override { m_file.unitStored(); }
 
 private:
-    TForm1& m_window;
+    MainWindow& m_window;
     SettingsFile m_file;
 };
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), m_ui(std::make_unique<Ui::TForm1>()),
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_random(QRandomGenerator::securelySeeded()) {
     m_ui->setupUi(this);
     QApplication::setApplicationDisplayName(windowTitle());
@@ -108,14 +120,17 @@ TForm1::TForm1(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    m_training = std::make_unique<TrainingView>(trainingControls(*m_ui), m_session, this);
-    m_trading = std::make_unique<TradingPanel>(tradingControls(*m_ui), this);
+    Ui::MainWindow& ui = *m_ui;
+    m_training = std::make_unique<TrainingView>(trainingPartsOf(ui), trainingMenuOf(ui), m_session, this);
+    m_trading = std::make_unique<TradingPanel>(*ui.tsTrade, *ui.tsAccount, *ui.tsSettings, this);
     m_orderSettings = std::make_unique<OrderSettings>(*this);
     m_desk = std::make_unique<OrderDesk>(account(), DM::instance(), *m_orderSettings);
     m_trading->setLedSink([this](const QString& text) { showTradeCount(text); });
     m_trading->setInitialCapitalSink([this](const QString& text) { storeInitialCapital(text); });
     m_equity = std::make_unique<EquityCurveView>(
-        equityControls(*m_ui), [] { return UserName(); }, this);
+        *ui.tsEquity, [] { return UserName(); }, this);
+    connect(accountTab().btn14, &QPushButton::clicked, this,
+            [this] { m_ui->pg2->setCurrentWidget(m_ui->tsEquity); });
     connect(m_training.get(), &TrainingView::currentPriceChanged, this,
             [this](const QString& text) { account().setText(AccountField::edtdqj, text); });
     connect(m_training.get(), &TrainingView::tradeAllowed, m_trading.get(), &TradingPanel::setTradeAllowed);
@@ -125,9 +140,16 @@ TForm1::TForm1(QWidget* parent)
     auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     connect(back, &QShortcut::activated, m_training.get(), &TrainingView::btnBackClick);
     m_statistics = std::make_unique<StatisticsView>(
-        m_ui->pg2, [] { return UserName(); }, [this] { return m_ui->edtjycgl->text(); }, this);
+        m_ui->pg2, [] { return UserName(); }, [this] { return accountTab().edtjycgl->text(); }, this);
 
-    m_chartTools = std::make_unique<ChartTools>(chartToolControls(*m_ui), m_training->layout());
+    m_chartTools =
+        std::make_unique<ChartTools>(*ui.bpnl1, *ui.tsSettings, chartToolMenuOf(ui), m_training->layout());
+    connect(m_chartTools.get(), &ChartTools::journalTabRequested, this,
+            [this] { m_ui->pg2->setCurrentWidget(m_ui->tsLog); });
+    connect(m_chartTools.get(), &ChartTools::tradingTabsRequested, this, [this] {
+        m_ui->PageControl1->setCurrentWidget(m_ui->tsTrade);
+        m_ui->pg2->setCurrentWidget(m_ui->tsTraining);
+    });
     connect(m_training.get(), &TrainingView::periodMenuOpening, m_chartTools.get(),
             &ChartTools::resetDrawMode);
     m_skins = std::make_unique<Skins>(m_ui->N28);
@@ -144,48 +166,65 @@ TForm1::TForm1(QWidget* parent)
     m_keys = std::make_unique<KeyBindings>(this, keys);
     qApp->installEventFilter(m_keys.get());
     m_drag = std::make_unique<WindowDrag>(this);
-    for (QWidget* area :
-         std::initializer_list<QWidget*>{m_ui->StatusBar1, m_ui->dbgrdh1, m_ui->bsSkinMainMenuBar1,
-                                         m_ui->PageControl1, m_ui->bskngrpbx7, m_ui->bskngrpbx6, m_ui->bpnl1})
+    for (QWidget* area : std::initializer_list<QWidget*>{
+             chartTab().StatusBar1, journalTab().dbgrdh1, m_ui->bsSkinMainMenuBar1, m_ui->PageControl1,
+             tradeTab().bskngrpbx7, accountTab().bskngrpbx6, m_ui->bpnl1})
         m_drag->addArea(area);
 
     m_openPage = [](const QString& path) { ShellOpen(path); };
     wireMenu();
-    // Last, once every part has set its texts: what a screen reader says is what a user reads.
-    applyReadableNames(this);
 }
 
-QString TForm1::orderBarKey() const {
-    return m_ui->edtgpdm->text() + QLatin1Char(':') + QString::number(m_session.currentRow());
+Ui::TrainingChartTab& MainWindow::chartTab() const {
+    return m_ui->tsTraining->ui();
+}
+Ui::TradeTab& MainWindow::tradeTab() const {
+    return m_ui->tsTrade->ui();
+}
+Ui::AccountTab& MainWindow::accountTab() const {
+    return m_ui->tsAccount->ui();
+}
+Ui::SettingsTab& MainWindow::settingsTab() const {
+    return m_ui->tsSettings->ui();
+}
+Ui::JournalTab& MainWindow::journalTab() const {
+    return m_ui->tsLog->ui();
+}
+Ui::EquityTab& MainWindow::equityTab() const {
+    return m_ui->tsEquity->ui();
 }
 
-int TForm1::skin() const {
+QString MainWindow::orderBarKey() const {
+    return chartTab().edtgpdm->text() + QLatin1Char(':') + QString::number(m_session.currentRow());
+}
+
+int MainWindow::skin() const {
     return m_skins->index();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     // Destroyed at process end while still shown: keep the training state.
     if (isVisible() && !m_closing)
         SaveSettings();
 }
 
-TrainerState& TForm1::state() {
+TrainerState& MainWindow::state() {
     return m_trading->model().counters();
 }
 
-AccountModel& TForm1::account() {
+AccountModel& MainWindow::account() {
     return m_trading->model();
 }
 
-void TForm1::setReasonViewer(TForm5* viewer) {
+void MainWindow::setReasonViewer(TForm5* viewer) {
     m_journal = std::make_unique<JournalView>(
-        journalControls(*m_ui), viewer, [this] { return m_ui->edtzhmc->text(); }, this);
+        *m_ui->tsLog, viewer, [this] { return accountTab().edtzhmc->text(); }, this);
     showTradeCount(account().text(AccountField::RzLEDDisplay1));
 }
 
-void TForm1::showTradeCount(const QString& text) {
+void MainWindow::showTradeCount(const QString& text) {
     if (!m_journal) {
-        m_ui->RzLEDDisplay1->display(text);
+        journalTab().RzLEDDisplay1->display(text);
         return;
     }
     if (text.isEmpty())
@@ -194,7 +233,7 @@ void TForm1::showTradeCount(const QString& text) {
         m_journal->showTradeCount(readInt(text, 0));
 }
 
-void TForm1::storeInitialCapital(const QString& text) {
+void MainWindow::storeInitialCapital(const QString& text) {
     if (m_loading || UserName().isEmpty())
         return;
     SettingsFile file;
@@ -203,51 +242,48 @@ void TForm1::storeInitialCapital(const QString& text) {
         ShowError(error);
 }
 
-void TForm1::wireMenu() {
-    Ui::TForm1& ui = *m_ui;
-    connect(ui.NRead, &QAction::triggered, this, [this] { LoadSettings(); });
-    connect(ui.NSave, &QAction::triggered, this, [this] { SaveSettings(); });
-    connect(ui.NExit, &QAction::triggered, this, &QWidget::close);
-    connect(ui.Btnsjhg, &QPushButton::clicked, this, &TForm1::BtnsjhgClick);
-    connect(ui.edtgpdm, &QLineEdit::returnPressed, this, &TForm1::edtgpdmKeyDown);
-    connect(ui.btnKsh, &QPushButton::clicked, this, &TForm1::btnKshClick);
-    connect(ui.selectdate1, &QPushButton::clicked, this, &TForm1::selectdate1Click);
-    connect(ui.btnBuy, &QPushButton::clicked, this, &TForm1::btnBuyClick);
-    connect(ui.btnSell, &QPushButton::clicked, this, &TForm1::btnSellClick);
-    connect(ui.N2, &QAction::triggered, this, &TForm1::N2Click);
-    connect(ui.N29, &QAction::triggered, this, [this] {
+void MainWindow::wireMenu() {
+    connect(m_ui->NRead, &QAction::triggered, this, [this] { LoadSettings(); });
+    connect(m_ui->NSave, &QAction::triggered, this, [this] { SaveSettings(); });
+    connect(m_ui->NExit, &QAction::triggered, this, &QWidget::close);
+    connect(tradeTab().Btnsjhg, &QPushButton::clicked, this, &MainWindow::BtnsjhgClick);
+    connect(chartTab().edtgpdm, &QLineEdit::returnPressed, this, &MainWindow::edtgpdmKeyDown);
+    connect(accountTab().btnKsh, &QPushButton::clicked, this, &MainWindow::btnKshClick);
+    connect(accountTab().selectdate1, &QPushButton::clicked, this, &MainWindow::selectdate1Click);
+    connect(tradeTab().btnBuy, &QPushButton::clicked, this, &MainWindow::btnBuyClick);
+    connect(tradeTab().btnSell, &QPushButton::clicked, this, &MainWindow::btnSellClick);
+    connect(m_ui->N2, &QAction::triggered, this, &MainWindow::N2Click);
+    connect(m_ui->N29, &QAction::triggered, this, [this] {
         if (m_dataSource) {
             m_dataSource->show();
             m_dataSource->raise();
         }
     });
-    connect(ui.NAccount, &QAction::triggered, this, [this] {
+    connect(m_ui->NAccount, &QAction::triggered, this, [this] {
         if (m_accountWindow)
             ShowAccountWindow(*m_accountWindow);
     });
-    connect(ui.NAppPath, &QAction::triggered, this, [] { OpenProgramFolder(); });
-    connect(ui.NInstructions, &QAction::triggered, this, [] { OpenHelpFile(); });
-    connect(ui.NAboutUs, &QAction::triggered, this, [] { OpenMakerPage(); });
+    connect(m_ui->NAppPath, &QAction::triggered, this, [] { OpenProgramFolder(); });
+    connect(m_ui->NInstructions, &QAction::triggered, this, [] { OpenHelpFile(); });
+    connect(m_ui->NAboutUs, &QAction::triggered, this, [] { OpenMakerPage(); });
 }
 
-void TForm1::BtnsjhgClick() {
-    Ui::TForm1& ui = *m_ui;
-    const double position = readDouble(QStringView(ui.edtcc->text()), 0);
+void MainWindow::BtnsjhgClick() {
+    const double position = readDouble(QStringView(tradeTab().edtcc->text()), 0);
     if (position != 0) {
         ShowMessage(navigation::clearFirst);
         return;
     }
-    ui.edtgpdm->setText(PickRandomCode());
-    startStock(navigation::chooseStock(position, ui.edtgpdm->text(), false));
+    chartTab().edtgpdm->setText(PickRandomCode());
+    startStock(navigation::chooseStock(position, chartTab().edtgpdm->text(), false));
 }
 
-void TForm1::edtgpdmKeyDown() {
-    Ui::TForm1& ui = *m_ui;
-    startStock(
-        navigation::chooseStock(readDouble(QStringView(ui.edtcc->text()), 0), ui.edtgpdm->text(), true));
+void MainWindow::edtgpdmKeyDown() {
+    startStock(navigation::chooseStock(readDouble(QStringView(tradeTab().edtcc->text()), 0),
+                                       chartTab().edtgpdm->text(), true));
 }
 
-void TForm1::startStock(const navigation::Outcome& outcome) {
+void MainWindow::startStock(const navigation::Outcome& outcome) {
     if (outcome.proceed) {
         m_training->RandomStart();
         m_training->FitWindow();
@@ -256,18 +292,17 @@ void TForm1::startStock(const navigation::Outcome& outcome) {
         ShowMessage(outcome.message);
 }
 
-void TForm1::btnKshClick() {
-    Ui::TForm1& ui = *m_ui;
-    const navigation::Outcome outcome = navigation::jumpToLine(
-        m_session, readDouble(QStringView(ui.edtcc->text()), 0), readInt(ui.edtksh->text(), 1));
+void MainWindow::btnKshClick() {
+    const navigation::Outcome outcome =
+        navigation::jumpToLine(m_session, readDouble(QStringView(tradeTab().edtcc->text()), 0),
+                               readInt(accountTab().edtksh->text(), 1));
     if (outcome.proceed)
         m_training->ClearSeries();
     ShowMessage(outcome.message);
 }
 
-void TForm1::selectdate1Click() {
-    Ui::TForm1& ui = *m_ui;
-    const QString text = ui.dtp1->date().toString(qtDatePattern(ui.edtRqgs->text()));
+void MainWindow::selectdate1Click() {
+    const QString text = accountTab().dtp1->date().toString(qtDatePattern(accountTab().edtRqgs->text()));
     const navigation::Outcome outcome = navigation::findDate(m_session, text);
     if (outcome.proceed) {
         m_training->ClearSeries();
@@ -280,16 +315,15 @@ void TForm1::selectdate1Click() {
         ShowMessage(outcome.message);
 }
 
-void TForm1::btnBuyClick() {
+void MainWindow::btnBuyClick() {
     runOrder(OrderSide::Buy);
 }
 
-void TForm1::btnSellClick() {
+void MainWindow::btnSellClick() {
     runOrder(OrderSide::Sell);
 }
 
-void TForm1::runOrder(OrderSide side) {
-    Ui::TForm1& ui = *m_ui;
+void MainWindow::runOrder(OrderSide side) {
     // Stepping back must not become a way to trade on a future already seen.
     if (m_session.isBehind()) {
         ShowMessage(kSteppedBack);
@@ -297,8 +331,8 @@ void TForm1::runOrder(OrderSide side) {
     }
     OrderContext context;
     context.bar = tradedBarOf(m_session.series());
-    context.stockCode = ui.edtgpdm->text();
-    context.reason = ui.Memo1->toPlainText();
+    context.stockCode = chartTab().edtgpdm->text();
+    context.reason = tradeTab().Memo1->toPlainText();
     context.now = QDateTime::currentDateTime();
 
     plot::MarkSeries* marks = m_training->layout().Series9;
@@ -307,49 +341,42 @@ void TForm1::runOrder(OrderSide side) {
     orderChart.addMark = [marks](const ChartMark& m) {
         marks->add(m.x, m.y, m.label, QColor::fromRgb(m.rgb));
     };
-    orderChart.removeLastMark = [marks] {
-        // The series has no removal: put back every mark but the last.
-        struct Mark {
-            double x, y;
-            QString text;
-            QColor colour;
-        };
-        QList<Mark> kept;
-        for (int i = 0; i + 1 < marks->count(); ++i)
-            kept.append({marks->x(i), marks->value(i), marks->text(i), marks->markColor(i)});
-        marks->clear();
-        for (const Mark& m : kept)
-            marks->add(m.x, m.y, m.text, m.colour);
-    };
-    orderChart.writePicture = [chart](const QString& path, QString* error) {
-        return chart->saveJpeg(path, error);
-    };
+    orderChart.removeLastMark = [marks] { marks->truncate(marks->count() - 1); };
+    QList<Mark> kept;
+    for (int i = 0; i + 1 < marks->count(); ++i)
+        kept.append({marks->x(i), marks->value(i), marks->text(i), marks->markColor(i)});
+    marks->clear();
+    for (const Mark& m : kept)
+        marks->add(m.x, m.y, m.text, m.colour);
+};
+orderChart.writePicture = [chart](const QString& path, QString* error) {
+    return chart->saveJpeg(path, error);
+};
 
-    const DeskResult result = m_desk->placeOrder(side, context, orderChart);
-    if (result.stored()) {
-        m_orderBars.insert(orderBarKey());
-        if (result.cycleClosed) {
-            m_equity->afterClosingSale();
-            m_statistics->refresh();
-        }
+const DeskResult result = m_desk->placeOrder(side, context, orderChart);
+if (result.stored()) {
+    m_orderBars.insert(orderBarKey());
+    if (result.cycleClosed) {
+        m_equity->afterClosingSale();
+        m_statistics->refresh();
     }
-    if (m_journal)
-        m_journal->RefreshJournal(ui.edtzhmc->text());
-    showResult(result);
-    // A refused order changed nothing of the account; the other settings are kept as after any order.
-    if (result.kind == DeskResult::Kind::Refused)
-        SaveSettings();
+}
+if (m_journal)
+    m_journal->RefreshJournal(accountTab().edtzhmc->text());
+showResult(result);
+// A refused order changed nothing of the account; the other settings are kept as after any order.
+if (result.kind == DeskResult::Kind::Refused)
+    SaveSettings();
 }
 
-void TForm1::N2Click() {
-    Ui::TForm1& ui = *m_ui;
+void MainWindow::N2Click() {
     if (!AskOkCancel(ResetText::question, ResetText::caption, true))
         return;
     ResetInput input;
     input.userName = UserName();
     input.initialCapital = readInitialCapital(IniFile(settingsPath()), UserName());
     input.now = QDateTime::currentDateTime();
-    plot::PlotWidget* equityChart = ui.DBChart1;
+    plot::PlotWidget* equityChart = equityTab().DBChart1;
     const PictureWriter writePicture = [equityChart](const QString& path, QString* error) {
         return equityChart->saveJpeg(path, error);
     };
@@ -361,22 +388,22 @@ void TForm1::N2Click() {
 
     // A new stock from the start; a file that fails to load leaves the chart empty and the
     // account reset.
-    ui.edtgpdm->setText(PickRandomCode());
-    ui.edtksh->setText(QStringLiteral("1"));
+    chartTab().edtgpdm->setText(PickRandomCode());
+    accountTab().edtksh->setText(QStringLiteral("1"));
     m_training->ClearSeries();
     m_training->RandomStart();
     m_training->FitWindow();
     m_equity->Rebuild(UserName());
     m_statistics->refresh();
     if (m_journal)
-        m_journal->RefreshJournal(ui.edtzhmc->text());
+        m_journal->RefreshJournal(accountTab().edtzhmc->text());
 }
 
-void TForm1::setAccountName(const QString& name) {
-    m_ui->edtzhmc->setText(name);
+void MainWindow::setAccountName(const QString& name) {
+    accountTab().edtzhmc->setText(name);
 }
 
-void TForm1::ensureFolders() {
+void MainWindow::ensureFolders() {
     // The quote folder is "Stock"; names compare without case, as the program has always treated
     // them, so an existing "stock" or "STOCK" is the same folder and no second one is made.
     const QDir dir(AppDir());
@@ -389,8 +416,7 @@ void TForm1::ensureFolders() {
     }
 }
 
-void TForm1::LoadSettings() {
-    Ui::TForm1& ui = *m_ui;
+void MainWindow::LoadSettings() {
     const QString& user = UserName();
     if (!user.isEmpty()) {
         // An order or a reset that a kill cut between config.ini and log.mdb is finished or undone,
@@ -414,27 +440,29 @@ void TForm1::LoadSettings() {
         trade.setText(F::edtzhmc, s.accountName);
         trade.setText(F::edtkyzj, s.cash);
         trade.setText(F::edtcszj, s.cash);
-        ui.edtksh->setText(s.startLineText);
-        ui.edtgpdm->setText(s.stockCode);
+        accountTab().edtksh->setText(s.startLineText);
+        chartTab().edtgpdm->setText(s.stockCode);
         trade.setText(F::edtcc, s.position);
         trade.setText(F::edtcbj, s.costPrice);
         trade.setFractions(s.buyFraction, s.sellFraction);
-        (s.showDate == 1 ? ui.rgxz2No : ui.rgxz2Yes)->setChecked(true);
-        QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
+        (s.showDate == 1 ? settingsTab().rgxz2No : settingsTab().rgxz2Yes)->setChecked(true);
+        QSpinBox* const ma[] = {settingsTab().edtma1, settingsTab().edtma2, settingsTab().edtma3,
+                                settingsTab().edtma4, settingsTab().edtma5, settingsTab().edtma6,
+                                settingsTab().edtma7};
         const UserSettings defaults;
         for (size_t i = 0; i < s.ma.size(); ++i)
             setPeriodText(ma[i], s.ma[i]);
-        QSpinBox* const macd[] = {ui.macd1, ui.macd2, ui.macd3};
+        QSpinBox* const macd[] = {settingsTab().macd1, settingsTab().macd2, settingsTab().macd3};
         for (size_t i = 0; i < s.macd.size(); ++i)
             setSpin(macd[i], s.macd[i], defaults.macd[i]);
         trade.setText(F::edtyjl, s.commission);
         trade.setText(F::edtyhsl, s.stampTax);
         trade.setText(F::edtqtfy, s.otherFees);
         m_skins->setIndex(s.skin);
-        ui.bpnl1->setVisible(s.drawingTools);
-        ui.N39->setChecked(s.drawingTools);
-        ui.ComboBox1->setCurrentText(s.initialCapital);
-        ui.edtRqgs->setText(s.dateFormat);
+        m_ui->bpnl1->setVisible(s.drawingTools);
+        m_ui->N39->setChecked(s.drawingTools);
+        settingsTab().ComboBox1->setCurrentText(s.initialCapital);
+        accountTab().edtRqgs->setText(s.dateFormat);
         AccountCounters& counters = state();
         counters.TradeInterval = s.tradeInterval;
         counters.TradeCount = s.tradeCount;
@@ -451,7 +479,7 @@ void TForm1::LoadSettings() {
     ensureFolders();
 }
 
-bool TForm1::SaveSettings() {
+bool MainWindow::SaveSettings() {
     if (UserName().isEmpty() || !m_session.isOpen())
         return true; // nobody logged in: nothing of a user to keep
     SettingsFile file;
@@ -463,48 +491,49 @@ bool TForm1::SaveSettings() {
     return true;
 }
 
-UserSettings TForm1::currentSettings() {
-    Ui::TForm1& ui = *m_ui;
+UserSettings MainWindow::currentSettings() {
     UserSettings s;
-    s.cash = ui.edtkyzj->text();
-    s.accountName = ui.edtzhmc->text();
-    s.dateFormat = ui.edtRqgs->text();
-    s.position = ui.edtcc->text();
-    s.costPrice = ui.edtcbj->text();
+    s.cash = tradeTab().edtkyzj->text();
+    s.accountName = accountTab().edtzhmc->text();
+    s.dateFormat = accountTab().edtRqgs->text();
+    s.position = tradeTab().edtcc->text();
+    s.costPrice = tradeTab().edtcbj->text();
     s.endRow = m_session.savedEndRow();
     s.startRow = m_session.startRow();
-    s.stockCode = ui.edtgpdm->text();
+    s.stockCode = chartTab().edtgpdm->text();
     const AccountCounters& counters = state();
     s.tradeInterval = counters.TradeInterval;
     s.tradeCount = counters.TradeCount;
     s.winCount = counters.WinCount;
     s.skin = m_skins->index();
     s.trainingCycles = counters.TrainingCycles;
-    QSpinBox* const ma[] = {ui.edtma1, ui.edtma2, ui.edtma3, ui.edtma4, ui.edtma5, ui.edtma6, ui.edtma7};
+    QSpinBox* const ma[] = {settingsTab().edtma1, settingsTab().edtma2, settingsTab().edtma3,
+                            settingsTab().edtma4, settingsTab().edtma5, settingsTab().edtma6,
+                            settingsTab().edtma7};
     for (size_t i = 0; i < s.ma.size(); ++i)
         s.ma[i] = editorOf(ma[i])->text();
-    QSpinBox* const macd[] = {ui.macd1, ui.macd2, ui.macd3};
+    QSpinBox* const macd[] = {settingsTab().macd1, settingsTab().macd2, settingsTab().macd3};
     for (size_t i = 0; i < s.macd.size(); ++i)
         s.macd[i] = QString::number(macd[i]->value());
-    s.commission = ui.edtyjl->text();
-    s.stampTax = ui.edtyhsl->text();
-    s.otherFees = ui.edtqtfy->text();
-    s.initialCapital = ui.ComboBox1->currentText();
+    s.commission = settingsTab().edtyjl->text();
+    s.stampTax = settingsTab().edtyhsl->text();
+    s.otherFees = settingsTab().edtqtfy->text();
+    s.initialCapital = settingsTab().ComboBox1->currentText();
     s.sellFraction = m_trading->sellFractionToSave();
     s.buyFraction = m_trading->buyFractionToSave();
-    s.showDate = ui.rgxz2No->isChecked() ? 1 : 0;
-    s.drawingTools = !ui.bpnl1->isHidden();
+    s.showDate = settingsTab().rgxz2No->isChecked() ? 1 : 0;
+    s.drawingTools = !m_ui->bpnl1->isHidden();
     return s;
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored from the taskbar, not made visible by the program
     LoadSettings();
     if (!m_session.isOpen())
         return;
-    if (m_ui->edtgpdm->text().isEmpty()) {
+    if (chartTab().edtgpdm->text().isEmpty()) {
         // No stock to restore: the code list is empty (or missing) and nothing was kept.
         ShowMessage(kEmptyCodeList);
         if (m_dataSource) {
@@ -517,14 +546,14 @@ void TForm1::showEvent(QShowEvent* event) {
     m_training->FitWindow();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_training->PlaceCodeBox();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
-        const double position = readDouble(QStringView(m_ui->edtcc->text()), 0);
+        const double position = readDouble(QStringView(tradeTab().edtcc->text()), 0);
         if (position >= 0) {
             if (!AskYesNo(position > 0 ? kCloseHolding : kCloseFlat) || !SaveSettings()) {
                 event->ignore();

@@ -1,11 +1,21 @@
+#include "AccountTab.h"
 #include "AppDir.h"
 #include "CurrentUser.h"
 #include "Dialogs.h"
+#include "DrawingToolsPanel.h"
 #include "IniFile.h"
+#include "MainWindow.h"
 #include "Series.h"
-#include "TForm1.h"
+#include "SettingsTab.h"
+#include "TradeTab.h"
+#include "TrainingChartTab.h"
 #include "TrainingView.h"
-#include "ui_TForm1.h"
+#include "ui_AccountTab.h"
+#include "ui_DrawingToolsPanel.h"
+#include "ui_MainWindow.h"
+#include "ui_SettingsTab.h"
+#include "ui_TradeTab.h"
+#include "ui_TrainingChartTab.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -14,7 +24,7 @@
 #include <QTest>
 
 // The main window's settings load and save through its controls, and its close confirmation.
-class TestTForm1 final : public QObject {
+class TestMainWindow final : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -28,13 +38,14 @@ private slots:
     void emptyCodeListOpensTheDataSource();
     void storedTextsKeptAsStored_data();
     void storedTextsKeptAsStored();
+    void tabButtonsBringTheirTabs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString configPath() const { return m_dir->filePath("config.ini"); }
 };
 
-void TestTForm1::init() {
+void TestMainWindow::init() {
     setUserName(QString());
     m_dir = std::make_unique<QTemporaryDir>();
     setAppDir(m_dir->path());
@@ -44,26 +55,26 @@ void TestTForm1::init() {
     list.write("600000\r\n");
 }
 
-void TestTForm1::firstLoginShowsDefaults() {
+void TestMainWindow::firstLoginShowsDefaults() {
     RecordingDialogs rec;
-    TForm1 w;
+    MainWindow w;
     setUserName(QStringLiteral("newbie"));
     w.LoadSettings();
-    Ui::TForm1& ui = w.ui();
-    QCOMPARE(ui.edtkyzj->text(), QString("10000"));
-    QCOMPARE(ui.edtcszj->text(), QString("10000"));
-    QCOMPARE(ui.edtcc->text(), QString("0"));
-    QCOMPARE(ui.edtcbj->text(), QString("0"));
-    QCOMPARE(ui.edtksh->text(), QString("1"));
-    QCOMPARE(ui.edtgpdm->text(), QString("600000"));
-    QCOMPARE(ui.edtma7->value(), 999);
-    QCOMPARE(ui.macd1->value(), 26);
-    QCOMPARE(ui.edtyhsl->text(), QString("1.5"));
-    QCOMPARE(ui.edtRqgs->text(), QString("yyyymmdd"));
-    QVERIFY(ui.rgxz2Yes->isChecked());
+    Ui::MainWindow& ui = w.ui();
+    QCOMPARE(ui.tsTrade->ui().edtkyzj->text(), QString("10000"));
+    QCOMPARE(ui.tsAccount->ui().edtcszj->text(), QString("10000"));
+    QCOMPARE(ui.tsTrade->ui().edtcc->text(), QString("0"));
+    QCOMPARE(ui.tsTrade->ui().edtcbj->text(), QString("0"));
+    QCOMPARE(ui.tsAccount->ui().edtksh->text(), QString("1"));
+    QCOMPARE(ui.tsTraining->ui().edtgpdm->text(), QString("600000"));
+    QCOMPARE(ui.tsSettings->ui().edtma7->value(), 999);
+    QCOMPARE(ui.tsSettings->ui().macd1->value(), 26);
+    QCOMPARE(ui.tsSettings->ui().edtyhsl->text(), QString("1.5"));
+    QCOMPARE(ui.tsAccount->ui().edtRqgs->text(), QString("yyyymmdd"));
+    QVERIFY(ui.tsSettings->ui().rgxz2Yes->isChecked());
     QVERIFY(ui.N39->isChecked());
-    QCOMPARE(ui.edtjycs->text(), QString("1"));
-    QCOMPARE(ui.edtylcs->text(), QString("0"));
+    QCOMPARE(ui.tsAccount->ui().edtjycs->text(), QString("1"));
+    QCOMPARE(ui.tsAccount->ui().edtylcs->text(), QString("0"));
     QCOMPARE(w.session().startRow(), 3);
     QCOMPARE(w.session().endRow(), 3);
     QCOMPARE(w.session().currentRow(), 0);
@@ -74,16 +85,16 @@ void TestTForm1::firstLoginShowsDefaults() {
     QVERIFY(rec.entries.isEmpty());
 }
 
-void TestTForm1::saveThenLoadTwoUsers() {
+void TestMainWindow::saveThenLoadTwoUsers() {
     RecordingDialogs rec;
     QString user = "alice";
     {
-        TForm1 w;
+        MainWindow w;
         setUserName(user);
         w.LoadSettings();
-        w.ui().edtkyzj->setText("8000.50");
-        w.ui().edtcc->setText("300");
-        w.ui().edtma1->setValue(7);
+        w.ui().tsTrade->ui().edtkyzj->setText("8000.50");
+        w.ui().tsTrade->ui().edtcc->setText("300");
+        w.ui().tsSettings->ui().edtma1->setValue(7);
         w.session().setCurrentRow(250);
         w.session().setStretch(100, w.session().endRow());
         w.state().TradeCount = 5;
@@ -92,7 +103,7 @@ void TestTForm1::saveThenLoadTwoUsers() {
         user = "bob";
         setUserName(user);
         w.LoadSettings();
-        QCOMPARE(w.ui().edtkyzj->text(), QString("10000")); // bob starts afresh
+        QCOMPARE(w.ui().tsTrade->ui().edtkyzj->text(), QString("10000")); // bob starts afresh
         QVERIFY(w.SaveSettings());
     }
     const IniFile ini(configPath());
@@ -103,18 +114,18 @@ void TestTForm1::saveThenLoadTwoUsers() {
 
     user = "alice";
     setUserName(user);
-    TForm1 w;
+    MainWindow w;
     w.LoadSettings();
-    QCOMPARE(w.ui().edtkyzj->text(), QString("8000.50"));
-    QCOMPARE(w.ui().edtcc->text(), QString("300"));
-    QCOMPARE(w.ui().edtma1->value(), 7);
-    QCOMPARE(w.ui().edtksh->text(), QString("249"));
+    QCOMPARE(w.ui().tsTrade->ui().edtkyzj->text(), QString("8000.50"));
+    QCOMPARE(w.ui().tsTrade->ui().edtcc->text(), QString("300"));
+    QCOMPARE(w.ui().tsSettings->ui().edtma1->value(), 7);
+    QCOMPARE(w.ui().tsAccount->ui().edtksh->text(), QString("249"));
     QCOMPARE(w.session().endRow(), 249);
     QCOMPARE(w.session().startRow(), 100);
     QCOMPARE(w.state().TradeCount, 5);
 }
 
-void TestTForm1::closeBranches_data() {
+void TestMainWindow::closeBranches_data() {
     QTest::addColumn<QString>("position");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("asked");
@@ -130,7 +141,7 @@ void TestTForm1::closeBranches_data() {
     QTest::newRow("negative closes unasked") << "-100" << true << QStringList{} << true << false;
 }
 
-void TestTForm1::closeBranches() {
+void TestMainWindow::closeBranches() {
     QFETCH(QString, position);
     QFETCH(bool, answer);
     QFETCH(QStringList, asked);
@@ -138,12 +149,12 @@ void TestTForm1::closeBranches() {
     QFETCH(bool, saved);
     RecordingDialogs rec;
     rec.answers = {answer};
-    TForm1 w;
+    MainWindow w;
     int pagesOpened = 0;
     w.setPageOpener([&](const QString&) { ++pagesOpened; });
     setUserName(QStringLiteral("u"));
     w.LoadSettings();
-    w.ui().edtcc->setText(position);
+    w.ui().tsTrade->ui().edtcc->setText(position);
     QCloseEvent event;
     QCoreApplication::sendEvent(&w, &event);
     QCOMPARE(rec.texts(), asked);
@@ -155,39 +166,39 @@ void TestTForm1::closeBranches() {
         QCOMPARE(IniFile(configPath()).readString("u", "持仓", ""), position);
 }
 
-void TestTForm1::missingDataListLeavesCodeEmpty() {
+void TestMainWindow::missingDataListLeavesCodeEmpty() {
     QFile::remove(m_dir->filePath("datalist.txt"));
     RecordingDialogs rec;
-    TForm1 w;
+    MainWindow w;
     setUserName(QStringLiteral("newbie"));
     w.LoadSettings();
-    QCOMPARE(w.ui().edtgpdm->text(), QString());
+    QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString());
     QCOMPARE(rec.texts(), QStringList{"File " + m_dir->filePath("datalist.txt") + "Not exists!"});
 }
 
-void TestTForm1::randomButton() {
+void TestMainWindow::randomButton() {
     QFile quotes(m_dir->filePath("Stock/600000.TXT"));
     QVERIFY(quotes.open(QIODevice::WriteOnly));
     for (int i = 0; i < 200; ++i)
         quotes.write(QStringLiteral("2010%1,10,11,9,10.5,1000,5000\r\n").arg(1000 + i).toLatin1());
     quotes.close();
     RecordingDialogs rec;
-    TForm1 w;
+    MainWindow w;
     setUserName(QStringLiteral("u"));
     w.LoadSettings();
 
-    w.ui().edtcc->setText("100"); // shares held: refused
-    w.ui().edtgpdm->setText("000001");
+    w.ui().tsTrade->ui().edtcc->setText("100"); // shares held: refused
+    w.ui().tsTraining->ui().edtgpdm->setText("000001");
     w.BtnsjhgClick();
     QCOMPARE(rec.texts(),
              QStringList{QStringLiteral("At present no clearance, please clear the replacement！")});
-    QCOMPARE(w.ui().edtgpdm->text(), QString("000001"));
+    QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString("000001"));
 
     rec.clear();
-    w.ui().edtcc->setText("0");
+    w.ui().tsTrade->ui().edtcc->setText("0");
     w.BtnsjhgClick();
     QCOMPARE(rec.texts(), QStringList());
-    QCOMPARE(w.ui().edtgpdm->text(), QString("600000"));
+    QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString("600000"));
     const Tstock& s = w.session().series();
     QCOMPARE(s.count, 200);
     QCOMPARE(s.currentRow - s.startRow, 60); // sixty bars from a random start
@@ -198,7 +209,7 @@ void TestTForm1::randomButton() {
              QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
 }
 
-void TestTForm1::restartContinuesWhereItStopped() {
+void TestMainWindow::restartContinuesWhereItStopped() {
     QFile quotes(m_dir->filePath("Stock/600000.TXT"));
     QVERIFY(quotes.open(QIODevice::WriteOnly));
     for (int i = 0; i < 300; ++i)
@@ -209,7 +220,7 @@ void TestTForm1::restartContinuesWhereItStopped() {
     rec.answers = {true};
     int start = 0, current = 0;
     {
-        TForm1 w;
+        MainWindow w;
         setUserName(QStringLiteral("u"));
         w.setPageOpener([](const QString&) {});
         w.show(); // loads the settings and restores the (new user's) training state
@@ -218,34 +229,34 @@ void TestTForm1::restartContinuesWhereItStopped() {
         w.BtnsjhgClick();
         QCOMPARE(w.session().currentRow(), 236);
         for (int i = 0; i < 5; ++i)
-            w.ui().btnNext->click();
+            w.ui().tsTrade->ui().btnNext->click();
         start = w.session().startRow();
         current = w.session().currentRow();
         QCOMPARE(start, 176);
         QCOMPARE(current, 241);
         QVERIFY(w.close()); // "quit？ " answered Yes: saved
     }
-    TForm1 again;
+    MainWindow again;
     setUserName(QStringLiteral("u"));
     again.show();
     const Tstock& s = again.session().series();
     QCOMPARE(s.startRow, start);
     QCOMPARE(s.currentRow, current);
-    QCOMPARE(again.ui().edtdqj->text().toDouble(), s.rows[current - 1].close);
-    again.ui().btnNext->click();
+    QCOMPARE(again.ui().tsTrade->ui().edtdqj->text().toDouble(), s.rows[current - 1].close);
+    again.ui().tsTrade->ui().btnNext->click();
     QCOMPARE(again.session().currentRow(), current + 1);
     QVERIFY(rec.texts().contains(QStringLiteral("quit？ ")));
     again.hide();
 }
 
-void TestTForm1::emptyCodeListOpensTheDataSource() {
+void TestMainWindow::emptyCodeListOpensTheDataSource() {
     QFile list(m_dir->filePath("datalist.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate)); // an empty code list
     list.close();
     RecordingDialogs rec;
     setUserName(QStringLiteral("newbie"));
     QWidget dataSource;
-    TForm1 w;
+    MainWindow w;
     w.setDataSourceWindow(&dataSource);
     w.show();
     QCOMPARE(rec.texts().size(), 1); // no quote-file error for an empty code
@@ -255,7 +266,7 @@ void TestTForm1::emptyCodeListOpensTheDataSource() {
     w.hide();
 }
 
-void TestTForm1::storedTextsKeptAsStored_data() {
+void TestMainWindow::storedTextsKeptAsStored_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown"); // the moving average's title, or the box's selected index
@@ -291,7 +302,7 @@ void TestTForm1::storedTextsKeptAsStored_data() {
                             << "-1" << -1;
 }
 
-void TestTForm1::storedTextsKeptAsStored() {
+void TestMainWindow::storedTextsKeptAsStored() {
     QFETCH(QString, key);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
@@ -303,7 +314,7 @@ void TestTForm1::storedTextsKeptAsStored() {
     }
     RecordingDialogs rec;
     setUserName(QStringLiteral("u"));
-    TForm1 w;
+    MainWindow w;
     w.LoadSettings();
     if (period >= 0) {
         const int k = key.mid(2).toInt();
@@ -311,12 +322,27 @@ void TestTForm1::storedTextsKeptAsStored() {
         QCOMPARE(line->title(), shown);
         QCOMPARE(line->period(), period);
     } else {
-        QComboBox* box = key == QStringLiteral("买入仓位") ? w.ui().cbb1 : w.ui().cbb2;
+        QComboBox* box =
+            key == QStringLiteral("买入仓位") ? w.ui().tsTrade->ui().cbb1 : w.ui().tsTrade->ui().cbb2;
         QCOMPARE(QString::number(box->currentIndex()), shown);
     }
     QVERIFY(w.SaveSettings());
     QCOMPARE(IniFile(configPath()).readString("u", key, QString()), stored); // saved back as it was
 }
 
-QTEST_MAIN(TestTForm1)
-#include "test_tform1.moc"
+// The buttons of the drawing-tools panel and the Account tab that bring other tabs to the front.
+void TestMainWindow::tabButtonsBringTheirTabs() {
+    MainWindow w;
+    Ui::MainWindow& ui = w.ui();
+    ui.PageControl1->setCurrentWidget(ui.tsAccount);
+    ui.bpnl1->ui().btn21->click();
+    QCOMPARE(ui.pg2->currentWidget(), ui.tsLog);
+    ui.bpnl1->ui().btn22->click();
+    QCOMPARE(ui.pg2->currentWidget(), ui.tsTraining);
+    QCOMPARE(ui.PageControl1->currentWidget(), ui.tsTrade);
+    ui.tsAccount->ui().btn14->click();
+    QCOMPARE(ui.pg2->currentWidget(), ui.tsEquity);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
