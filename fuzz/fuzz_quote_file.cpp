@@ -1,7 +1,7 @@
 // A whole quote file: the two-pass loader (line census, then parsing) must agree with itself: a
 // stretch loaded by LoadRange holds the same lines as the whole file loaded by LoadFile, for
 // any bytes and any line breaks, and its count of bad lines stays within the stretch.
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         f.write(reinterpret_cast<const char*>(data + 2), static_cast<qint64>(size - 2));
     }
-    Tstock all;
+    QuoteSeries all;
     all.fileName = path;
     all.groupSize = 1;
     if (!all.LoadFile() || all.count != all.rows.size())
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole.failed() || whole.badLines < 0 || whole.badLines > all.count ||
         (whole.badLines == 0) != (whole.firstBadLine == 0) || whole.firstBadLine > all.count)
         std::abort();
-    Tstock part;
+    QuoteSeries part;
     part.fileName = path;
     part.groupSize = group;
     part.startRow = start;

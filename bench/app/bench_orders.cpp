@@ -7,13 +7,13 @@
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
+#include "ReasonViewer.h"
 #include "Settings.h"
-#include "TForm5.h"
 #include "TradeTab.h"
 #include "TrainingView.h"
 #include "ui_AccountTab.h"
@@ -72,7 +72,7 @@ bool fillJournal(const QString& user) {
         r.guid = QStringLiteral("g%1").arg(i);
         rows.append({r, std::nullopt});
     }
-    return DM::instance().appendOrderRows(rows).ok();
+    return Database::instance().appendOrderRows(rows).ok();
 }
 
 } // namespace
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     RecordingDialogs dialogs;
     const QString user = QStringLiteral("bench");
     MainWindow w;
-    TForm5 viewer(&w);
+    ReasonViewer viewer(&w);
     w.setReasonViewer(&viewer);
     w.resize(1280, 800);
     setUserName(user);
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         chart->saveJpeg(dir.filePath("log/floor.jpg"), &error);
         row.xh = QString::asprintf("%.5d", 900000 + n);
         row.guid = QStringLiteral("f%1").arg(n++);
-        DM::instance().appendOrderRows(row, std::nullopt);
+        Database::instance().appendOrderRows(row, std::nullopt);
         SettingsFile file;
         UserSettings settings;
         settings.cash = QString::number(n);

@@ -130,7 +130,7 @@ void runSteps(benchmark::State& state, Scene& scene) {
         ms.push_back(s * 1000);
     }
     state.counters["median_ms"] = median(ms);
-    state.counters["bars"] = scene.view->layout().Series1->count();
+    state.counters["bars"] = scene.view->layout().candles->count();
     state.counters["paints"] = double(scene.paints - paintsBefore) / double(std::max<size_t>(1, ms.size()));
 }
 

@@ -14,7 +14,7 @@
 // printed against its median at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "DM.h"
+#include "Database.h"
 #include "EquityCurveView.h"
 #include "EquityTab.h"
 #include "JournalExport.h"
@@ -23,7 +23,7 @@
 #include "JournalTab.h"
 #include "JournalView.h"
 #include "PlotWidget.h"
-#include "TForm5.h"
+#include "ReasonViewer.h"
 #include "ui_EquityTab.h"
 #include "ui_JournalTab.h"
 
@@ -86,7 +86,7 @@ public:
             orders.append({journalRow(i, who), EquityRow{no, QString::number(10000 + (i * 37 % 5000), 'f', 2),
                                                          QString::asprintf("2024%.10d", i), no, who}});
         }
-        const DbStatus stored = DM::instance().appendOrderRows(
+        const DbStatus stored = Database::instance().appendOrderRows(
             std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
         if (!stored)
             qFatal("cannot fill the journal: %s", qPrintable(stored.error()));
@@ -113,7 +113,7 @@ struct Tabs {
     EquityTab equityTab;
     QTableView* dbgrdh1 = logTab.ui().dbgrdh1;
     plot::PlotWidget& DBChart1 = *equityTab.ui().DBChart1;
-    TForm5 viewer;
+    ReasonViewer viewer;
     JournalView log{logTab, &viewer, [] { return kUser; }};
     EquityCurveView equity{equityTab, [] { return kUser; }};
 
@@ -251,6 +251,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSizeRatios();
-    DM::instance().close();
+    Database::instance().close();
     return 0;
 }

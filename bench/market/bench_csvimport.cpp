@@ -1,7 +1,7 @@
 // Importing a CSV of 1,000,000 daily bars (columns in another order than the quote file's, dates as
 // yyyy-mm-dd, LF line ends) against loading the quote file the import writes:
 //  - BM_ImportCsv: importCsvFile, from reading the CSV to the quote file committed to disk.
-//  - BM_LoadWrittenQuoteFile: Tstock::LoadFile of that quote file.
+//  - BM_LoadWrittenQuoteFile: QuoteSeries::LoadFile of that quote file.
 // Each reports median_ms (wall clock) and median_cpu_ms (processor time of this process, which
 // other work on a busy machine does not inflate); the ratio of the medians is printed at the end.
 #include "AppDir.h"
@@ -9,7 +9,7 @@
 #include "CsvImport.h"
 #include "QuoteFile.h"
 #include "QuoteFixture.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +110,7 @@ void BM_LoadWrittenQuoteFile(benchmark::State& state) {
     int rows = 0;
     int badLines = 0;
     g_load = measure(state, [&] {
-        Tstock s;
+        QuoteSeries s;
         s.fileName = path;
         s.groupSize = 1;
         s.LoadFile();

@@ -1,7 +1,7 @@
 // Loading speed of quote files: a whole file with its percent changes, and the stretch the
 // grouped replay reloads at every step.
 #include "QuoteFixture.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ void BM_LoadFileCalcChange(benchmark::State& state) {
     qint64 rows = 0;
     int badLines = 0;
     for (auto _ : state) {
-        Tstock s;
+        QuoteSeries s;
         s.fileName = path;
         s.groupSize = 1;
         s.LoadFile();
@@ -69,7 +69,7 @@ BENCHMARK(BM_LoadFileCalcChangeOnce)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_LoadRangeLast250Grouped22(benchmark::State& state) {
     const QString path = rangeFile();
-    Tstock s;
+    QuoteSeries s;
     s.fileName = path;
     for (auto _ : state) {
         s.groupSize = 22;

@@ -1,6 +1,6 @@
 // Memory held per loaded row: loads a quote file and prints the peak resident memory over the
 // row count. Usage: market_rss <quote file>
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <sys/resource.h>
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     }
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = QString::fromLocal8Bit(argv[1]);
     s.groupSize = 1;
     if (!s.LoadFile()) {

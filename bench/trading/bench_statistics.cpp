@@ -10,7 +10,7 @@
 // journal rows is printed against its median at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "DM.h"
+#include "Database.h"
 #include "JournalSizes.h"
 #include "NumberText.h"
 #include "Statistics.h"
@@ -107,7 +107,7 @@ public:
                 orders.append(std::move(o));
             }
         }
-        const DbStatus stored = DM::instance().appendOrderRows(
+        const DbStatus stored = Database::instance().appendOrderRows(
             std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
         if (!stored)
             qFatal("cannot store the history: %s", qPrintable(stored.error()));
@@ -165,7 +165,7 @@ BENCHMARK(BM_Statistics)
 void BM_StatisticsFromDatabase(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     useDatabase(rows);
-    DM& dm = DM::instance();
+    Database& dm = Database::instance();
     std::vector<double> journalMs, equityMs;
     QStringList columns;
     for (const char* c : kTradeColumns)
@@ -209,6 +209,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSizeRatios();
-    DM::instance().close();
+    Database::instance().close();
     return 0;
 }

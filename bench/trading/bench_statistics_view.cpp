@@ -8,7 +8,7 @@
 // printed against the one at 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "DM.h"
+#include "Database.h"
 #include "JournalSizes.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
@@ -73,7 +73,7 @@ DbStatus storeHistory(int cycles) {
                           QString::asprintf("2024%.10d", cycle), QStringLiteral("GUID"), account};
         }
     }
-    return DM::instance().appendOrderRows(
+    return Database::instance().appendOrderRows(
         std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
 }
 
@@ -124,10 +124,10 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
         for (const char* c : kTradeColumns)
             columns.append(QLatin1String(c));
         int values = 0;
-        DM::instance().journalValues(kUser, columns,
-                                     [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
-        DM::instance().equityValues(kUser,
-                                    [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
+        Database::instance().journalValues(
+            kUser, columns, [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
+        Database::instance().equityValues(
+            kUser, [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
         benchmark::DoNotOptimize(values);
         readCpu.push_back(threadCpuMs() - r0);
     }
@@ -141,7 +141,7 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
     recordMedian("StatisticsViewRefresh", journalRows, median(ms));
     if (view.plot()->series(0)->count() != journalRows / 2 + 1)
         state.SkipWithError("the curve does not hold every cycle");
-    DM::instance().close();
+    Database::instance().close();
 }
 BENCHMARK(BM_StatisticsViewRefresh)
     ->Arg(kSmallJournal)

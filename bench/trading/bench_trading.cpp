@@ -11,7 +11,7 @@
 // Each reports median_ms over its iterations.
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "DM.h"
+#include "Database.h"
 #include "OrderDesk.h"
 
 #include <QCoreApplication>
@@ -83,7 +83,7 @@ void addRows(const QString& account, int journal, int equity) {
                           QStringLiteral("20240101000000"), QStringLiteral("E%1").arg(i), account};
         rows.append({r, e});
     }
-    DM::instance().appendOrderRows(rows);
+    Database::instance().appendOrderRows(rows);
 }
 
 // The settings save of an order: nothing written here (the main window's benchmark has it).
@@ -104,17 +104,17 @@ struct Folder {
         addRows(kUser, kRows, 0);
         addRows(kOther, kRows, otherEquity);
     }
-    ~Folder() { DM::instance().close(); }
+    ~Folder() { Database::instance().close(); }
 };
 
 void account(AccountModel& a) {
-    a.setText(F::edtyjl, QStringLiteral("3"));
-    a.setText(F::edtyhsl, QStringLiteral("1.5"));
-    a.setText(F::edtqtfy, QStringLiteral("5"));
-    a.setText(F::edtzhmc, kUser);
-    a.setText(F::edtkyzj, QStringLiteral("100000000"));
-    a.setText(F::edtcc, QStringLiteral("0"));
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::Commission, QStringLiteral("3"));
+    a.setText(F::StampTax, QStringLiteral("1.5"));
+    a.setText(F::OtherFees, QStringLiteral("5"));
+    a.setText(F::AccountName, kUser);
+    a.setText(F::AvailableCash, QStringLiteral("100000000"));
+    a.setText(F::SharesHeld, QStringLiteral("0"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
 }
 
 OrderContext context() {
@@ -145,9 +145,9 @@ void BM_StoreBuy(benchmark::State& state) {
     AccountModel a;
     account(a);
     const OrderChart chart{[](const ChartMark&) {}, [] {}, writePicture};
-    OrderDesk desk(a, DM::instance(), folder.settings);
+    OrderDesk desk(a, Database::instance(), folder.settings);
     measure(
-        state, [&] { a.setText(F::edtmmsl, QStringLiteral("100")); },
+        state, [&] { a.setText(F::OrderQuantity, QStringLiteral("100")); },
         [&] {
             if (!desk.placeOrder(OrderSide::Buy, context(), chart).stored())
                 state.SkipWithError("buy not stored");
@@ -161,12 +161,12 @@ void BM_StoreClosingSale(benchmark::State& state) {
     account(a);
     a.setSellFraction(4);
     const OrderChart chart{[](const ChartMark&) {}, [] {}, writePicture};
-    OrderDesk desk(a, DM::instance(), folder.settings);
+    OrderDesk desk(a, Database::instance(), folder.settings);
     measure(
         state,
         [&] {
-            a.setText(F::edtcc, QStringLiteral("100.00"));
-            a.setText(F::edtcbj, QStringLiteral("9.50"));
+            a.setText(F::SharesHeld, QStringLiteral("100.00"));
+            a.setText(F::CostPrice, QStringLiteral("9.50"));
         },
         [&] {
             const DeskResult out = desk.placeOrder(OrderSide::Sell, context(), chart);
@@ -191,7 +191,7 @@ void BM_FloorInsert(benchmark::State& state) {
     measure(
         state, [] {},
         [&] {
-            if (!DM::instance().appendOrderRows(row, std::nullopt))
+            if (!Database::instance().appendOrderRows(row, std::nullopt))
                 state.SkipWithError("insert failed");
         });
 }
@@ -206,7 +206,7 @@ void BM_FloorInsertAndPicture(benchmark::State& state) {
         [&] {
             QString error;
             if (!writePicture(AppDir() + QStringLiteral("log/floor%1.jpg").arg(++n), &error) ||
-                !DM::instance().appendOrderRows(row, std::nullopt))
+                !Database::instance().appendOrderRows(row, std::nullopt))
                 state.SkipWithError("insert failed");
         });
 }
@@ -216,14 +216,14 @@ void BM_Reset(benchmark::State& state) {
     Folder folder(kRows);
     AccountModel a;
     account(a);
-    OrderDesk desk(a, DM::instance(), folder.settings);
+    OrderDesk desk(a, Database::instance(), folder.settings);
     int n = 0;
     measure(
         state,
         [&] {
             // The user's history is back before every reset: 10,000 rows each.
             addRows(kUser, kRows, kRows);
-            a.setText(F::edtcc, QStringLiteral("400.00"));
+            a.setText(F::SharesHeld, QStringLiteral("400.00"));
         },
         [&] {
             // A new second each time, as a user's resets are.
@@ -232,7 +232,7 @@ void BM_Reset(benchmark::State& state) {
             if (!desk.reset(input, writePicture).stored())
                 state.SkipWithError("reset failed");
         });
-    state.counters["journal_rows_left"] = double(*DM::instance().journalRowCount());
+    state.counters["journal_rows_left"] = double(*Database::instance().journalRowCount());
 }
 BENCHMARK(BM_Reset)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

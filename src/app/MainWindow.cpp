@@ -5,7 +5,7 @@
 #include "ChartTools.h"
 #include "CodePick.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "DatePattern.h"
 #include "Dialogs.h"
 #include "DrawingToolsPanel.h"
@@ -124,7 +124,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_training = std::make_unique<TrainingView>(trainingPartsOf(ui), trainingMenuOf(ui), m_session, this);
     m_trading = std::make_unique<TradingPanel>(*ui.tsTrade, *ui.tsAccount, *ui.tsSettings, this);
     m_orderSettings = std::make_unique<OrderSettings>(*this);
-    m_desk = std::make_unique<OrderDesk>(account(), DM::instance(), *m_orderSettings);
+    m_desk = std::make_unique<OrderDesk>(account(), Database::instance(), *m_orderSettings);
     m_trading->setLedSink([this](const QString& text) { showTradeCount(text); });
     m_trading->setInitialCapitalSink([this](const QString& text) { storeInitialCapital(text); });
     m_equity = std::make_unique<EquityCurveView>(
@@ -132,7 +132,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(accountTab().btn14, &QPushButton::clicked, this,
             [this] { m_ui->pg2->setCurrentWidget(m_ui->tsEquity); });
     connect(m_training.get(), &TrainingView::currentPriceChanged, this,
-            [this](const QString& text) { account().setText(AccountField::edtdqj, text); });
+            [this](const QString& text) { account().setText(AccountField::CurrentPrice, text); });
     connect(m_training.get(), &TrainingView::tradeAllowed, m_trading.get(), &TradingPanel::setTradeAllowed);
     connect(m_training.get(), &TrainingView::replayStepped, this, [this] { ++state().TradeInterval; });
     connect(m_training.get(), &TrainingView::replaySteppedBack, this, [this] { --state().TradeInterval; });
@@ -216,10 +216,10 @@ AccountModel& MainWindow::account() {
     return m_trading->model();
 }
 
-void MainWindow::setReasonViewer(TForm5* viewer) {
+void MainWindow::setReasonViewer(ReasonViewer* viewer) {
     m_journal = std::make_unique<JournalView>(
         *m_ui->tsLog, viewer, [this] { return accountTab().edtzhmc->text(); }, this);
-    showTradeCount(account().text(AccountField::RzLEDDisplay1));
+    showTradeCount(account().text(AccountField::TradeCountLed));
 }
 
 void MainWindow::showTradeCount(const QString& text) {
@@ -335,38 +335,31 @@ void MainWindow::runOrder(OrderSide side) {
     context.reason = tradeTab().Memo1->toPlainText();
     context.now = QDateTime::currentDateTime();
 
-    plot::MarkSeries* marks = m_training->layout().Series9;
+    plot::MarkSeries* marks = m_training->layout().marks;
     plot::PlotWidget* chart = m_training->chart();
     OrderChart orderChart;
     orderChart.addMark = [marks](const ChartMark& m) {
         marks->add(m.x, m.y, m.label, QColor::fromRgb(m.rgb));
     };
     orderChart.removeLastMark = [marks] { marks->truncate(marks->count() - 1); };
-    QList<Mark> kept;
-    for (int i = 0; i + 1 < marks->count(); ++i)
-        kept.append({marks->x(i), marks->value(i), marks->text(i), marks->markColor(i)});
-    marks->clear();
-    for (const Mark& m : kept)
-        marks->add(m.x, m.y, m.text, m.colour);
-};
-orderChart.writePicture = [chart](const QString& path, QString* error) {
-    return chart->saveJpeg(path, error);
-};
+    orderChart.writePicture = [chart](const QString& path, QString* error) {
+        return chart->saveJpeg(path, error);
+    };
 
-const DeskResult result = m_desk->placeOrder(side, context, orderChart);
-if (result.stored()) {
-    m_orderBars.insert(orderBarKey());
-    if (result.cycleClosed) {
-        m_equity->afterClosingSale();
-        m_statistics->refresh();
+    const DeskResult result = m_desk->placeOrder(side, context, orderChart);
+    if (result.stored()) {
+        m_orderBars.insert(orderBarKey());
+        if (result.cycleClosed) {
+            m_equity->afterClosingSale();
+            m_statistics->refresh();
+        }
     }
-}
-if (m_journal)
-    m_journal->RefreshJournal(accountTab().edtzhmc->text());
-showResult(result);
-// A refused order changed nothing of the account; the other settings are kept as after any order.
-if (result.kind == DeskResult::Kind::Refused)
-    SaveSettings();
+    if (m_journal)
+        m_journal->RefreshJournal(accountTab().edtzhmc->text());
+    showResult(result);
+    // A refused order changed nothing of the account; the other settings are kept as after any order.
+    if (result.kind == DeskResult::Kind::Refused)
+        SaveSettings();
 }
 
 void MainWindow::N2Click() {
@@ -423,7 +416,7 @@ void MainWindow::LoadSettings() {
         // so that the account read below agrees with the journal.
         QString dbError, fileError;
         const auto stored = [&](const QString& who, const QString& guid) -> std::optional<bool> {
-            const DbResult<bool> found = DM::instance().unitStored(who, guid);
+            const DbResult<bool> found = Database::instance().unitStored(who, guid);
             if (!found)
                 dbError = found.error();
             return found ? std::optional<bool>(*found) : std::nullopt;
@@ -437,13 +430,13 @@ void MainWindow::LoadSettings() {
         m_loading = true;
         TradingPanel& trade = *m_trading;
         using F = AccountField;
-        trade.setText(F::edtzhmc, s.accountName);
-        trade.setText(F::edtkyzj, s.cash);
-        trade.setText(F::edtcszj, s.cash);
+        trade.setText(F::AccountName, s.accountName);
+        trade.setText(F::AvailableCash, s.cash);
+        trade.setText(F::CycleStartCash, s.cash);
         accountTab().edtksh->setText(s.startLineText);
         chartTab().edtgpdm->setText(s.stockCode);
-        trade.setText(F::edtcc, s.position);
-        trade.setText(F::edtcbj, s.costPrice);
+        trade.setText(F::SharesHeld, s.position);
+        trade.setText(F::CostPrice, s.costPrice);
         trade.setFractions(s.buyFraction, s.sellFraction);
         (s.showDate == 1 ? settingsTab().rgxz2No : settingsTab().rgxz2Yes)->setChecked(true);
         QSpinBox* const ma[] = {settingsTab().edtma1, settingsTab().edtma2, settingsTab().edtma3,
@@ -455,9 +448,9 @@ void MainWindow::LoadSettings() {
         QSpinBox* const macd[] = {settingsTab().macd1, settingsTab().macd2, settingsTab().macd3};
         for (size_t i = 0; i < s.macd.size(); ++i)
             setSpin(macd[i], s.macd[i], defaults.macd[i]);
-        trade.setText(F::edtyjl, s.commission);
-        trade.setText(F::edtyhsl, s.stampTax);
-        trade.setText(F::edtqtfy, s.otherFees);
+        trade.setText(F::Commission, s.commission);
+        trade.setText(F::StampTax, s.stampTax);
+        trade.setText(F::OtherFees, s.otherFees);
         m_skins->setIndex(s.skin);
         m_ui->bpnl1->setVisible(s.drawingTools);
         m_ui->N39->setChecked(s.drawingTools);
@@ -470,9 +463,9 @@ void MainWindow::LoadSettings() {
         counters.TrainingCycles = s.trainingCycles;
         m_session.setStretch(s.startRow, s.endRow);
 
-        trade.setText(F::RzLEDDisplay1, QString::asprintf("%1d", counters.TradeCount));
-        trade.setText(F::edtjycs, QString::number(counters.TradeCount));
-        trade.setText(F::edtylcs, QString::number(counters.WinCount));
+        trade.setText(F::TradeCountLed, QString::asprintf("%1d", counters.TradeCount));
+        trade.setText(F::TradeCountText, QString::number(counters.TradeCount));
+        trade.setText(F::WinCountText, QString::number(counters.WinCount));
         m_loading = false;
         m_training->PlaceCodeBox();
     }

@@ -25,7 +25,7 @@ class TrainingView;
 class TradingPanel;
 class JournalView;
 class EquityCurveView;
-class TForm5;
+class ReasonViewer;
 class AccountModel;
 class OrderDesk;
 class QActionGroup;
@@ -60,7 +60,7 @@ public:
     void setDataSourceWindow(QWidget* w) { m_dataSource = w; }
     void setAccountWindow(QWidget* w) { m_accountWindow = w; }
     // The reason viewer, made once after the main window: the journal grid opens it.
-    void setReasonViewer(TForm5* viewer);
+    void setReasonViewer(ReasonViewer* viewer);
     // Opens the farewell page when the main window closes; tests replace it.
     void setPageOpener(std::function<void(const QString&)> open) { m_openPage = std::move(open); }
 

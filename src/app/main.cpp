@@ -1,15 +1,15 @@
 #include "AccessibleNames.h"
+#include "AccountsWindow.h"
 #include "AppDir.h"
-#include "DM.h"
+#include "DataSourceWindow.h"
+#include "Database.h"
 #include "Dialogs.h"
+#include "LoginWindow.h"
 #include "MainWindow.h"
 #include "MenuCommands.h"
 #include "MessageBoxes.h"
+#include "ReasonViewer.h"
 #include "SingleInstance.h"
-#include "TForm3.h"
-#include "TForm5.h"
-#include "TFrmAdd.h"
-#include "TFrmLogin.h"
 #include "WindowDrag.h"
 
 #include <QApplication>
@@ -33,24 +33,24 @@ int main(int argc, char** argv) {
     Dialogs::install(&boxes);
 
     // Created in this order and kept until the process ends.
-    DM::instance();
-    TFrmLogin login;
+    Database::instance();
+    LoginWindow login;
     WindowDrag loginDrag(&login); // the frameless login window moves by its background
     MainWindow mainWindow;
-    TForm3 dataSource;
-    TForm5 reasonViewer(&mainWindow);
+    DataSourceWindow dataSource;
+    ReasonViewer reasonViewer(&mainWindow);
     mainWindow.setReasonViewer(&reasonViewer);
-    TFrmAdd accountWindow;
+    AccountsWindow accountWindow;
     boxes.setParentWindow(&mainWindow);
 
-    QObject::connect(&login, &TFrmLogin::accountWindowRequested, &accountWindow,
+    QObject::connect(&login, &LoginWindow::accountWindowRequested, &accountWindow,
                      [&accountWindow] { ShowAccountWindow(accountWindow); });
-    QObject::connect(&login, &TFrmLogin::makerPageRequested, &login, [] { OpenMakerPage(); });
+    QObject::connect(&login, &LoginWindow::makerPageRequested, &login, [] { OpenMakerPage(); });
     mainWindow.setDataSourceWindow(&dataSource);
     mainWindow.setAccountWindow(&accountWindow);
-    QObject::connect(&login, &TFrmLogin::mainWindowRequested, &mainWindow,
+    QObject::connect(&login, &LoginWindow::mainWindowRequested, &mainWindow,
                      [&mainWindow] { mainWindow.show(); });
-    QObject::connect(&login, &TFrmLogin::loggedIn, &mainWindow,
+    QObject::connect(&login, &LoginWindow::loggedIn, &mainWindow,
                      [&mainWindow](const QString& name) { mainWindow.setAccountName(name); });
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainWindow, [&] {
         QWidget* w = mainWindow.isVisible() ? static_cast<QWidget*>(&mainWindow) : &login;

@@ -58,43 +58,42 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     l.macdAxis->setLabelColor(Qt::red);
     l.macdAxis->setGridVisible(false);
 
-    l.Series1 = chart->addCandleSeries(l.priceAxis);
-    l.Series1->setCandleWidth(6);
-    l.Series1->setOutlinePen(QPen(QColor(255, 0, 0), 2));
-    l.Series1->setHighLowPen(QPen(Qt::white, 1));
-    l.Series1->setRisingColor(Qt::black);
-    l.Series1->setFallingColor(QColor(0, 255, 255));
+    l.candles = chart->addCandleSeries(l.priceAxis);
+    l.candles->setCandleWidth(6);
+    l.candles->setOutlinePen(QPen(QColor(255, 0, 0), 2));
+    l.candles->setHighLowPen(QPen(Qt::white, 1));
+    l.candles->setRisingColor(Qt::black);
+    l.candles->setFallingColor(QColor(0, 255, 255));
 
     const MaLook looks[7] = {{5, QColor(255, 0, 0)},    {10, QColor(255, 128, 0)},  {20, QColor(255, 255, 0)},
                              {60, QColor(0, 255, 0)},   {120, QColor(0, 255, 255)}, {250, QColor(0, 0, 255)},
                              {999, QColor(128, 0, 255)}};
     for (size_t i = 0; i < l.ma.size(); ++i) {
-        plot::LineSeries* s = chart->addSmaSeries(l.Series1, looks[i].period, l.priceAxis);
+        plot::LineSeries* s = chart->addSmaSeries(l.candles, looks[i].period, l.priceAxis);
         s->setPen(QPen(looks[i].color, 1));
         s->setTitle(QStringLiteral("MA") + QString::number(looks[i].period));
         s->setShowInLegend(true);
         l.ma[i] = s;
     }
 
-    l.Series2 = chart->addBarSeries(l.volumeAxis);
-    l.Series2->setBarWidth(6);
+    l.volume = chart->addBarSeries(l.volumeAxis);
+    l.volume->setBarWidth(6);
     // The price pane spans the candles in view from the lowest low to the highest high (averages
     // and marks beyond them are cut off); the volume pane runs from 0 to 1.1 x the highest volume
     // in view, also while the volume bars are hidden.
-    l.priceAxis->fitTo({l.Series1});
-    l.volumeAxis->fitTo({l.Series2}, 0.0, 0.1);
+    l.priceAxis->fitTo({l.candles});
+    l.volumeAxis->fitTo({l.volume}, 0.0, 0.1);
 
-    l.Series8 = chart->addMacdSeries(l.Series1, l.macdAxis);
-    l.Series8->setPeriods(26, 12, 9);
-    l.Series8->setTitle(
-        chartlogic::macdTitle(QStringLiteral("26"), QStringLiteral("12"), QStringLiteral("9")));
-    l.Series8->setMacdPen(QPen(Qt::yellow, 1));
-    l.Series8->setSignalPen(QPen(Qt::white, 1));
-    l.Series8->setHistogramColors(QColor(255, 0, 0), QColor(31, 241, 241));
+    l.macd = chart->addMacdSeries(l.candles, l.macdAxis);
+    l.macd->setPeriods(26, 12, 9);
+    l.macd->setTitle(chartlogic::macdTitle(QStringLiteral("26"), QStringLiteral("12"), QStringLiteral("9")));
+    l.macd->setMacdPen(QPen(Qt::yellow, 1));
+    l.macd->setSignalPen(QPen(Qt::white, 1));
+    l.macd->setHistogramColors(QColor(255, 0, 0), QColor(31, 241, 241));
 
-    l.Series9 = chart->addMarkSeries(l.priceAxis);
-    l.Series9->setArrowLength(30);
-    l.Series9->setTextColor(QColor()); // each mark in its own colour (sales are lime)
+    l.marks = chart->addMarkSeries(l.priceAxis);
+    l.marks->setArrowLength(30);
+    l.marks->setTextColor(QColor()); // each mark in its own colour (sales are lime)
 
     const char* volTitles[3] = {"volma5", "Volma10", "volma20"};
     const QColor volColors[3] = {QColor(255, 128, 255), QColor(192, 192, 192), QColor(255, 255, 0)};
@@ -106,27 +105,27 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
         l.volma[i] = s;
     }
 
-    l.ChartTool2 = chart->addAnnotation();
-    l.ChartTool2->setPosition(90, 10);
-    l.ChartTool2->setRounded(true);
-    l.ChartTool2->setBackground(QColor());
-    l.ChartTool2->setTextColor(Qt::red);
+    l.quoteBox = chart->addAnnotation();
+    l.quoteBox->setPosition(90, 10);
+    l.quoteBox->setRounded(true);
+    l.quoteBox->setBackground(QColor());
+    l.quoteBox->setTextColor(Qt::red);
     // Ten lines have to fit above the golden-section box at 38 % of a chart about 500 pixels high.
-    l.ChartTool2->setFont(boldFont(11));
-    l.ChartTool2->setText(chartlogic::initialQuoteText());
+    l.quoteBox->setFont(boldFont(11));
+    l.quoteBox->setText(chartlogic::initialQuoteText());
 
-    l.ToolsGold = chart->addAnnotation();
-    l.ToolsGold->setPosition(90, 38);
-    l.ToolsGold->setBackground(Qt::black);
-    l.ToolsGold->setTextColor(Qt::yellow);
-    l.ToolsGold->setFont(boldFont(11));
+    l.goldenSectionBox = chart->addAnnotation();
+    l.goldenSectionBox->setPosition(90, 38);
+    l.goldenSectionBox->setBackground(Qt::black);
+    l.goldenSectionBox->setTextColor(Qt::yellow);
+    l.goldenSectionBox->setFont(boldFont(11));
 
-    l.ChartTool5 = chart->addAnnotation();
-    l.ChartTool5->setPosition(90, 80);
-    l.ChartTool5->setBackground(Qt::black);
-    l.ChartTool5->setTextColor(Qt::white);
-    l.ChartTool5->setFont(boldFont(16));
-    l.ChartTool5->setText(QStringLiteral("Price"));
+    l.cursorPriceBox = chart->addAnnotation();
+    l.cursorPriceBox->setPosition(90, 80);
+    l.cursorPriceBox->setBackground(Qt::black);
+    l.cursorPriceBox->setTextColor(Qt::white);
+    l.cursorPriceBox->setFont(boldFont(16));
+    l.cursorPriceBox->setText(QStringLiteral("Price"));
 
     return l;
 }

@@ -24,16 +24,16 @@ struct ChartLayout {
     plot::Axis* volumeAxis = nullptr; // custom axis 0, 60 % to 79 %
     plot::Axis* macdAxis = nullptr;   // custom axis 1, 80 % to 100 %
 
-    plot::CandleSeries* Series1 = nullptr;    // candles
+    plot::CandleSeries* candles = nullptr;    // candles
     std::array<plot::LineSeries*, 7> ma{};    // MA1..MA7: Series3, 6, 5, 7, lnsrsSeries13, 131, 132
-    plot::BarSeries* Series2 = nullptr;       // volume
-    plot::MacdSeries* Series8 = nullptr;      // MACD
-    plot::MarkSeries* Series9 = nullptr;      // limit marks, tags, trade marks
+    plot::BarSeries* volume = nullptr;        // volume
+    plot::MacdSeries* macd = nullptr;         // MACD
+    plot::MarkSeries* marks = nullptr;        // limit marks, tags, trade marks
     std::array<plot::LineSeries*, 3> volma{}; // volma1, Volma2, volma3
 
-    plot::Annotation* ChartTool2 = nullptr; // quote box
-    plot::Annotation* ToolsGold = nullptr;  // golden-section box
-    plot::Annotation* ChartTool5 = nullptr; // price box of the cursor readout
+    plot::Annotation* quoteBox = nullptr;         // quote box
+    plot::Annotation* goldenSectionBox = nullptr; // golden-section box
+    plot::Annotation* cursorPriceBox = nullptr;   // price box of the cursor readout
 
     // Builds everything on `chart` with the initial periods (MA 5 .. 999, MACD 26, 12, 9).
     static ChartLayout build(plot::PlotWidget* chart);

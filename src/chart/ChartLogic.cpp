@@ -2,7 +2,7 @@
 
 #include "NumberText.h"
 #include "Price.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <algorithm>
 #include <array>
@@ -156,7 +156,7 @@ QString macdTitle(const QString& first, const QString& second, const QString& th
            QLatin1Char(')');
 }
 
-Step replayStep(const Tstock& s) {
+Step replayStep(const QuoteSeries& s) {
     const int a = s.currentRow;
     if (a <= 0 || s.count < 1)
         return Step::Fresh;

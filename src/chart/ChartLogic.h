@@ -5,7 +5,7 @@
 #include <span>
 
 struct Price;
-class Tstock;
+class QuoteSeries;
 
 // The training view's arithmetic and texts, free of widgets so they can be checked fast.
 namespace chartlogic {
@@ -70,7 +70,7 @@ enum class Step {
     Base,    // one more day bar
     Grouped, // one more day inside the grouped view
 };
-Step replayStep(const Tstock& s);
+Step replayStep(const QuoteSeries& s);
 
 // The saved stretch clamped to the rows that exist: start to 0..count-1, end to start..count-1.
 // Nothing when the series has no rows.

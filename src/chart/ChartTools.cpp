@@ -343,17 +343,17 @@ void ChartTools::Chart1DblClick() {
 // Looks
 
 void ChartTools::N4Click() {
-    m_chart.Series1->setStyle(plot::CandleSeries::Style::Candlestick);
+    m_chart.candles->setStyle(plot::CandleSeries::Style::Candlestick);
     m_menu.candles->setChecked(true);
 }
 
 void ChartTools::N5Click() {
-    m_chart.Series1->setStyle(plot::CandleSeries::Style::Bar);
+    m_chart.candles->setStyle(plot::CandleSeries::Style::Bar);
     m_menu.bars->setChecked(true);
 }
 
 void ChartTools::N6Click() {
-    m_chart.Series1->setStyle(plot::CandleSeries::Style::CloseLine);
+    m_chart.candles->setStyle(plot::CandleSeries::Style::CloseLine);
     m_menu.closeLine->setChecked(true);
 }
 
@@ -389,21 +389,21 @@ void ChartTools::N11Click() {
 
 void ChartTools::ChartTool1Change(QPoint pixel, double price) {
     const QString text = formatMoney(price);
-    m_chart.ChartTool5->setText(text);
+    m_chart.cursorPriceBox->setText(text);
     m_chart.chart->drawAxisLabel(m_chart.priceAxis, pixel.y(), text);
 }
 
 void ChartTools::N44Click() {
     m_chart.chart->setBackground(Qt::white);
-    QPen wick = m_chart.Series1->highLowPen();
+    QPen wick = m_chart.candles->highLowPen();
     wick.setColor(Qt::black);
-    m_chart.Series1->setHighLowPen(wick);
+    m_chart.candles->setHighLowPen(wick);
 }
 
 void ChartTools::N46Click() {
-    QPen wick = m_chart.Series1->highLowPen();
+    QPen wick = m_chart.candles->highLowPen();
     wick.setColor(Qt::white);
-    m_chart.Series1->setHighLowPen(wick);
+    m_chart.candles->setHighLowPen(wick);
     m_chart.chart->setBackground(Qt::black);
 }
 

@@ -8,13 +8,13 @@
 ReplaySession::ReplaySession(QRandomGenerator& random) : m_random(random) {}
 
 void ReplaySession::open() {
-    m_stock = Tstock();
+    m_stock = QuoteSeries();
     m_newest = 0;
     m_open = true;
 }
 
 void ReplaySession::close() {
-    m_stock = Tstock();
+    m_stock = QuoteSeries();
     m_newest = 0;
     m_open = false;
 }
@@ -154,10 +154,10 @@ bool ReplaySession::findDate(double date) {
     return true;
 }
 
-std::optional<Tstock> ReplaySession::grouped(int groupSize) {
+std::optional<QuoteSeries> ReplaySession::grouped(int groupSize) {
     if (!m_open || m_stock.count < 1)
         return std::nullopt;
-    Tstock tmp;
+    QuoteSeries tmp;
     tmp.fileName = m_stock.fileName;
     tmp.groupSize = groupSize;
     m_stock.groupSize = groupSize;

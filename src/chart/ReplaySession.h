@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QString>
 #include <algorithm>
@@ -32,7 +32,7 @@ public:
     void setCode(const QString& code) { m_code = code; }
     const QString& code() const { return m_code; }
 
-    const Tstock& series() const { return m_stock; }
+    const QuoteSeries& series() const { return m_stock; }
     int currentRow() const { return m_stock.currentRow; }
     int startRow() const { return m_stock.startRow; }
     int endRow() const { return m_stock.endRow; }
@@ -110,13 +110,13 @@ public:
     // The stretch grouped by groupSize file lines per bar, which becomes the grouping in force;
     // nothing when no rows are loaded. The stretch is read from the file afresh: the series'
     // lastLoad says what that load met.
-    std::optional<Tstock> grouped(int groupSize);
+    std::optional<QuoteSeries> grouped(int groupSize);
 
 private:
     LoadReport load();
 
     QRandomGenerator& m_random;
-    Tstock m_stock;
+    QuoteSeries m_stock;
     QString m_code;
     bool m_open = false;
     int m_newest = 0; // the furthest cursor reached since the stretch was set

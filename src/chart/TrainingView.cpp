@@ -12,8 +12,8 @@
 #include "Dialogs.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
+#include "QuoteSeries.h"
 #include "ReplaySession.h"
-#include "Tstock.h"
 
 #include <QAction>
 #include <QLabel>
@@ -43,9 +43,9 @@ QLineEdit* editorOf(QSpinBox* box) {
 
 // The candles and volume bars are rows first..last, one each in row order, as DrawBar draws them.
 bool showsRows(const ChartLayout& chart, int first, int last) {
-    const plot::CandleSeries* candles = chart.Series1;
+    const plot::CandleSeries* candles = chart.candles;
     const int n = last - first + 1;
-    return n > 0 && candles->count() == n && chart.Series2->count() == n && candles->isSortedByX() &&
+    return n > 0 && candles->count() == n && chart.volume->count() == n && candles->isSortedByX() &&
            candles->x(0) == first && candles->x(n - 1) == last;
 }
 
@@ -196,13 +196,13 @@ void TrainingView::showLoadReport() {
 // Replay
 
 void TrainingView::ClearSeries() {
-    m_chart.Series1->clear();
-    m_chart.Series2->clear();
-    m_chart.Series9->clear();
+    m_chart.candles->clear();
+    m_chart.volume->clear();
+    m_chart.marks->clear();
     for (plot::LineSeries* s : m_chart.volma)
         s->clear();
     // The averages and the MACD follow the candles.
-    m_chart.Series1->refresh();
+    m_chart.candles->refresh();
 }
 
 void TrainingView::RestoreTraining() {
@@ -219,14 +219,14 @@ void TrainingView::RestoreTraining() {
     ClearSeries();
     if (!rows)
         return; // a file without rows draws nothing and the next step starts afresh
-    const Tstock& s = m_session.series();
+    const QuoteSeries& s = m_session.series();
     setPrice(s.rows[rows->last].close);
     for (int i = rows->first; i <= rows->last; ++i)
         DrawBar(s.rows[i], i);
     // Every restored row is read out in turn and only the last one stays on screen: read out
     // that one alone.
     ShowQuote(s.rows[rows->last], Readout::C);
-    m_chart.Series1->refresh();
+    m_chart.candles->refresh();
 }
 
 void TrainingView::RandomStart() {
@@ -247,7 +247,7 @@ void TrainingView::RandomStart() {
     ClearSeries();
     for (int r = start.rows.first; r <= start.rows.last; ++r)
         AddBar(r);
-    m_chart.Series1->refresh();
+    m_chart.candles->refresh();
     RefitView();
 }
 
@@ -255,7 +255,7 @@ void TrainingView::NextBar() {
     const LoadReportScope scope(*this, true);
     const ReplaySession::Step step = m_session.next();
     noteLoad(step.load);
-    const Tstock& s = m_session.series();
+    const QuoteSeries& s = m_session.series();
     switch (step.kind) {
     case ReplaySession::StepKind::Nothing:
         return;
@@ -283,7 +283,7 @@ void TrainingView::NextBar() {
         break;
     }
     emit replayStepped();
-    m_chart.Series1->refresh();
+    m_chart.candles->refresh();
 }
 
 void TrainingView::btnNextClick() {
@@ -302,7 +302,7 @@ void TrainingView::btnBackClick() {
         return;
     }
     const ReplaySession::Back back = m_session.back();
-    const Tstock& s = m_session.series();
+    const QuoteSeries& s = m_session.series();
     switch (back.kind) {
     case ReplaySession::BackKind::Nothing:
         return;
@@ -319,22 +319,22 @@ void TrainingView::btnBackClick() {
         // its newest points; any other is drawn again.
         const int kept = back.row - s.startRow + 1;
         if (showsRows(m_chart, s.startRow, back.row + 1)) {
-            m_chart.Series1->truncate(kept);
-            m_chart.Series2->truncate(kept);
+            m_chart.candles->truncate(kept);
+            m_chart.volume->truncate(kept);
         } else {
-            m_chart.Series1->clear();
-            m_chart.Series2->clear();
+            m_chart.candles->clear();
+            m_chart.volume->clear();
             for (int i = s.startRow; i <= back.row; ++i)
                 DrawBar(s.rows[i], i);
         }
-        m_chart.Series9->keepUpTo(back.row);
+        m_chart.marks->keepUpTo(back.row);
         for (plot::LineSeries* average : m_chart.volma)
             average->keepUpTo(m_session.currentRow());
         const Price& row = s.rows[back.row];
         ShowQuote(row, Readout::B);
         allowTrades(limitMove(row.change)); // the bar's limit mark is among the marks kept
         setPrice(row.close);
-        m_chart.Series1->refresh();
+        m_chart.candles->refresh();
         break;
     }
     }
@@ -365,13 +365,13 @@ void TrainingView::TmrsortTimer() {
 // Bars and readouts
 
 void TrainingView::DrawBar(const Price& row, double x) {
-    m_chart.Series1->add(x, row.open, row.high, row.low, row.close);
-    m_chart.Series2->add(x, row.volume, volumeRising(row.change) ? kRed : kFallingVolume);
+    m_chart.candles->add(x, row.open, row.high, row.low, row.close);
+    m_chart.volume->add(x, row.volume, volumeRising(row.change) ? kRed : kFallingVolume);
 }
 
 void TrainingView::ShowQuote(const Price& row, Readout readout) {
     const QuoteReadout r = quoteReadout(row, readout, showDates());
-    m_chart.ChartTool2->setText(r.quoteText);
+    m_chart.quoteBox->setText(r.quoteText);
     if (QLabel* p = statusPanel(r.changePanel))
         p->setText(r.changeText);
     if (QLabel* p = statusPanel(r.datePanel))
@@ -382,9 +382,9 @@ void TrainingView::MarkPriceLimit(const Price& row, double x, const QString& upT
                                   const QString& downText) {
     const LimitMove move = limitMove(row.change);
     if (move == LimitMove::Up)
-        m_chart.Series9->add(x, row.high, upText, kRed);
+        m_chart.marks->add(x, row.high, upText, kRed);
     else if (move == LimitMove::Down)
-        m_chart.Series9->add(x, row.high, downText, kRed);
+        m_chart.marks->add(x, row.high, downText, kRed);
     allowTrades(move);
 }
 
@@ -394,7 +394,7 @@ void TrainingView::allowTrades(LimitMove move) {
 }
 
 void TrainingView::AddBar(int r) {
-    const Tstock& s = m_session.series();
+    const QuoteSeries& s = m_session.series();
     if (r < 0 || r >= s.count)
         return;
     const Price& row = s.rows[r];
@@ -408,12 +408,12 @@ void TrainingView::AddBar(int r) {
 void TrainingView::bsSkinButton1Click() {
     if (!m_session.isOpen())
         return;
-    const Tstock& s = m_session.series();
+    const QuoteSeries& s = m_session.series();
     const int r = s.currentRow - 1;
     // Before any bar is drawn there is no bar to tag.
     if (r < 0 || r >= s.count)
         return;
-    m_chart.Series9->add(r, s.rows[r].high, m_trade.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
+    m_chart.marks->add(r, s.rows[r].high, m_trade.Memo1->toPlainText() + QLatin1Char('\r'), kRed);
 }
 
 void TrainingView::PlaceCodeBox() {
@@ -449,7 +449,7 @@ void TrainingView::Button5Click() {
 }
 
 void TrainingView::macdChange(int which, const QString& text) {
-    plot::MacdSeries* m = m_chart.Series8;
+    plot::MacdSeries* m = m_chart.macd;
     // While the user types, a field may be empty: the periods never go below 1 in effect.
     const int p = macdPeriod(text);
     switch (which) {
@@ -480,7 +480,7 @@ void TrainingView::Button6Click() {
 void TrainingView::UpdateVolumeAverages() {
     if (!m_session.isOpen())
         return;
-    const plot::BarSeries* vol = m_chart.Series2;
+    const plot::BarSeries* vol = m_chart.volume;
     const int last = vol->lastVisible();
     const int sizes[3] = {5, 10, 20};
     for (size_t i = 0; i < 3; ++i) {
@@ -493,10 +493,10 @@ void TrainingView::ncjlClick() {
     // The action is checkable: Qt has flipped its mark already, so the pane's own state decides.
     if (m_volumeShown) {
         m_chart.priceAxis->setBand(0, 80);
-        m_chart.Series2->setActive(false);
+        m_chart.volume->setActive(false);
     } else {
         m_chart.priceAxis->setBand(0, 60);
-        m_chart.Series2->setActive(true);
+        m_chart.volume->setActive(true);
     }
     m_volumeShown = !m_volumeShown;
     m_menu.volumePane->setChecked(m_volumeShown);
@@ -515,7 +515,7 @@ void TrainingView::MACD4Click() {
 // Visible window
 
 int TrainingView::candleWidth() const {
-    return m_chart.Series1->candleWidth();
+    return m_chart.candles->candleWidth();
 }
 
 int TrainingView::WindowSize() const {
@@ -523,21 +523,21 @@ int TrainingView::WindowSize() const {
 }
 
 void TrainingView::applyCandleWidth(int width) {
-    m_chart.Series1->setCandleWidth(width);
-    m_chart.Series2->setBarWidth(width);
+    m_chart.candles->setCandleWidth(width);
+    m_chart.volume->setBarWidth(width);
 }
 
 void TrainingView::FitWindow() {
     const int n = WindowSize();
     plot::PlotWidget* chart = m_chart.chart;
     chart->setPointsPerPage(n);
-    m_chart.Series2->setBarWidth(candleWidth());
+    m_chart.volume->setBarWidth(candleWidth());
     chart->bottomAxis()->setAutomatic(true);
     // The price and volume panes follow their fit rules; the next drawing fits them.
     m_chart.priceAxis->setAutomatic(true);
     m_chart.volumeAxis->setAutomatic(true);
     if (m_session.isOpen()) {
-        const plot::CandleSeries* candles = m_chart.Series1;
+        const plot::CandleSeries* candles = m_chart.candles;
         if (candles->visibleCount() >= n && candles->count() > 0) {
             // Bars are only ever appended in increasing x: the newest is the greatest.
             const double newest = candles->x(candles->count() - 1);
@@ -549,7 +549,7 @@ void TrainingView::FitWindow() {
 // Runs as each drawing's ranges are fitted, before it is painted: the log base and the
 // golden-section box follow the price range of that drawing, the candles in view.
 void TrainingView::RefitView() {
-    if (m_chart.Series1->visibleCount() <= 0)
+    if (m_chart.candles->visibleCount() <= 0)
         return; // no candle in view: the price range and all that follows it stay
     plot::Axis* price = m_chart.priceAxis;
     const double low = price->shownMinimum();
@@ -557,8 +557,8 @@ void TrainingView::RefitView() {
     if (low > 1)
         price->setLogBase(low);
     const QString gold = goldenSectionText(low, high);
-    if (m_chart.ToolsGold->text() != gold)
-        m_chart.ToolsGold->setText(gold);
+    if (m_chart.goldenSectionBox->text() != gold)
+        m_chart.goldenSectionBox->setText(gold);
 }
 
 void TrainingView::N24Click() {
@@ -578,7 +578,7 @@ void TrainingView::zoomTo(int width) {
 }
 
 void TrainingView::N26Click() {
-    m_chart.Series1->setCandleWidth(6);
+    m_chart.candles->setCandleWidth(6);
     FitWindow();
 }
 
@@ -592,11 +592,11 @@ void TrainingView::candleStepDown() {
 
 void TrainingView::stepCandleWidth(int width) {
     if (width != candleWidth()) {
-        m_chart.Series1->setCandleWidth(width);
+        m_chart.candles->setCandleWidth(width);
         m_chart.chart->setPointsPerPage(WindowSize());
         m_chart.chart->bottomAxis()->setAutomatic(true);
     }
-    m_chart.Series2->setBarWidth(candleWidth());
+    m_chart.volume->setBarWidth(candleWidth());
 }
 
 void TrainingView::scrollBars(int delta) {
@@ -608,7 +608,7 @@ void TrainingView::scrollBars(int delta) {
 
 bool TrainingView::ShowPeriod(int groupSize) {
     const LoadReportScope scope(*this);
-    const std::optional<Tstock> tmp = m_session.grouped(groupSize);
+    const std::optional<QuoteSeries> tmp = m_session.grouped(groupSize);
     if (!tmp) {
         ShowMessage(QStringLiteral("尚未载入！"));
         return false;
@@ -620,7 +620,7 @@ bool TrainingView::ShowPeriod(int groupSize) {
     // Each grouped row is read out in turn; only the last one stays on screen.
     if (tmp->count > 0)
         ShowQuote(tmp->rows[tmp->count - 1], Readout::D);
-    m_chart.Series1->refresh();
+    m_chart.candles->refresh();
     FitWindow();
     return true;
 }
@@ -633,7 +633,7 @@ void TrainingView::choosePeriod(Period period) {
         break;
     case Period::Min5:
         FitWindow();
-        m_chart.ChartTool2->setText(info.prefix + m_chart.ChartTool2->text());
+        m_chart.quoteBox->setText(info.prefix + m_chart.quoteBox->text());
         break;
     case Period::Week:
     case Period::Month:
@@ -641,7 +641,7 @@ void TrainingView::choosePeriod(Period period) {
     case Period::Year:
         if (!ShowPeriod(info.groupSize))
             return;
-        m_chart.ChartTool2->setText(info.prefix + m_chart.ChartTool2->text());
+        m_chart.quoteBox->setText(info.prefix + m_chart.quoteBox->text());
         break;
     case Period::Min15:
     case Period::Min30:
@@ -650,7 +650,7 @@ void TrainingView::choosePeriod(Period period) {
         if (!ShowPeriod(info.groupSize))
             return;
         FitWindow();
-        m_chart.ChartTool2->setText(info.prefix + m_chart.ChartTool2->text());
+        m_chart.quoteBox->setText(info.prefix + m_chart.quoteBox->text());
         break;
     }
     m_panels[4]->setText(info.panelText);

@@ -2,7 +2,7 @@
 
 #include "ChartLayout.h"
 #include "ChartLogic.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QObject>
 #include <QString>

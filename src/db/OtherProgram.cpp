@@ -1,9 +1,9 @@
 #include "OtherProgram.h"
 
-#include "DM.h"
+#include "Database.h"
 
 OtherProgram::OtherProgram(const QString& path) {
-    m_db.open(path.isEmpty() ? DM::databasePath() : path, false, nullptr);
+    m_db.open(path.isEmpty() ? Database::databasePath() : path, false, nullptr);
 }
 
 bool OtherProgram::lockAll() {

@@ -1,14 +1,14 @@
 #include "EquityData.h"
 
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "NumberText.h"
 
 namespace journal {
 
 DbResult<EquityPoints> loadEquity(const QString& userName) {
     EquityPoints points;
-    const DbStatus read = DM::instance().equityValues(userName, [&](std::span<const QByteArrayView> v) {
+    const DbStatus read = Database::instance().equityValues(userName, [&](std::span<const QByteArrayView> v) {
         points.labels.append(QString::fromUtf8(v[0]));
         points.values.push_back(readDouble(std::string_view(v[1].data(), size_t(v[1].size()))));
     });

@@ -185,16 +185,16 @@ ExportResult exportJournal(const QString& accountName, const QDateTime& now) {
     GbkWriter gbk;
     gbk.append(exportHeader(), bytes);
     bytes += "\r\n";
-    const DbStatus read = DM::instance().exportValues(accountName, exportColumns(),
-                                                      [&](qint64 id, std::span<const QByteArrayView> values) {
-                                                          result.keys.append(id);
-                                                          for (size_t i = 0; i < values.size(); ++i) {
-                                                              if (i > 0)
-                                                                  bytes += ',';
-                                                              gbk.appendUtf8(values[i], bytes);
-                                                          }
-                                                          bytes += "\r\n";
-                                                      });
+    const DbStatus read = Database::instance().exportValues(
+        accountName, exportColumns(), [&](qint64 id, std::span<const QByteArrayView> values) {
+            result.keys.append(id);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i > 0)
+                    bytes += ',';
+                gbk.appendUtf8(values[i], bytes);
+            }
+            bytes += "\r\n";
+        });
     if (!read) {
         result.keys.clear();
         result.outcome = ExportOutcome::ReadFailed;

@@ -122,7 +122,7 @@ JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 JournalModel::~JournalModel() = default;
 
 DbStatus JournalModel::refresh(const QString& accountName) {
-    DbResult<QList<qint64>> keys = DM::instance().journalKeys(accountName);
+    DbResult<QList<qint64>> keys = Database::instance().journalKeys(accountName);
     if (!keys) {
         close();
         return keys.status();
@@ -172,7 +172,7 @@ void JournalModel::loadBlock(int block) const {
     const qsizetype count = std::min<qsizetype>(kBlockRows, m_keys.size() - first);
     const std::span<const qint64> keys(m_keys.constData() + first, static_cast<size_t>(count));
     QList<qint64> ids;
-    DbResult<QList<JournalRow>> rows = DM::instance().journalRows(keys, &ids);
+    DbResult<QList<JournalRow>> rows = Database::instance().journalRows(keys, &ids);
     if (!rows) {
         reportLater(rows.error());
         return;
@@ -211,7 +211,8 @@ DbStatus JournalModel::loadColumn(int column) {
     if (!m_open || m_columnRead[c])
         return {};
     QList<qint64> ids;
-    const DbResult<QStringList> values = DM::instance().journalColumn(m_account, fieldName(column), &ids);
+    const DbResult<QStringList> values =
+        Database::instance().journalColumn(m_account, fieldName(column), &ids);
     if (!values)
         return values.status();
     QString JournalRow::*member = kColumns[c].member;

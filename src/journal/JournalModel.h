@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DM.h"
+#include "Database.h"
 
 #include <QAbstractProxyModel>
 #include <QAbstractTableModel>

@@ -5,7 +5,7 @@
 
 #include "Dialogs.h"
 #include "JournalExport.h"
-#include "TForm5.h"
+#include "ReasonViewer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,7 +109,7 @@ QFont gridFont(const QFont& base) {
 
 } // namespace
 
-JournalView::JournalView(JournalTab& tab, TForm5* viewer, std::function<QString()> accountName,
+JournalView::JournalView(JournalTab& tab, ReasonViewer* viewer, std::function<QString()> accountName,
                          QObject* parent)
     : QObject(parent), m_tab(tab), m_c(tab.ui()), m_viewer(viewer), m_accountName(std::move(accountName)),
       m_clock([] { return QDateTime::currentDateTime(); }), m_model(new JournalModel(this)),

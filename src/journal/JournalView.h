@@ -16,7 +16,7 @@ class QModelIndex;
 class QTableView;
 class QWidget;
 class JournalTab;
-class TForm5;
+class ReasonViewer;
 namespace Ui {
 class JournalTab;
 }
@@ -39,7 +39,7 @@ class JournalView final : public QObject {
 public:
     // The tab and `viewer` must outlive the view. `accountName` gives the text of the
     // account-name box at the moment it is needed.
-    JournalView(JournalTab& tab, TForm5* viewer, std::function<QString()> accountName,
+    JournalView(JournalTab& tab, ReasonViewer* viewer, std::function<QString()> accountName,
                 QObject* parent = nullptr);
     ~JournalView() override;
 
@@ -81,7 +81,7 @@ private:
 
     JournalTab& m_tab;
     Ui::JournalTab& m_c;
-    TForm5* m_viewer;
+    ReasonViewer* m_viewer;
     std::function<QString()> m_accountName;
     std::function<QDateTime()> m_clock;
     JournalModel* m_model;

@@ -62,7 +62,7 @@ struct Price {
     double close = 0;
     double volume = 0;
     double amount = 0;
-    double change = 0; // percent against the previous row's close; filled by Tstock::CalcChange
+    double change = 0; // percent against the previous row's close; filled by QuoteSeries::CalcChange
 };
 Q_DECLARE_TYPEINFO(Price, Q_RELOCATABLE_TYPE);
 

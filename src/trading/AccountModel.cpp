@@ -38,22 +38,22 @@ void AccountModel::setText(AccountField field, const QString& value) {
     if (m_onText)
         m_onText(field, value);
     switch (field) {
-    case AccountField::edtdqj:
-    case AccountField::edtcbj:
+    case AccountField::CurrentPrice:
+    case AccountField::CostPrice:
         recomputePriceAndCost();
         break;
-    case AccountField::edtkyzj:
+    case AccountField::AvailableCash:
         recomputeCash();
         break;
-    case AccountField::edtfdyl:
-    case AccountField::edtylb:
+    case AccountField::FloatingProfit:
+    case AccountField::ProfitRatio:
         runProfitColouring();
         break;
-    case AccountField::edtjycs:
-    case AccountField::edtylcs:
+    case AccountField::TradeCountText:
+    case AccountField::WinCountText:
         runSuccessRate();
         break;
-    case AccountField::edtjycgl:
+    case AccountField::SuccessRate:
         runSuccessRateColouring();
         break;
     default:
@@ -86,51 +86,51 @@ void AccountModel::restore(const AccountState& state) {
 }
 
 double AccountModel::recomputeCommission() const {
-    return read(AccountField::edtyjl, 1.5);
+    return read(AccountField::Commission, 1.5);
 }
 
 void AccountModel::recomputePriceAndCost() {
     // An empty position or cost price reads as 1 here, unlike in the orders.
-    const double a = read(AccountField::edtkyzj, 10000);
-    const double p = read(AccountField::edtcc, 1);
-    const double c = read(AccountField::edtcbj, 1);
-    const double x = read(AccountField::edtdqj, 0);
+    const double a = read(AccountField::AvailableCash, 10000);
+    const double p = read(AccountField::SharesHeld, 1);
+    const double c = read(AccountField::CostPrice, 1);
+    const double x = read(AccountField::CurrentPrice, 0);
     const double rate = recomputeCommission();
     const double v = x * p;
     const double t = a + v;
     if (x > 0)
-        setText(AccountField::edtzdkm, formatMoney((1 - rate / 1000) * a / x));
-    setText(AccountField::edtzxsz, formatMoney(v));
-    setText(AccountField::edtzzc, formatMoney(t));
+        setText(AccountField::MaxAffordable, formatMoney((1 - rate / 1000) * a / x));
+    setText(AccountField::MarketValue, formatMoney(v));
+    setText(AccountField::TotalAssets, formatMoney(t));
     if (p > 0 && c > 0) {
-        setText(AccountField::edtfdyl, formatMoney((x - c) * p));
-        setText(AccountField::edtylb, formatMoney((x - c) / c * 100) + u'%');
+        setText(AccountField::FloatingProfit, formatMoney((x - c) * p));
+        setText(AccountField::ProfitRatio, formatMoney((x - c) / c * 100) + u'%');
     }
 }
 
 void AccountModel::recomputeCash() {
-    const double p = read(AccountField::edtcc, 0);
-    const double a = read(AccountField::edtkyzj, 10000);
-    const double x = read(AccountField::edtdqj, 0);
+    const double p = read(AccountField::SharesHeld, 0);
+    const double a = read(AccountField::AvailableCash, 10000);
+    const double x = read(AccountField::CurrentPrice, 0);
     if (x > 0 && p > 0)
-        setText(AccountField::edtzdkm, formatMoney((1 - recomputeCommission() / 1000) * a / x));
+        setText(AccountField::MaxAffordable, formatMoney((1 - recomputeCommission() / 1000) * a / x));
 }
 
 void AccountModel::runProfitColouring() {
-    const FontColour colour = read(AccountField::edtfdyl, 0) > 0 ? FontColour::Red : FontColour::Blue;
-    setColour(AccountField::edtfdyl, colour);
-    setColour(AccountField::edtylb, colour);
+    const FontColour colour = read(AccountField::FloatingProfit, 0) > 0 ? FontColour::Red : FontColour::Blue;
+    setColour(AccountField::FloatingProfit, colour);
+    setColour(AccountField::ProfitRatio, colour);
 }
 
 void AccountModel::runSuccessRate() {
     const AccountCounters& n = m_s.counters;
     if (n.TradeCount > 0)
-        setText(AccountField::edtjycgl, formatMoney(double(n.WinCount) / n.TradeCount * 100) + u'%');
+        setText(AccountField::SuccessRate, formatMoney(double(n.WinCount) / n.TradeCount * 100) + u'%');
 }
 
 void AccountModel::runSuccessRateColouring() {
     // Without a trade count there is no rate: coloured as a rate that is not above one half.
     const AccountCounters& n = m_s.counters;
     const bool above = n.TradeCount != 0 && double(n.WinCount) / n.TradeCount > 0.5;
-    setColour(AccountField::edtjycgl, above ? FontColour::Red : FontColour::RateNotAbove);
+    setColour(AccountField::SuccessRate, above ? FontColour::Red : FontColour::RateNotAbove);
 }

@@ -8,31 +8,31 @@
 #include <functional>
 
 // The texts the simulated account lives in: the edit fields of the trade and account tabs, the
-// fee caption and the LED. The enumerators are the controls' object names.
+// fee caption and the LED. fieldName() gives each control's object name.
 enum class AccountField {
-    edtkyzj,       // cash
-    edtcc,         // shares held
-    edtcbj,        // cost price
-    edtdqj,        // current price: close of the bar traded on
-    edtzxsz,       // market value
-    edtzzc,        // total assets
-    edtfdyl,       // floating profit
-    edtylb,        // profit ratio, with "%"
-    edtzdkm,       // biggest affordable quantity, net of commission
-    edtmmsl,       // quantity of the next order
-    edtsxf,        // fee of the last order
-    edtcszj,       // cash at the start of the trade cycle
-    edtzhmc,       // account name
-    edtjycs,       // trade count as shown
-    edtylcs,       // win count as shown
-    edtjycgl,      // success rate, with "%"
-    edtyjl,        // commission, per mille of the amount
-    edtyhsl,       // stamp tax on sales, per mille of the amount
-    edtqtfy,       // fixed fee per order, money
-    Label20,       // caption beside edtsxf: "buy Fees" or "sellFees"
-    RzLEDDisplay1, // the trade count on the journal tab
+    AvailableCash,  // cash
+    SharesHeld,     // shares held
+    CostPrice,      // cost price
+    CurrentPrice,   // current price: close of the bar traded on
+    MarketValue,    // market value
+    TotalAssets,    // total assets
+    FloatingProfit, // floating profit
+    ProfitRatio,    // profit ratio, with "%"
+    MaxAffordable,  // biggest affordable quantity, net of commission
+    OrderQuantity,  // quantity of the next order
+    LastFee,        // fee of the last order
+    CycleStartCash, // cash at the start of the trade cycle
+    AccountName,    // account name
+    TradeCountText, // trade count as shown
+    WinCountText,   // win count as shown
+    SuccessRate,    // success rate, with "%"
+    Commission,     // commission, per mille of the amount
+    StampTax,       // stamp tax on sales, per mille of the amount
+    OtherFees,      // fixed fee per order, money
+    FeeCaption,     // caption beside edtsxf: "buy Fees" or "sellFees"
+    TradeCountLed,  // the trade count on the journal tab
 };
-inline constexpr std::size_t kAccountFieldCount = std::size_t(AccountField::RzLEDDisplay1) + 1;
+inline constexpr std::size_t kAccountFieldCount = std::size_t(AccountField::TradeCountLed) + 1;
 
 // The object name of a field ("edtkyzj").
 QString fieldName(AccountField field);

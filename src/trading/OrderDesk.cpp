@@ -2,7 +2,7 @@
 
 #include "AccountModel.h"
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "QuoteFile.h"
 #include "ShortGuid.h"
 
@@ -53,7 +53,7 @@ private:
 };
 
 // Saves the settings and commits; the commit failing puts config.ini back (through Undo).
-DeskResult saveAndCommit(DM::Transaction& transaction, SettingsSaver& settings, const QString& unitGuid,
+DeskResult saveAndCommit(Database::Transaction& transaction, SettingsSaver& settings, const QString& unitGuid,
                          Undo& undo) {
     QString error;
     if (!settings.save(unitGuid, &error))
@@ -93,11 +93,11 @@ QString equityPicturePath(const QDateTime& now) {
     return path;
 }
 
-OrderDesk::OrderDesk(AccountModel& account, DM& dm, SettingsSaver& settings)
+OrderDesk::OrderDesk(AccountModel& account, Database& dm, SettingsSaver& settings)
     : m_account(account), m_dm(dm), m_settings(settings) {}
 
 DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const OrderChart& chart) {
-    DM::Transaction transaction = m_dm.begin();
+    Database::Transaction transaction = m_dm.begin();
     if (!transaction)
         return failed(transaction.status().error());
     const DbResult<int> journalRows = m_dm.journalRowCount();
@@ -155,21 +155,22 @@ DeskResult OrderDesk::reset(const ResetInput& input, const PictureWriter& writeE
     using F = AccountField;
     Undo undo(m_account);
     AccountModel& account = m_account;
-    account.setText(F::edtkyzj, input.initialCapital);
-    account.setText(F::edtcszj, input.initialCapital);
-    account.setText(F::edtzhmc, input.userName);
-    for (F f : {F::edtcbj, F::edtdqj, F::edtzdkm, F::edtzxsz})
+    account.setText(F::AvailableCash, input.initialCapital);
+    account.setText(F::CycleStartCash, input.initialCapital);
+    account.setText(F::AccountName, input.userName);
+    for (F f : {F::CostPrice, F::CurrentPrice, F::MaxAffordable, F::MarketValue})
         account.setText(f, QString());
-    account.setText(F::edtzzc, account.text(F::edtkyzj));
-    account.setText(F::edtcc, QStringLiteral("0"));
-    for (F f : {F::edtfdyl, F::edtylb, F::edtylcs, F::edtjycs, F::edtjycgl, F::edtmmsl, F::edtsxf})
+    account.setText(F::TotalAssets, account.text(F::AvailableCash));
+    account.setText(F::SharesHeld, QStringLiteral("0"));
+    for (F f : {F::FloatingProfit, F::ProfitRatio, F::WinCountText, F::TradeCountText, F::SuccessRate,
+                F::OrderQuantity, F::LastFee})
         account.setText(f, QString());
     AccountCounters& n = account.counters();
     n.TradeInterval = 0;
     n.TradeCount = 1;
     n.WinCount = 0;
     n.TrainingCycles = 0;
-    account.setText(F::RzLEDDisplay1, QString());
+    account.setText(F::TradeCountLed, QString());
 
     const QString folder = AppDir() + QStringLiteral("pic");
     if (!QDir().mkpath(folder))
@@ -182,13 +183,13 @@ DeskResult OrderDesk::reset(const ResetInput& input, const PictureWriter& writeE
     if (!written)
         return failed(cannotSave(path, error));
 
-    DM::Transaction transaction = m_dm.begin();
+    Database::Transaction transaction = m_dm.begin();
     if (!transaction)
         return failed(transaction.status().error());
-    const EquityRow first{QString(), account.text(F::edtkyzj),
+    const EquityRow first{QString(), account.text(F::AvailableCash),
                           input.now.toString(QStringLiteral("yyyyMMddhhmmss")),
-                          input.newGuid ? input.newGuid() : ShortGuid(), account.text(F::edtzhmc)};
-    if (const DbResult<EquityRow> stored = m_dm.resetAccount(account.text(F::edtzhmc), first); !stored)
+                          input.newGuid ? input.newGuid() : ShortGuid(), account.text(F::AccountName)};
+    if (const DbResult<EquityRow> stored = m_dm.resetAccount(account.text(F::AccountName), first); !stored)
         return failed(stored.error());
     return saveAndCommit(transaction, m_settings, first.sGuid, undo);
 }

@@ -8,7 +8,7 @@
 #include <functional>
 
 class AccountModel;
-class DM;
+class Database;
 
 // Writes a chart's picture (JPEG) to an absolute path; false with the reason in *error on failure.
 // The caller renders the chart: an order's mark must already be on it.
@@ -76,11 +76,11 @@ QString equityPicturePath(const QDateTime& now);
 
 // Orders and the account reset, each one unit of work: all of it is stored (account fields,
 // counters, chart mark, picture, journal and equity rows, config.ini) or none of it. Talks to the
-// charts through OrderChart and PictureWriter, to log.mdb through DM, to config.ini through the
+// charts through OrderChart and PictureWriter, to log.mdb through Database, to config.ini through the
 // SettingsSaver; shows nothing.
 class OrderDesk {
 public:
-    OrderDesk(AccountModel& account, DM& dm, SettingsSaver& settings);
+    OrderDesk(AccountModel& account, Database& dm, SettingsSaver& settings);
 
     // A Buy or Sell:
     //  1. in one transaction of log.mdb: counts the rows of both tables for the serials;
@@ -104,6 +104,6 @@ public:
 
 private:
     AccountModel& m_account;
-    DM& m_dm;
+    Database& m_dm;
     SettingsSaver& m_settings;
 };

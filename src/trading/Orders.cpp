@@ -1,9 +1,9 @@
 #include "Orders.h"
 
 #include "NumberText.h"
+#include "QuoteSeries.h"
 #include "ShortGuid.h"
 #include "Sizing.h"
-#include "Tstock.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ QString serial5(int rows) {
 JournalRow journalHead(const AccountModel& account, const OrderContext& context) {
     JournalRow r;
     r.xh = serial5(context.journalRows);
-    r.zhmc = account.text(F::edtzhmc);
+    r.zhmc = account.text(F::AccountName);
     r.jycs = QString::asprintf("%.4d", account.counters().TradeCount);
     r.jyrq = context.bar->date;
     r.gpdm = context.stockCode;
@@ -57,18 +57,18 @@ OrderOutcome refused(const QString& message) {
 // The quantity as the order reads it: the typed one, or the sizing's when the field reads 0.
 // Sizing writes nothing yet: a refused order leaves the field as it was.
 double orderQuantity(const AccountModel& account, bool buy, bool* sized) {
-    const double typed = account.read(F::edtmmsl, 0);
+    const double typed = account.read(F::OrderQuantity, 0);
     *sized = typed == 0;
     if (!*sized)
         return typed;
     if (buy)
-        return double(sizeQuantity(account.read(F::edtzdkm, 0), account.buyFraction()));
-    return double(sizeQuantity(account.read(F::edtcc, 0), account.sellFraction()));
+        return double(sizeQuantity(account.read(F::MaxAffordable, 0), account.buyFraction()));
+    return double(sizeQuantity(account.read(F::SharesHeld, 0), account.sellFraction()));
 }
 
 } // namespace
 
-std::optional<TradedBar> tradedBarOf(const Tstock& stock) {
+std::optional<TradedBar> tradedBarOf(const QuoteSeries& stock) {
     const int r = stock.currentRow - 1;
     if (r < 0 || r >= stock.rows.size() || r >= stock.count)
         return std::nullopt;
@@ -98,12 +98,12 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
         return refused(OrderText::noBar);
     bool sized = false;
     const double q = orderQuantity(account, true, &sized);
-    const double a = account.read(F::edtkyzj, 10000);
-    const double p = account.read(F::edtcc, 0);
-    const double c = account.read(F::edtyjl, 3);
-    const double o = account.read(F::edtqtfy, 5);
-    const double cost = account.read(F::edtcbj, 0);
-    const double x = account.read(F::edtdqj, 0);
+    const double a = account.read(F::AvailableCash, 10000);
+    const double p = account.read(F::SharesHeld, 0);
+    const double c = account.read(F::Commission, 3);
+    const double o = account.read(F::OtherFees, 5);
+    const double cost = account.read(F::CostPrice, 0);
+    const double x = account.read(F::CurrentPrice, 0);
     const double fee = q * x * c / 1000 + o;
     if (q <= 0)
         return refused(OrderText::buyNoQuantity);
@@ -123,15 +123,15 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
     const double assets = value + newCash;
 
     if (sized)
-        account.setText(F::edtmmsl, formatGeneral(q));
+        account.setText(F::OrderQuantity, formatGeneral(q));
     // The cost price goes first, so its recompute still sees the old position.
-    account.setText(F::edtcbj, formatMoney(newCost));
-    account.setText(F::edtcc, formatMoney(newPosition));
-    account.setText(F::edtkyzj, formatMoney(newCash));
-    account.setText(F::edtzxsz, formatMoney(value));
-    account.setText(F::edtzzc, formatMoney(assets));
-    account.setText(F::Label20, QStringLiteral("buy Fees"));
-    account.setText(F::edtsxf, formatMoney(fee));
+    account.setText(F::CostPrice, formatMoney(newCost));
+    account.setText(F::SharesHeld, formatMoney(newPosition));
+    account.setText(F::AvailableCash, formatMoney(newCash));
+    account.setText(F::MarketValue, formatMoney(value));
+    account.setText(F::TotalAssets, formatMoney(assets));
+    account.setText(F::FeeCaption, QStringLiteral("buy Fees"));
+    account.setText(F::LastFee, formatMoney(fee));
 
     const int tradeCount = account.counters().TradeCount;
     out.mark = {context.bar->x, context.bar->high,
@@ -146,15 +146,15 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
     r.ylb = QStringLiteral("");
     r.sxf = formatMoney(fee);
     r.zjfse = formatMoney(-(q * x) - fee);
-    r.zjye = formatMoney(account.read(F::edtkyzj, 0));
+    r.zjye = formatMoney(account.read(F::AvailableCash, 0));
     r.jyly = context.clock.reasonPrefix(context.now) + context.reason;
     r.guid = guidOf(context);
     out.pictureGuid = guidOf(context);
 
-    account.setText(F::RzLEDDisplay1, QString::number(tradeCount));
+    account.setText(F::TradeCountLed, QString::number(tradeCount));
     out.message = QStringLiteral(" Buy") + formatGeneral(q) + u' ' + context.stockCode;
-    account.setText(F::edtjycs, QString::number(tradeCount));
-    account.setText(F::edtmmsl, QStringLiteral("0"));
+    account.setText(F::TradeCountText, QString::number(tradeCount));
+    account.setText(F::OrderQuantity, QStringLiteral("0"));
     account.counters().TradeInterval = 0;
     return out;
 }
@@ -164,13 +164,13 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
         return refused(OrderText::noBar);
     bool sized = false;
     const double q = orderQuantity(account, false, &sized);
-    const double a = account.read(F::edtkyzj, 10000);
-    const double p = account.read(F::edtcc, 0);
-    const double cost = account.read(F::edtcbj, 0);
-    const double c = account.read(F::edtyjl, 3);
-    const double t = account.read(F::edtyhsl, 1.5);
-    const double o = account.read(F::edtqtfy, 5);
-    const double x = account.read(F::edtdqj, 0);
+    const double a = account.read(F::AvailableCash, 10000);
+    const double p = account.read(F::SharesHeld, 0);
+    const double cost = account.read(F::CostPrice, 0);
+    const double c = account.read(F::Commission, 3);
+    const double t = account.read(F::StampTax, 1.5);
+    const double o = account.read(F::OtherFees, 5);
+    const double x = account.read(F::CurrentPrice, 0);
     const double fee = q * x * (c + t) / 1000 + o;
     const double commission = q * x * c / 1000;
     if (q <= 0)
@@ -183,17 +183,17 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     out.stockCode = context.stockCode;
     out.journalRows = context.journalRows;
     // The ratio as shown before the sale goes into the row.
-    const QString ratioShown = account.text(F::edtylb);
+    const QString ratioShown = account.text(F::ProfitRatio);
     const int tradeCount = account.counters().TradeCount;
 
     out.mark = {context.bar->x, context.bar->high,
                 QString::number(tradeCount) + u'\r' + QStringLiteral("sell"), kSellMark};
     if (sized)
-        account.setText(F::edtmmsl, formatGeneral(q));
-    account.setText(F::edtcc, formatGeneral(p - q));
-    account.setText(F::edtkyzj, formatMoney(x * q + a - fee));
-    account.setText(F::edtsxf, formatMoney(fee));
-    account.setText(F::Label20, QStringLiteral("sellFees"));
+        account.setText(F::OrderQuantity, formatGeneral(q));
+    account.setText(F::SharesHeld, formatGeneral(p - q));
+    account.setText(F::AvailableCash, formatMoney(x * q + a - fee));
+    account.setText(F::LastFee, formatMoney(fee));
+    account.setText(F::FeeCaption, QStringLiteral("sellFees"));
 
     // The commission on the sold amount is taken once in the fee and once more on its own.
     // The message shows it as "%8.2f", rounded as the row's yl is.
@@ -202,7 +202,7 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
                   QStringLiteral(" The profits is  ") + formatMoney(profit).rightJustified(8, u' ') +
                   QStringLiteral(" $");
     // The win count as it stands before this sale's own update.
-    account.setText(F::edtylcs, QString::number(account.counters().WinCount));
+    account.setText(F::WinCountText, QString::number(account.counters().WinCount));
 
     JournalRow& r = out.journal;
     r = journalHead(account, context);
@@ -213,14 +213,14 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     r.ylb = ratioShown;
     r.sxf = formatMoney(fee);
     r.zjfse = formatMoney(q * x - fee);
-    r.zjye = formatMoney(account.read(F::edtkyzj, 0));
+    r.zjye = formatMoney(account.read(F::AvailableCash, 0));
     r.jyly = context.reason;
     r.guid = guidOf(context);
     out.pictureGuid = guidOf(context);
 
-    account.setText(F::edtmmsl, QStringLiteral("0"));
+    account.setText(F::OrderQuantity, QStringLiteral("0"));
 
-    if (account.text(F::edtcc) != QStringLiteral("0")) {
+    if (account.text(F::SharesHeld) != QStringLiteral("0")) {
         // A partial sale keeps the cost price of the shares left; the figures follow the smaller
         // position.
         account.recomputePriceAndCost();
@@ -228,18 +228,18 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     }
 
     out.cycleClosed = true;
-    out.equity = EquityRow{QString::asprintf("%.4d", context.equityRows + 1), account.text(F::edtkyzj),
+    out.equity = EquityRow{QString::asprintf("%.4d", context.equityRows + 1), account.text(F::AvailableCash),
                            context.now.toString(QStringLiteral("yyyyMMddhhmmss")), guidOf(context),
-                           account.text(F::edtzhmc)};
+                           account.text(F::AccountName)};
     AccountCounters& n = account.counters();
     n.TradeInterval = 0;
     n.TradeCount += 1;
     // A win is judged by the floating profit shown before the sale: price above cost, fees aside.
-    if (account.read(F::edtfdyl, 0) > 0)
+    if (account.read(F::FloatingProfit, 0) > 0)
         n.WinCount += 1;
-    account.setText(F::edtcszj, account.text(F::edtkyzj));
-    account.setText(F::edtfdyl, QString());
-    account.setText(F::edtylb, QString());
-    account.setText(F::edtcbj, QString());
+    account.setText(F::CycleStartCash, account.text(F::AvailableCash));
+    account.setText(F::FloatingProfit, QString());
+    account.setText(F::ProfitRatio, QString());
+    account.setText(F::CostPrice, QString());
     return out;
 }

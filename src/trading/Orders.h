@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AccountModel.h"
-#include "DM.h"
+#include "Database.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class Tstock;
+class QuoteSeries;
 
 // The bar an order fills at: the last bar shown, row currentRow - 1 of the series.
 struct TradedBar {
@@ -20,7 +20,7 @@ struct TradedBar {
 };
 
 // The bar traded on in `stock`, or none while no bar is shown (currentRow 0, no rows).
-std::optional<TradedBar> tradedBarOf(const Tstock& stock);
+std::optional<TradedBar> tradedBarOf(const QuoteSeries& stock);
 
 // The wall-clock texts of a journal row, in the formats of a locale.
 struct DateTimeTexts {

@@ -20,11 +20,13 @@ qint64 sizeQuantity(double base, int fractionIndex) {
 }
 
 void cbb1Click(AccountModel& account) {
-    const double base = account.read(AccountField::edtzdkm, 0);
-    account.setText(AccountField::edtmmsl, formatGeneral(double(sizeQuantity(base, account.buyFraction()))));
+    const double base = account.read(AccountField::MaxAffordable, 0);
+    account.setText(AccountField::OrderQuantity,
+                    formatGeneral(double(sizeQuantity(base, account.buyFraction()))));
 }
 
 void cbb2Click(AccountModel& account) {
-    const double base = account.read(AccountField::edtcc, 0);
-    account.setText(AccountField::edtmmsl, formatGeneral(double(sizeQuantity(base, account.sellFraction()))));
+    const double base = account.read(AccountField::SharesHeld, 0);
+    account.setText(AccountField::OrderQuantity,
+                    formatGeneral(double(sizeQuantity(base, account.sellFraction()))));
 }

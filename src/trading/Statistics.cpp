@@ -246,7 +246,7 @@ TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<c
     return s;
 }
 
-DbResult<TradeStatistics> readStatistics(DM& dm, const QString& userName) {
+DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName) {
     // Reading whole rows as text would cost ten times the figures themselves.
     QStringList columns;
     for (const char* c : kTradeColumns)

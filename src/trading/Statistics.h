@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DM.h"
+#include "Database.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -93,7 +93,7 @@ TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<
 // Every figure of the user's rows as they are stored, read through the data module: only the
 // columns the figures use, as bytes, parsed at once. A failed read returns the database's error
 // ("log.mdb: ...") for the caller to show.
-DbResult<TradeStatistics> readStatistics(DM& dm, const QString& userName);
+DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName);
 
 // "-" without a value, otherwise "%.2f" followed by suffix ("12.50" + "%").
 QString formatStatistic(std::optional<double> value, QStringView suffix = {});

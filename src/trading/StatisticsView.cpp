@@ -1,6 +1,6 @@
 #include "StatisticsView.h"
 
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "PlotWidget.h"
 #include "Statistics.h"
@@ -165,7 +165,7 @@ void StatisticsView::refresh() {
     // Reading the rows is the dear part; a hidden tab reads them when it is shown.
     if (!m_pages || m_pages->currentWidget() != m_page)
         return;
-    const DbResult<TradeStatistics> figures = readStatistics(DM::instance(), m_userName());
+    const DbResult<TradeStatistics> figures = readStatistics(Database::instance(), m_userName());
     if (figures) {
         show(*figures);
         return;

@@ -21,11 +21,12 @@
 namespace {
 
 constexpr AccountField kLineFields[] = {
-    AccountField::edtkyzj, AccountField::edtcc,   AccountField::edtcbj,   AccountField::edtdqj,
-    AccountField::edtzxsz, AccountField::edtzzc,  AccountField::edtfdyl,  AccountField::edtylb,
-    AccountField::edtzdkm, AccountField::edtsxf,  AccountField::edtcszj,  AccountField::edtzhmc,
-    AccountField::edtjycs, AccountField::edtylcs, AccountField::edtjycgl, AccountField::edtyjl,
-    AccountField::edtyhsl, AccountField::edtqtfy,
+    AccountField::AvailableCash,  AccountField::SharesHeld,     AccountField::CostPrice,
+    AccountField::CurrentPrice,   AccountField::MarketValue,    AccountField::TotalAssets,
+    AccountField::FloatingProfit, AccountField::ProfitRatio,    AccountField::MaxAffordable,
+    AccountField::LastFee,        AccountField::CycleStartCash, AccountField::AccountName,
+    AccountField::TradeCountText, AccountField::WinCountText,   AccountField::SuccessRate,
+    AccountField::Commission,     AccountField::StampTax,       AccountField::OtherFees,
 };
 
 } // namespace
@@ -34,33 +35,33 @@ TradingPanel::TradingPanel(TradeTab& trade, AccountTab& account, SettingsTab& se
     : QObject(parent), m_trade(trade.ui()), m_account(account.ui()), m_settings(settings.ui()) {
     using F = AccountField;
     auto set = [this](F f, QWidget* w) { m_widgets[std::size_t(f)] = w; };
-    set(F::edtkyzj, m_trade.edtkyzj);
-    set(F::edtcc, m_trade.edtcc);
-    set(F::edtcbj, m_trade.edtcbj);
-    set(F::edtdqj, m_trade.edtdqj);
-    set(F::edtzxsz, m_trade.edtzxsz);
-    set(F::edtzzc, m_trade.edtzzc);
-    set(F::edtfdyl, m_trade.edtfdyl);
-    set(F::edtylb, m_trade.edtylb);
-    set(F::edtzdkm, m_trade.edtzdkm);
-    set(F::edtmmsl, m_trade.edtmmsl);
-    set(F::edtsxf, m_account.edtsxf);
-    set(F::edtcszj, m_account.edtcszj);
-    set(F::edtzhmc, m_account.edtzhmc);
-    set(F::edtjycs, m_account.edtjycs);
-    set(F::edtylcs, m_account.edtylcs);
-    set(F::edtjycgl, m_account.edtjycgl);
-    set(F::edtyjl, m_settings.edtyjl);
-    set(F::edtyhsl, m_settings.edtyhsl);
-    set(F::edtqtfy, m_settings.edtqtfy);
-    set(F::Label20, m_account.Label20);
+    set(F::AvailableCash, m_trade.edtkyzj);
+    set(F::SharesHeld, m_trade.edtcc);
+    set(F::CostPrice, m_trade.edtcbj);
+    set(F::CurrentPrice, m_trade.edtdqj);
+    set(F::MarketValue, m_trade.edtzxsz);
+    set(F::TotalAssets, m_trade.edtzzc);
+    set(F::FloatingProfit, m_trade.edtfdyl);
+    set(F::ProfitRatio, m_trade.edtylb);
+    set(F::MaxAffordable, m_trade.edtzdkm);
+    set(F::OrderQuantity, m_trade.edtmmsl);
+    set(F::LastFee, m_account.edtsxf);
+    set(F::CycleStartCash, m_account.edtcszj);
+    set(F::AccountName, m_account.edtzhmc);
+    set(F::TradeCountText, m_account.edtjycs);
+    set(F::WinCountText, m_account.edtylcs);
+    set(F::SuccessRate, m_account.edtjycgl);
+    set(F::Commission, m_settings.edtyjl);
+    set(F::StampTax, m_settings.edtyhsl);
+    set(F::OtherFees, m_settings.edtqtfy);
+    set(F::FeeCaption, m_account.Label20);
 
     m_model.setTextListener([this](AccountField f, const QString& text) { showText(f, text); });
     m_model.setColourListener([this](AccountField f, FontColour c) { showColour(f, c); });
     // The model starts from what the controls show.
     for (AccountField f : kLineFields)
         m_model.setText(f, static_cast<QLineEdit*>(widgetOf(f))->text());
-    m_model.setText(F::Label20, m_account.Label20->text());
+    m_model.setText(F::FeeCaption, m_account.Label20->text());
     m_model.setBuyFraction(m_trade.cbb1->currentIndex());
     m_model.setSellFraction(m_trade.cbb2->currentIndex());
     connectControls();
@@ -79,7 +80,7 @@ void TradingPanel::connectControls() {
                 [this, f](const QString& text) { m_model.setText(f, text); });
     }
     connect(m_trade.edtmmsl, &QDoubleSpinBox::textChanged, this,
-            [this](const QString& text) { m_model.setText(AccountField::edtmmsl, text); });
+            [this](const QString& text) { m_model.setText(AccountField::OrderQuantity, text); });
     for (QLineEdit* e : {m_trade.edtfdyl, m_trade.edtylb})
         e->installEventFilter(this);
 
@@ -103,14 +104,14 @@ void TradingPanel::connectControls() {
 
 void TradingPanel::showText(AccountField field, const QString& text) {
     switch (field) {
-    case AccountField::RzLEDDisplay1:
+    case AccountField::TradeCountLed:
         if (m_led)
             m_led(text);
         return;
-    case AccountField::Label20:
+    case AccountField::FeeCaption:
         m_account.Label20->setText(text);
         return;
-    case AccountField::edtmmsl:
+    case AccountField::OrderQuantity:
         if (text.isEmpty())
             m_trade.edtmmsl->clear();
         else

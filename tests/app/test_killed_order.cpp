@@ -1,6 +1,6 @@
 // Orders and resets killed at any moment: log.mdb and config.ini are each the old or the new state.
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "OrderDesk.h"
 #include "OtherProgram.h"
@@ -21,10 +21,10 @@ const QString kUser = QStringLiteral("trader");
 // What config.ini keeps of the account after each unit of work.
 UserSettings settingsOf(const AccountModel& a) {
     UserSettings s;
-    s.accountName = a.text(F::edtzhmc);
-    s.cash = a.text(F::edtkyzj);
-    s.position = a.text(F::edtcc);
-    s.costPrice = a.text(F::edtcbj);
+    s.accountName = a.text(F::AccountName);
+    s.cash = a.text(F::AvailableCash);
+    s.position = a.text(F::SharesHeld);
+    s.costPrice = a.text(F::CostPrice);
     s.stockCode = QStringLiteral("600000");
     s.tradeCount = a.counters().TradeCount;
     s.winCount = a.counters().WinCount;
@@ -50,11 +50,11 @@ private:
 [[noreturn]] void trade(const QString& folder) {
     setAppDir(folder);
     AccountModel a;
-    a.setText(F::edtyjl, QStringLiteral("3"));
-    a.setText(F::edtyhsl, QStringLiteral("1.5"));
-    a.setText(F::edtqtfy, QStringLiteral("5"));
+    a.setText(F::Commission, QStringLiteral("3"));
+    a.setText(F::StampTax, QStringLiteral("1.5"));
+    a.setText(F::OtherFees, QStringLiteral("5"));
     Saver saver(a);
-    OrderDesk desk(a, DM::instance(), saver);
+    OrderDesk desk(a, Database::instance(), saver);
     const PictureWriter picture = [](const QString& path, QString*) {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(QByteArray(20000, 'j')) == 20000;
@@ -71,8 +71,8 @@ private:
             if (!desk.reset({kUser, QStringLiteral("10000"), context.now, {}}, picture).stored())
                 std::_Exit(2);
         } else {
-            a.setText(F::edtdqj, turn % 2 ? QStringLiteral("10") : QStringLiteral("10.5"));
-            a.setText(F::edtmmsl, QStringLiteral("100"));
+            a.setText(F::CurrentPrice, turn % 2 ? QStringLiteral("10") : QStringLiteral("10.5"));
+            a.setText(F::OrderQuantity, QStringLiteral("100"));
             if (!desk.placeOrder(turn % 2 ? OrderSide::Buy : OrderSide::Sell, context,
                                  {nullptr, nullptr, picture})
                      .stored())
@@ -119,11 +119,11 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
         // log.mdb is whole, and the journal and the snapshots agree: one snapshot for the reset
         // that began the stretch and one per closing sale.
         QVERIFY(OtherProgram(dir.filePath("log.mdb")).integrityOk());
-        DM::instance().close();
+        Database::instance().close();
         // The next login settles a unit cut in two, as the main window's settings load does.
         const Recovery recovery = recoverSettings(
             [](const QString& user, const QString& guid) -> std::optional<bool> {
-                const DbResult<bool> found = DM::instance().unitStored(user, guid);
+                const DbResult<bool> found = Database::instance().unitStored(user, guid);
                 return found ? std::optional<bool>(*found) : std::nullopt;
             },
             nullptr);
@@ -132,13 +132,14 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
         QVERIFY(!QFile::exists(settingsUndoPath()));
         int sales = 0, snapshots = 0;
         QString lastCash, lastSide;
-        QVERIFY(DM::instance().journalValues(kUser, {QStringLiteral("jyfx"), QStringLiteral("zjye")},
-                                             [&](std::span<const QByteArrayView> v) {
-                                                 sales += v[0] == "Sell";
-                                                 lastSide = QString::fromUtf8(v[0]);
-                                                 lastCash = QString::fromUtf8(v[1]);
-                                             }));
-        QVERIFY(DM::instance().equityValues(kUser, [&](std::span<const QByteArrayView>) { ++snapshots; }));
+        QVERIFY(Database::instance().journalValues(kUser, {QStringLiteral("jyfx"), QStringLiteral("zjye")},
+                                                   [&](std::span<const QByteArrayView> v) {
+                                                       sales += v[0] == "Sell";
+                                                       lastSide = QString::fromUtf8(v[0]);
+                                                       lastCash = QString::fromUtf8(v[1]);
+                                                   }));
+        QVERIFY(
+            Database::instance().equityValues(kUser, [&](std::span<const QByteArrayView>) { ++snapshots; }));
         QCOMPARE(snapshots, sales + 1);
 
         // config.ini is one whole file, and the account it holds is the journal's: the cash after the
@@ -151,7 +152,7 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
                  qPrintable(
                      QStringLiteral("round %1: config %2, journal %3").arg(round).arg(s.cash, journalCash)));
         QCOMPARE(s.position != QLatin1String("0"), lastSide == QLatin1String("buy"));
-        DM::instance().close();
+        Database::instance().close();
     }
     QVERIFY2(killedInside >= 5, qPrintable(QStringLiteral("only %1 kills landed inside").arg(killedInside)));
     qInfo("units settled at the next login: %d finished, %d undone", recoveries[int(Recovery::Finished)],

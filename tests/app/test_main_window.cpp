@@ -199,7 +199,7 @@ void TestMainWindow::randomButton() {
     w.BtnsjhgClick();
     QCOMPARE(rec.texts(), QStringList());
     QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString("600000"));
-    const Tstock& s = w.session().series();
+    const QuoteSeries& s = w.session().series();
     QCOMPARE(s.count, 200);
     QCOMPARE(s.currentRow - s.startRow, 60); // sixty bars from a random start
 
@@ -239,7 +239,7 @@ void TestMainWindow::restartContinuesWhereItStopped() {
     MainWindow again;
     setUserName(QStringLiteral("u"));
     again.show();
-    const Tstock& s = again.session().series();
+    const QuoteSeries& s = again.session().series();
     QCOMPARE(s.startRow, start);
     QCOMPARE(s.currentRow, current);
     QCOMPARE(again.ui().tsTrade->ui().edtdqj->text().toDouble(), s.rows[current - 1].close);
@@ -262,7 +262,7 @@ void TestMainWindow::emptyCodeListOpensTheDataSource() {
     QCOMPARE(rec.texts().size(), 1); // no quote-file error for an empty code
     QVERIFY(rec.texts().first().startsWith(QStringLiteral("The list of stock codes is empty")));
     QVERIFY(dataSource.isVisible());
-    QCOMPARE(w.training()->layout().Series1->count(), 0);
+    QCOMPARE(w.training()->layout().candles->count(), 0);
     w.hide();
 }
 

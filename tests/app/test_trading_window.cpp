@@ -2,15 +2,15 @@
 #include "AccountTab.h"
 #include "AppDir.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "DatePattern.h"
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "JournalView.h"
 #include "MainWindow.h"
+#include "ReasonViewer.h"
 #include "Series.h"
 #include "SettingsTab.h"
-#include "TForm5.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
@@ -52,7 +52,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<MainWindow> m_w;
-    std::unique_ptr<TForm5> m_viewer;
+    std::unique_ptr<ReasonViewer> m_viewer;
 };
 
 namespace {
@@ -67,17 +67,17 @@ double closeOf(int row) {
 }
 
 QList<JournalRow> journalOf(const QString& user) {
-    const auto keys = DM::instance().journalKeys(user);
+    const auto keys = Database::instance().journalKeys(user);
     QList<qint64> ids;
-    const auto rows = DM::instance().journalRows(*keys, &ids);
+    const auto rows = Database::instance().journalRows(*keys, &ids);
     return *rows;
 }
 
 // The cash of each snapshot, in time order.
 QStringList equityOf(const QString& user) {
     QStringList cash;
-    DM::instance().equityValues(user,
-                                [&](std::span<const QByteArrayView> v) { cash << QString::fromUtf8(v[1]); });
+    Database::instance().equityValues(
+        user, [&](std::span<const QByteArrayView> v) { cash << QString::fromUtf8(v[1]); });
     return cash;
 }
 
@@ -107,12 +107,12 @@ void TestTradingWindow::init() {
 void TestTradingWindow::cleanup() {
     m_viewer.reset();
     m_w.reset();
-    DM::instance().close();
+    Database::instance().close();
 }
 
 void TestTradingWindow::open(const QString& user, int row) {
     m_w = std::make_unique<MainWindow>();
-    m_viewer = std::make_unique<TForm5>(m_w.get());
+    m_viewer = std::make_unique<ReasonViewer>(m_w.get());
     m_w->setReasonViewer(m_viewer.get());
     setUserName(user);
     m_w->LoadSettings();
@@ -138,7 +138,7 @@ void TestTradingWindow::roundOfOrders() {
         return IniFile(m_dir->filePath("config.ini")).readString("newbie", QString::fromUtf8(key), "?");
     };
     auto lastMark = [this] {
-        const plot::MarkSeries* marks = m_w->training()->layout().Series9;
+        const plot::MarkSeries* marks = m_w->training()->layout().marks;
         return marks->count() ? marks->text(marks->count() - 1) : QString();
     };
     QCOMPARE(ui.tsTrade->ui().edtdqj->text(), QString("10"));
@@ -356,7 +356,8 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     other.xh = "00001";
     other.zhmc = "other";
     other.jyfx = "buy";
-    QVERIFY(DM::instance().appendOrderRows(other, EquityRow{"0001", "9000", "20100101000000", "g", "other"}));
+    QVERIFY(Database::instance().appendOrderRows(other,
+                                                 EquityRow{"0001", "9000", "20100101000000", "g", "other"}));
 
     open("u", 70);
     Ui::MainWindow& ui = m_w->ui();
@@ -400,7 +401,7 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     rec.clear();
     m_w->N2Click();
     QCOMPARE(equityOf("u").size(), 1);
-    QCOMPARE(m_w->training()->layout().Series1->count(), 0);
+    QCOMPARE(m_w->training()->layout().candles->count(), 0);
     QVERIFY(rec.entries.size() >= 2);
 }
 
@@ -414,7 +415,7 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
     step();
     const QStringList fields{ui.tsTrade->ui().edtkyzj->text(), ui.tsTrade->ui().edtcc->text(),
                              ui.tsTrade->ui().edtcbj->text(), ui.tsTrade->ui().edtzzc->text()};
-    const int marks = m_w->training()->layout().Series9->count();
+    const int marks = m_w->training()->layout().marks->count();
     const QStringList pictures = QDir(m_dir->filePath("log")).entryList(QDir::Files);
 
     // config.ini cannot be replaced: a folder of that name stands there.
@@ -431,7 +432,7 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
                           ui.tsTrade->ui().edtcbj->text(), ui.tsTrade->ui().edtzzc->text()}),
              fields);
     QCOMPARE(ui.tsTrade->ui().edtmmsl->value(), 100);
-    QCOMPARE(m_w->training()->layout().Series9->count(), marks);
+    QCOMPARE(m_w->training()->layout().marks->count(), marks);
     QCOMPARE(journalOf("u").size(), 1);
     QCOMPARE(QDir(m_dir->filePath("log")).entryList(QDir::Files), pictures);
     QCOMPARE(m_w->journal()->model()->rowCount(), 1);
@@ -445,7 +446,7 @@ void TestTradingWindow::keyFilterAndFees() {
     ui.tsSettings->ui().edtyjl->clear();
     QTest::keyClicks(ui.tsSettings->ui().edtyjl, "1a.5");
     QCOMPARE(ui.tsSettings->ui().edtyjl->text(), QString("10.5"));
-    QCOMPARE(m_w->account().text(AccountField::edtyjl), QString("10.5"));
+    QCOMPARE(m_w->account().text(AccountField::Commission), QString("10.5"));
     ui.tsSettings->ui().ComboBox1->lineEdit()->clear();
     QTest::keyClicks(ui.tsSettings->ui().ComboBox1->lineEdit(), "5x");
     QCOMPARE(ui.tsSettings->ui().ComboBox1->currentText(), QString("50"));

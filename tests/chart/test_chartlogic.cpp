@@ -1,6 +1,6 @@
 #include "ChartLogic.h"
 #include "Price.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QTest>
 #include <vector>
@@ -219,7 +219,7 @@ void TestChartLogic::replaySteps() {
     QFETCH(int, count);
     QFETCH(int, current);
     QFETCH(int, group);
-    Tstock s;
+    QuoteSeries s;
     s.count = count;
     s.currentRow = current;
     s.groupSize = group;

@@ -61,7 +61,7 @@ struct Fixture {
         chart = ChartLayout::build(plotWidgetFor(ui.tsTraining->ui().Chart1));
         tools = std::make_unique<ChartTools>(*ui.bpnl1, *ui.tsSettings, chartToolMenuOf(ui), chart);
         for (int i = 0; i <= 100; ++i)
-            chart.Series1->add(i, 50, 55, 45, 52);
+            chart.candles->add(i, 50, 55, 45, 52);
         chart.chart->bottomAxis()->setRange(0, 100);
         chart.priceAxis->setRange(1, 100);
         window.show();
@@ -254,7 +254,7 @@ void TestChartTools::candleStyles() {
         QVERIFY(!a->isChecked());
     f.ui.N5->trigger(); // something other than the default first
     f.window.findChild<QAction*>(item)->trigger();
-    QCOMPARE(f.chart.Series1->style(), style);
+    QCOMPARE(f.chart.candles->style(), style);
     for (QAction* a : items)
         QCOMPARE(a->isChecked(), a->objectName() == item);
 }
@@ -295,11 +295,11 @@ void TestChartTools::cursorReadout() {
     // Pixel rounding moves the price by less than half a cent on this scale.
     const double perPixel = f.plot()->paneMap(f.chart.priceAxis).y.valuePerPixel();
     QVERIFY(perPixel < 0.5);
-    const QString shown = f.chart.ChartTool5->text();
+    const QString shown = f.chart.cursorPriceBox->text();
     QVERIFY2(qAbs(shown.toDouble() - 12.3) <= perPixel, qPrintable(shown));
     QCOMPARE(shown, QString::asprintf("%.2f", shown.toDouble()));
     f.tools->ChartTool1Change(at, 12.3);
-    QCOMPARE(f.chart.ChartTool5->text(), QStringLiteral("12.30"));
+    QCOMPARE(f.chart.cursorPriceBox->text(), QStringLiteral("12.30"));
 
     QTest::mouseDClick(f.plot(), Qt::LeftButton, {}, at);
     QVERIFY(!f.plot()->cursor()->isActive());
@@ -311,10 +311,10 @@ void TestChartTools::chartLooks() {
     Fixture f;
     f.ui.N44->trigger();
     QCOMPARE(f.plot()->background(), QColor(Qt::white));
-    QCOMPARE(f.chart.Series1->highLowPen().color(), QColor(Qt::black));
+    QCOMPARE(f.chart.candles->highLowPen().color(), QColor(Qt::black));
     f.ui.N46->trigger();
     QCOMPARE(f.plot()->background(), QColor(Qt::black));
-    QCOMPARE(f.chart.Series1->highLowPen().color(), QColor(Qt::white));
+    QCOMPARE(f.chart.candles->highLowPen().color(), QColor(Qt::white));
 
     // The form starts on "no": no labels on the horizontal axis.
     QVERIFY(!f.plot()->bottomAxis()->labelsVisible());

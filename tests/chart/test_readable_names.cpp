@@ -1,11 +1,11 @@
 #include "AccessibleNames.h"
+#include "AccountsWindow.h"
 #include "AppDir.h"
-#include "DM.h"
+#include "DataSourceWindow.h"
+#include "Database.h"
+#include "LoginWindow.h"
 #include "MessageBoxes.h"
-#include "TForm3.h"
-#include "TForm5.h"
-#include "TFrmAdd.h"
-#include "TFrmLogin.h"
+#include "ReasonViewer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,7 +80,7 @@ void TestReadableNames::initTestCase() {
 }
 
 void TestReadableNames::cleanupTestCase() {
-    DM::instance().close();
+    Database::instance().close();
     m_dir.reset();
 }
 
@@ -89,20 +89,20 @@ void TestReadableNames::everyWindowReadsWhatItShows_data() {
     QTest::addColumn<Reading>("expected"); // "" names the window
 
     QTest::newRow("login") << std::function<QWidget*()>([] {
-        return new TFrmLogin;
+        return new LoginWindow;
     }) << Reading{{"", "Login"},         {"lbl1", "UserName"},      {"EditName", "UserName"},
                   {"lbl2", "PassWord"},  {"edtPass", "PassWord"},   {"ckName", "RemberMe"},
                   {"btnLogin", "Login"}, {"btnAddUser", "AddUser"}, {"btnClose", "Exit"},
                   {"wi1", "background"}};
     QTest::newRow("accounts") << std::function<QWidget*()>([] {
-        return new TFrmAdd;
+        return new AccountsWindow;
     }) << Reading{{"", "account management"}, {"Edit2", "old Pass"}, {"Button3", "change Pass"}};
-    QTest::newRow("data source") << std::function<QWidget*()>([] { return new TForm3; })
+    QTest::newRow("data source") << std::function<QWidget*()>([] { return new DataSourceWindow; })
                                  << Reading{{"", "Data source"},
                                             {"mmo1", "Stock codes, one per line"},
                                             {"btn1", "Gets a list of data"}};
     QTest::newRow("reason viewer") << std::function<QWidget*()>([] {
-        return new TForm5;
+        return new ReasonViewer;
     }) << Reading{{"", "reason"}, {"img1", "chart picture of the trade"}, {"mmo1", "reason"}};
 }
 
@@ -124,7 +124,7 @@ void TestReadableNames::everyWindowReadsWhatItShows() {
     }
     // A later showing, here with a picture in the reason viewer, reads the same.
     window->hide();
-    if (auto* viewer = qobject_cast<TForm5*>(window.get())) {
+    if (auto* viewer = qobject_cast<ReasonViewer*>(window.get())) {
         QPixmap picture(20, 10);
         picture.fill(Qt::red);
         viewer->img1()->setPixmap(picture);

@@ -197,7 +197,7 @@ void TestReplaySession::restoreAndGroups() {
     QCOMPARE(s.currentRow(), 50);
 
     s.setStretch(0, 20);
-    const std::optional<Tstock> weeks = s.grouped(7);
+    const std::optional<QuoteSeries> weeks = s.grouped(7);
     QVERIFY(weeks);
     QCOMPARE(weeks->count, 3); // lines 0..20 in weeks of seven
     QVERIFY(weeks->lastLoad.isClean());
@@ -308,7 +308,7 @@ void TestReplaySession::loadsHandBackTheirReports() {
         break;
     }
     case Load::Grouped: {
-        const std::optional<Tstock> weeks = s.grouped(7);
+        const std::optional<QuoteSeries> weeks = s.grouped(7);
         QVERIFY(weeks);
         report = weeks->lastLoad;
         break;

@@ -3,12 +3,12 @@
 #include "DrawingToolsPanel.h"
 #include "MainMenus.h"
 #include "PlotWidget.h"
+#include "QuoteSeries.h"
 #include "ReplaySession.h"
 #include "SettingsTab.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
-#include "Tstock.h"
 #include "ui_DrawingToolsPanel.h"
 #include "ui_MainWindow.h"
 #include "ui_SettingsTab.h"
@@ -83,7 +83,7 @@ struct Fixture {
         window.show();
         QCoreApplication::processEvents();
     }
-    const Tstock& s() const { return session.series(); }
+    const QuoteSeries& s() const { return session.series(); }
     ChartLayout& c() { return view->layout(); }
     // A drawing of the chart: the visible bars are those of the last drawing.
     void paint() { view->chart()->renderToImage(); }
@@ -108,12 +108,12 @@ struct Screen {
 
 static Screen screenOf(Fixture& f) {
     Screen s;
-    s.candles = f.c().Series1->count();
-    s.volumes = f.c().Series2->count();
+    s.candles = f.c().candles->count();
+    s.volumes = f.c().volume->count();
     s.averages = f.c().volma[0]->count();
-    s.marks = f.c().Series9->count();
+    s.marks = f.c().marks->count();
     s.interval = f.TradeInterval;
-    s.quote = f.c().ChartTool2->text();
+    s.quote = f.c().quoteBox->text();
     s.period = f.view->statusPanel(4)->text();
     s.price = f.ui.tsTrade->ui().edtdqj->text();
     s.bottomMin = f.view->chart()->bottomAxis()->minimum();
@@ -189,14 +189,14 @@ void TestTrainingView::randomStartDrawsSixtyBars() {
     QCOMPARE(a, 75); // the fixture's seeded draw from 60..199
     QCOMPARE(f.s().startRow, a - 60);
     QCOMPARE(f.s().endRow, a - 1);
-    QCOMPARE(f.c().Series1->count(), 60);
-    QCOMPARE(f.c().Series1->x(0), double(a - 60));
-    QCOMPARE(f.c().Series2->count(), 60);
+    QCOMPARE(f.c().candles->count(), 60);
+    QCOMPARE(f.c().candles->x(0), double(a - 60));
+    QCOMPARE(f.c().volume->count(), 60);
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[a - 1].close, 'g', 15));
     // Readout A: change in panel 5, date in panel 6.
     QVERIFY(f.view->statusPanel(5)->text().startsWith(QStringLiteral("gains:")));
     QCOMPARE(f.view->statusPanel(6)->text(), QStringLiteral("date:") + f.s().rows[a - 1].date.toString());
-    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
+    QVERIFY(f.c().quoteBox->text().startsWith(QStringLiteral("Open\r")));
     QVERIFY(rec.entries.isEmpty());
 }
 
@@ -205,11 +205,11 @@ void TestTrainingView::randomStartOn61Rows() {
     RecordingDialogs rec;
     f.view->RandomStart();
     QCOMPARE(f.s().currentRow, 60);
-    QCOMPARE(f.c().Series1->x(0), 0.0);
+    QCOMPARE(f.c().candles->x(0), 0.0);
     f.view->btnNextClick();
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("Last rows！")});
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
-    QCOMPARE(f.c().Series1->count(), 60);
+    QCOMPARE(f.c().candles->count(), 60);
     QCOMPARE(f.TradeInterval, 1); // the press that reports the end counts too
 }
 
@@ -224,7 +224,7 @@ void TestTrainingView::randomStartOnTooShortData() {
                               "The current data are too short, unable to make short-term movements！")});
     QCOMPARE(f.s().currentRow, 1);
     QCOMPARE(f.s().startRow, start);
-    QCOMPARE(f.c().Series1->count(), 60); // the old chart stays
+    QCOMPARE(f.c().candles->count(), 60); // the old chart stays
 }
 
 void TestTrainingView::replayStepReadsOut() {
@@ -236,14 +236,14 @@ void TestTrainingView::replayStepReadsOut() {
     f.view->btnNextClick();
     QCOMPARE(f.s().currentRow, a + 1);
     QCOMPARE(f.s().endRow, a);
-    QCOMPARE(f.c().Series1->count(), 61);
-    QCOMPARE(f.c().Series1->x(60), double(a));
+    QCOMPARE(f.c().candles->count(), 61);
+    QCOMPARE(f.c().candles->x(60), double(a));
     QCOMPARE(f.TradeInterval, 1);
     // Readout B swaps the panels of the random start.
     QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("gains:")));
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("date:") + f.s().rows[a].date.toString());
-    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("Open\r")));
-    QVERIFY(f.c().ChartTool2->text().contains(QStringLiteral("\rHigh\r")));
+    QVERIFY(f.c().quoteBox->text().startsWith(QStringLiteral("Open\r")));
+    QVERIFY(f.c().quoteBox->text().contains(QStringLiteral("\rHigh\r")));
 
     f.ui.tsSettings->ui().rgxz2No->setChecked(true);
     f.view->btnNextClick();
@@ -271,12 +271,12 @@ void TestTrainingView::limitRule() {
     f.view->MarkPriceLimit(p, 42, QStringLiteral("limited"), QStringLiteral("drop down"));
     QTEST(f.ui.tsTrade->ui().btnBuy->isEnabled(), "buy");
     QTEST(f.ui.tsTrade->ui().btnSell->isEnabled(), "sell");
-    QCOMPARE(f.c().Series9->count(), mark.isEmpty() ? 0 : 1);
+    QCOMPARE(f.c().marks->count(), mark.isEmpty() ? 0 : 1);
     if (!mark.isEmpty()) {
-        QCOMPARE(f.c().Series9->text(0), mark);
-        QCOMPARE(f.c().Series9->x(0), 42.0);
-        QCOMPARE(f.c().Series9->value(0), 12.5);
-        QCOMPARE(f.c().Series9->markColor(0), QColor(255, 0, 0));
+        QCOMPARE(f.c().marks->text(0), mark);
+        QCOMPARE(f.c().marks->x(0), 42.0);
+        QCOMPARE(f.c().marks->value(0), 12.5);
+        QCOMPARE(f.c().marks->markColor(0), QColor(255, 0, 0));
     }
     // The next ordinary bar enables both again.
     p.change = 0;
@@ -308,18 +308,18 @@ void TestTrainingView::restore() {
     f.ui.tsSettings->ui().rgxz2No->setChecked(true); // the restore shows dates whatever the choice
     f.view->RestoreTraining();
     f.view->FitWindow();
-    QCOMPARE(f.c().Series1->count(), drawnEnd - drawnStart + 1);
-    QCOMPARE(f.c().Series1->x(0), double(drawnStart));
+    QCOMPARE(f.c().candles->count(), drawnEnd - drawnStart + 1);
+    QCOMPARE(f.c().candles->x(0), double(drawnStart));
     QCOMPARE(f.s().startRow, drawnStart);
     QCOMPARE(f.s().endRow, drawnEnd);
     QCOMPARE(f.s().currentRow, drawnEnd + 1);
-    QCOMPARE(f.c().Series1->candleWidth(), 6);
-    QCOMPARE(f.c().Series2->barWidth(), 6);
+    QCOMPARE(f.c().candles->candleWidth(), 6);
+    QCOMPARE(f.c().volume->barWidth(), 6);
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[drawnEnd].close, 'g', 15));
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("日期:") + f.s().rows[drawnEnd].date.toString());
     QVERIFY(f.view->statusPanel(6)->text().startsWith(QStringLiteral("涨幅:")));
-    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("开盘\r")));
-    QCOMPARE(f.c().Series9->count(), 0);
+    QVERIFY(f.c().quoteBox->text().startsWith(QStringLiteral("开盘\r")));
+    QCOMPARE(f.c().marks->count(), 0);
     QVERIFY(rec.entries.isEmpty());
 }
 
@@ -340,38 +340,38 @@ void TestTrainingView::freshStep() {
     RecordingDialogs rec;
     f.session.setCurrentRow(cursor);
     f.view->btnNextClick();
-    QCOMPARE(f.c().Series1->count(), bars);
+    QCOMPARE(f.c().candles->count(), bars);
     QCOMPARE(f.s().currentRow, bars);
     if (bars)
-        QCOMPARE(f.c().Series1->x(0), 0.0);
+        QCOMPARE(f.c().candles->x(0), 0.0);
     QCOMPARE(f.TradeInterval, 1);
     // A second press on an empty file tries again and still reads nothing.
     f.view->btnNextClick();
-    QCOMPARE(f.c().Series1->count(), bars ? 2 : 0);
+    QCOMPARE(f.c().candles->count(), bars ? 2 : 0);
 }
 
 void TestTrainingView::tags() {
     Fixture f;
     RecordingDialogs rec;
     f.view->bsSkinButton1Click(); // no bar drawn: nothing to tag
-    QCOMPARE(f.c().Series9->count(), 0);
+    QCOMPARE(f.c().marks->count(), 0);
     f.session.close();
     f.view->bsSkinButton1Click();
     f.session.open();
 
     f.view->RandomStart();
     const int r = f.s().currentRow - 1;
-    const int marks = f.c().Series9->count();
+    const int marks = f.c().marks->count();
     f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("breakout"));
     f.view->bsSkinButton1Click();
     f.view->bsSkinButton1Click();
-    QCOMPARE(f.c().Series9->count(), marks + 2);
-    QCOMPARE(f.c().Series9->text(marks), QStringLiteral("breakout\r"));
-    QCOMPARE(f.c().Series9->x(marks), double(r));
-    QCOMPARE(f.c().Series9->value(marks), f.s().rows[r].high);
+    QCOMPARE(f.c().marks->count(), marks + 2);
+    QCOMPARE(f.c().marks->text(marks), QStringLiteral("breakout\r"));
+    QCOMPARE(f.c().marks->x(marks), double(r));
+    QCOMPARE(f.c().marks->value(marks), f.s().rows[r].high);
     f.ui.tsTrade->ui().Memo1->clear();
     f.view->bsSkinButton1Click();
-    QCOMPARE(f.c().Series9->text(marks + 2), QStringLiteral("\r"));
+    QCOMPARE(f.c().marks->text(marks + 2), QStringLiteral("\r"));
 }
 
 void TestTrainingView::movingAverageEdits() {
@@ -408,7 +408,7 @@ void TestTrainingView::movingAverageEdits() {
         Price p;
         p.open = p.high = p.low = p.close = 10 + i;
         f.view->DrawBar(p, i);
-        f.c().Series1->refresh();
+        f.c().candles->refresh();
         QCOMPARE(f.c().ma[0]->count(), i < 4 ? 0 : 1);
     }
     QCOMPARE(f.c().ma[0]->value(0), 12.0);
@@ -418,15 +418,15 @@ void TestTrainingView::macdEdits() {
     Fixture f;
     f.ui.tsSettings->ui().Button6->click();
     f.ui.tsSettings->ui().macd1->setValue(20);
-    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,9)"));
-    QCOMPARE(f.c().Series8->slowPeriod(), 20);
+    QCOMPARE(f.c().macd->title(), QStringLiteral("MACD:(20,12,9)"));
+    QCOMPARE(f.c().macd->slowPeriod(), 20);
     // An empty field while typing keeps every period at 1 or more.
     editorOf(f.ui.tsSettings->ui().macd3)->clear();
-    QCOMPARE(f.c().Series8->signalPeriod(), 1);
-    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(20,12,)"));
+    QCOMPARE(f.c().macd->signalPeriod(), 1);
+    QCOMPARE(f.c().macd->title(), QStringLiteral("MACD:(20,12,)"));
     f.ui.tsSettings->ui().Button6->click();
-    QCOMPARE(f.c().Series8->title(), QStringLiteral("MACD:(26,12,9)"));
-    QCOMPARE(f.c().Series8->signalPeriod(), 9);
+    QCOMPARE(f.c().macd->title(), QStringLiteral("MACD:(26,12,9)"));
+    QCOMPARE(f.c().macd->signalPeriod(), 9);
 }
 
 void TestTrainingView::volumeAverages() {
@@ -470,7 +470,7 @@ void TestTrainingView::fitWindowFollowsNewest() {
     QVERIFY(n > 10 && n < 300);
     f.view->FitWindow();
     f.paint(); // the automatic axis shows the first page: n bars visible
-    QCOMPARE(f.c().Series1->visibleCount(), n);
+    QCOMPARE(f.c().candles->visibleCount(), n);
     f.view->btnNextClick();
     plot::Axis* bottom = f.view->chart()->bottomAxis();
     QVERIFY(!bottom->isAutomatic());
@@ -482,13 +482,13 @@ void TestTrainingView::fitWindowFollowsNewest() {
     // 10.0 .. 10.9 (lows 0.2 below, highs 0.2 above) and volumes are 1000 + row; only the newest
     // n + 1 bars (x 300 - n .. 300) are in view, so the top volume is row 300's.
     f.paint();
-    QCOMPARE(f.c().Series1->lastVisible(), 300);
+    QCOMPARE(f.c().candles->lastVisible(), 300);
     QCOMPARE(f.c().priceAxis->shownMinimum(), 9.8);
     QCOMPARE(f.c().priceAxis->shownMaximum(), 11.1);
     QCOMPARE(f.c().priceAxis->logBase(), 9.8);
     QCOMPARE(f.c().volumeAxis->shownMinimum(), 0.0);
     QCOMPARE(f.c().volumeAxis->shownMaximum(), 1300 * 1.1);
-    QCOMPARE(f.c().ToolsGold->text(),
+    QCOMPARE(f.c().goldenSectionBox->text(),
              QStringLiteral("Highest\r11.1\r0.618:\r10.60\r0.5:\r10.45\r0.382:\r10.30"));
 
     f.view->scrollBars(-5);
@@ -536,19 +536,19 @@ void TestTrainingView::stepsPaintTheChartOnce() {
 
     // What the screen must show after each step: the candles in view, lowest low to highest high.
     const auto fitsTheCandlesInView = [&f] {
-        const plot::CandleSeries* candles = f.c().Series1;
+        const plot::CandleSeries* candles = f.c().candles;
         QVERIFY(candles->visibleCount() > 0);
         double low = candles->low(candles->firstVisible()), high = candles->high(candles->firstVisible());
         double top = 0;
         for (int i = candles->firstVisible(); i <= candles->lastVisible(); ++i) {
             low = std::min(low, candles->low(i));
             high = std::max(high, candles->high(i));
-            top = std::max(top, f.c().Series2->value(i));
+            top = std::max(top, f.c().volume->value(i));
         }
         QCOMPARE(f.c().priceAxis->shownMinimum(), low);
         QCOMPARE(f.c().priceAxis->shownMaximum(), high);
         QCOMPARE(f.c().volumeAxis->shownMaximum(), top * 1.1);
-        QCOMPARE(f.c().ToolsGold->text(), chartlogic::goldenSectionText(low, high));
+        QCOMPARE(f.c().goldenSectionBox->text(), chartlogic::goldenSectionText(low, high));
     };
     QSignalSpy painted(chart, &plot::PlotWidget::afterPaint);
     for (const bool back : {false, false, true}) {
@@ -573,25 +573,25 @@ void TestTrainingView::zoomCommands() {
     QCOMPARE(f.view->candleWidth(), 6);
     f.ui.N24->trigger();
     QCOMPARE(f.view->candleWidth(), 8);
-    QCOMPARE(f.c().Series2->barWidth(), 8);
+    QCOMPARE(f.c().volume->barWidth(), 8);
     QCOMPARE(f.view->chart()->pointsPerPage(), f.view->WindowSize());
-    f.view->layout().Series1->setCandleWidth(16);
+    f.view->layout().candles->setCandleWidth(16);
     f.view->N24Click();
     QCOMPARE(f.view->candleWidth(), 16);
-    f.view->layout().Series1->setCandleWidth(3);
+    f.view->layout().candles->setCandleWidth(3);
     f.ui.bpnl1->ui().btn20->click();
     QCOMPARE(f.view->candleWidth(), 1);
     f.view->N25Click();
     QCOMPARE(f.view->candleWidth(), 1);
     f.ui.bpnl1->ui().btn18->click();
     QCOMPARE(f.view->candleWidth(), 6);
-    QCOMPARE(f.c().Series2->barWidth(), 6);
+    QCOMPARE(f.c().volume->barWidth(), 6);
 
-    f.view->layout().Series1->setCandleWidth(32);
+    f.view->layout().candles->setCandleWidth(32);
     f.view->candleStepUp();
     QCOMPARE(f.view->candleWidth(), 32);
-    QCOMPARE(f.c().Series2->barWidth(), 32);
-    f.view->layout().Series1->setCandleWidth(6);
+    QCOMPARE(f.c().volume->barWidth(), 32);
+    f.view->layout().candles->setCandleWidth(6);
     f.view->candleStepUp();
     QCOMPARE(f.view->candleWidth(), 7);
     QVERIFY(f.view->chart()->bottomAxis()->isAutomatic());
@@ -604,12 +604,12 @@ void TestTrainingView::panes() {
     QCOMPARE(f.c().priceAxis->bandStart(), 3.0);
     f.ui.ncjl->trigger();
     QCOMPARE(f.c().priceAxis->bandEnd(), 80.0);
-    QVERIFY(!f.c().Series2->isActive());
+    QVERIFY(!f.c().volume->isActive());
     QVERIFY(!f.ui.ncjl->isChecked());
     f.ui.ncjl->trigger();
     QCOMPARE(f.c().priceAxis->bandStart(), 0.0);
     QCOMPARE(f.c().priceAxis->bandEnd(), 60.0);
-    QVERIFY(f.c().Series2->isActive());
+    QVERIFY(f.c().volume->isActive());
     QVERIFY(f.ui.ncjl->isChecked());
     QCOMPARE(f.c().volumeAxis->bandStart(), 60.0);
 
@@ -632,22 +632,22 @@ void TestTrainingView::periods() {
     f.session.setStretch(100, 149);
     f.view->RestoreTraining();
     f.ui.NWeek->trigger();
-    QCOMPARE(f.c().Series1->count(), 8); // 7 weeks of 7 lines and one of 1
-    QCOMPARE(f.c().Series1->x(7), 7.0);
+    QCOMPARE(f.c().candles->count(), 8); // 7 weeks of 7 lines and one of 1
+    QCOMPARE(f.c().candles->x(7), 7.0);
     QCOMPARE(f.s().groupSize, 7);
-    QVERIFY(f.c().ChartTool2->text().startsWith(QStringLiteral("周线\r\r开盘\r")));
+    QVERIFY(f.c().quoteBox->text().startsWith(QStringLiteral("周线\r\r开盘\r")));
     QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:week"));
     f.ui.tsSettings->ui().rgxz2No->setChecked(true);
     f.ui.N60min->trigger();
-    QCOMPARE(f.c().Series1->count(), 5);
+    QCOMPARE(f.c().candles->count(), 5);
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("随机训练模式，不显示当前日期"));
     QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:60M"));
     f.ui.NDay->trigger();
     QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("Period:day"));
     QCOMPARE(f.s().groupSize, 12);
-    const QString quote = f.c().ChartTool2->text();
+    const QString quote = f.c().quoteBox->text();
     f.ui.N5Min->trigger();
-    QCOMPARE(f.c().ChartTool2->text(), QStringLiteral("5分线\r\r") + quote);
+    QCOMPARE(f.c().quoteBox->text(), QStringLiteral("5分线\r\r") + quote);
     QCOMPARE(f.view->statusPanel(4)->text(), QStringLiteral("周期:5M"));
     QVERIFY(rec.entries.isEmpty());
 }
@@ -658,17 +658,17 @@ void TestTrainingView::groupedReplayGrows() {
     f.session.setStretch(0, 43); // two full months
     f.view->RestoreTraining();
     f.ui.NMonth->trigger();
-    QCOMPARE(f.c().Series1->count(), 2);
+    QCOMPARE(f.c().candles->count(), 2);
     f.view->btnNextClick(); // day 45 starts a third month
     QCOMPARE(f.s().currentRow, 45);
     QCOMPARE(f.s().endRow, 45);
-    QCOMPARE(f.c().Series1->count(), 3);
+    QCOMPARE(f.c().candles->count(), 3);
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[45].close, 'g', 15));
     for (int i = 0; i < 20; ++i)
         f.view->btnNextClick();
-    QCOMPARE(f.c().Series1->count(), 3); // lines 44..65 make the third month
+    QCOMPARE(f.c().candles->count(), 3); // lines 44..65 make the third month
     f.view->btnNextClick();
-    QCOMPARE(f.c().Series1->count(), 4);
+    QCOMPARE(f.c().candles->count(), 4);
     QCOMPARE(f.TradeInterval, 22);
 }
 
@@ -743,7 +743,7 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     const QString panel6 = f.view->statusPanel(6)->text();
     const int interval = f.TradeInterval;
     const int averages = f.c().volma[0]->count();
-    const int marks = f.c().Series9->count();
+    const int marks = f.c().marks->count();
 
     f.view->btnNextClick();
     f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("leaves"));
@@ -757,15 +757,15 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     QCOMPARE(f.view->statusPanel(6)->text(), panel6);
     QCOMPARE(f.TradeInterval, interval);
     QCOMPARE(f.c().volma[0]->count(), averages);
-    QCOMPARE(f.c().Series9->count(), marks); // the tag on the bar that left is beyond the picture
-    QCOMPARE(f.c().Series1->count(), 125);
+    QCOMPARE(f.c().marks->count(), marks); // the tag on the bar that left is beyond the picture
+    QCOMPARE(f.c().candles->count(), 125);
     QCOMPARE(f.view->chart()->renderToImage(), before); // the whole picture, pixel for pixel
     QVERIFY(rec.entries.isEmpty());
 
     // An order on the newest bar, and the first bar of the stretch, refuse.
     f.view->setOrderOnNewestBar([] { return true; });
     f.view->btnBackClick();
-    QCOMPARE(f.c().Series1->count(), 125);
+    QCOMPARE(f.c().candles->count(), 125);
     f.view->setOrderOnNewestBar({});
     f.session.setStretch(50, 50);
     f.view->RestoreTraining();
@@ -773,7 +773,7 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     QCOMPARE(rec.texts(),
              (QStringList{"An order was placed on this bar: stepping back would hide it.",
                           "This is the first bar of the stretch: there is no step to take back."}));
-    QCOMPARE(f.c().Series1->count(), 1);
+    QCOMPARE(f.c().candles->count(), 1);
 }
 
 enum class Handler { Restore, RandomStart, FreshStep, WeekView, GroupedStep, GroupedBack };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DM.h"
+#include "Database.h"
 #include "OtherProgram.h"
 
 #include <QByteArray>
@@ -58,7 +58,7 @@ inline EquityRow snapshot(const QString& no, const QString& cash, const QString&
 // the equity row of a closing sale beside it. Compare the result's error() with an empty text to
 // see the database's message when it fails.
 inline DbStatus storeOrders(const QList<OrderRows>& orders) {
-    return DM::instance().appendOrderRows(
+    return Database::instance().appendOrderRows(
         std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
 }
 
@@ -72,7 +72,7 @@ inline DbStatus storeRows(const QList<JournalRow>& rows) {
 }
 
 // Drops tables of log.mdb as another program would (the data module holds no lock between its
-// statements); true when they are gone. The file must exist: DM::instance().open() makes it.
+// statements); true when they are gone. The file must exist: Database::instance().open() makes it.
 inline bool dropTables(const QStringList& tables) {
     OtherProgram other;
     for (const QString& t : tables)
@@ -84,9 +84,9 @@ inline bool dropTables(const QStringList& tables) {
 // Puts text in place of log.mdb: a file that is no database (the data module is closed first).
 // Returns the bytes written, for checking that nothing wrote to the file afterwards.
 inline QByteArray replaceDatabaseWithText() {
-    DM::instance().close();
+    Database::instance().close();
     const QByteArray text = QByteArray("these lines are no database\n").repeated(40);
-    QFile f(DM::databasePath());
+    QFile f(Database::databasePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
         return {};
     return text;

@@ -1,7 +1,7 @@
 #include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "CodePage.h"
-#include "DM.h"
+#include "Database.h"
 #include "EquityData.h"
 #include "JournalExport.h"
 #include "JournalModel.h"
@@ -67,7 +67,7 @@ void TestJournalCore::init() {
 }
 
 void TestJournalCore::cleanup() {
-    DM::instance().close();
+    Database::instance().close();
     m_dir.reset();
 }
 

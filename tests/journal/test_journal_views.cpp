@@ -1,6 +1,6 @@
 #include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "EquityCurveView.h"
 #include "EquityTab.h"
@@ -10,7 +10,7 @@
 #include "JournalView.h"
 #include "JpegCodec.h"
 #include "PlotWidget.h"
-#include "TForm5.h"
+#include "ReasonViewer.h"
 #include "ui_EquityTab.h"
 #include "ui_JournalTab.h"
 
@@ -46,7 +46,7 @@ struct Tabs {
     QLCDNumber* RzLEDDisplay1 = tsLog->ui().RzLEDDisplay1;
     QLabel* RzStatusPane1 = tsLog->ui().RzStatusPane1;
     QPushButton* btndc = tsLog->ui().btndc;
-    TForm5 viewer{&window};
+    ReasonViewer viewer{&window};
     QString account = QStringLiteral("alice");
     JournalView log{*tsLog, &viewer, [this] { return account; }};
     EquityCurveView equity{*tsEquity, [this] { return account; }};
@@ -117,7 +117,7 @@ void TestJournalViews::init() {
 }
 
 void TestJournalViews::cleanup() {
-    DM::instance().close();
+    Database::instance().close();
     m_rec.reset();
     m_dir.reset();
 }
@@ -126,7 +126,7 @@ void TestJournalViews::viewerWindow() {
     QWidget main;
     main.setGeometry(100, 100, 1400, 900);
     main.show();
-    TForm5 viewer(&main);
+    ReasonViewer viewer(&main);
     QCOMPARE(viewer.windowTitle(), QStringLiteral("reason"));
     const Qt::WindowFlags f = viewer.windowFlags();
     QVERIFY(f & Qt::Window);
@@ -167,7 +167,7 @@ void TestJournalViews::tradePicture() {
     chart.fill(Qt::darkGreen);
     QVERIFY(plot::saveJpeg(chart, appDir() + QStringLiteral("log/P1.jpg")));
 
-    TForm5 viewer;
+    ReasonViewer viewer;
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     viewer.setWindowTitle(QStringLiteral("earlier caption"));
@@ -186,7 +186,7 @@ void TestJournalViews::tradePicture() {
     QVERIFY(hasRed(shown, QRect(100, 100, 300, 40)));
     QVERIFY(!hasRed(shown, QRect(0, 0, shown.width(), 100)));
     QVERIFY(!hasRed(shown, QRect(0, 0, 100, shown.height())));
-    QCOMPARE(TForm5::missingPictureText(), QStringLiteral("当前目录没有找到+#13+图片！"));
+    QCOMPARE(ReasonViewer::missingPictureText(), QStringLiteral("当前目录没有找到+#13+图片！"));
 }
 
 void TestJournalViews::gridShowsTheAccountSortedByTitles() {
@@ -380,8 +380,8 @@ void TestJournalViews::readErrorShownOnceChangesNothing() {
         QCOMPARE(t.equity.Series10()->count(), 0);
     else
         QCOMPARE(t.dbgrdh1->model()->rowCount(), 0);
-    DM::instance().close();
-    QFile file(DM::databasePath());
+    Database::instance().close();
+    QFile file(Database::databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), damaged);
     QVERIFY(!QDir(appDir() + QStringLiteral("tradeLog")).exists());
@@ -459,8 +459,8 @@ void TestJournalViews::equityCurve() {
     QFile jpeg(picture);
     QVERIFY(jpeg.open(QIODevice::ReadOnly));
     QVERIFY(jpeg.read(2) == QByteArray("\xFF\xD8"));
-    QVERIFY(DM::instance().resetAccount(QStringLiteral("alice"),
-                                        snapshot("", "10000", "20250101000000", "alice")));
+    QVERIFY(Database::instance().resetAccount(QStringLiteral("alice"),
+                                              snapshot("", "10000", "20250101000000", "alice")));
     QVERIFY(t.equity.Rebuild(QStringLiteral("alice")));
     QCOMPARE(s->count(), 1);
     QCOMPARE(t.equity.pageText(), QStringLiteral("page 1 ,total 1"));

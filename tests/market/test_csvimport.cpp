@@ -2,7 +2,7 @@
 #include "AppDir.h"
 #include "CsvImport.h"
 #include "QuoteFile.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,8 +52,8 @@ const Bar kBars[] = {{"2024-02-27", "10.5", "11", "10", "10.8", "1000", "10800"}
                      {"2024-02-29", "11.1", "11.9", "11", "11.75", "1200", "14100"},
                      {"2024-03-01", "11.75", "12", "9.5", "1e1", "0", "0.25"}};
 
-Tstock load(const QString& code) {
-    Tstock s;
+QuoteSeries load(const QString& code) {
+    QuoteSeries s;
     s.fileName = QuoteFilePath(code);
     s.groupSize = 1;
     s.LoadFile();
@@ -136,8 +136,8 @@ void TestCsvImport::importsTheSameBars() {
     QVERIFY(report.badLines.isEmpty());
     QVERIFY(!report.replaced);
 
-    const Tstock original = load(QStringLiteral("ORIG"));
-    const Tstock copy = load(QStringLiteral("COPY"));
+    const QuoteSeries original = load(QStringLiteral("ORIG"));
+    const QuoteSeries copy = load(QStringLiteral("COPY"));
     QVERIFY(copy.lastLoad.isClean()); // every line written is a quote line
     QCOMPARE(copy.count, original.count);
     for (int i = 0; i < original.count; ++i) {

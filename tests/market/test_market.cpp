@@ -3,7 +3,7 @@
 #include "CodePage.h"
 #include "Price.h"
 #include "QuoteFile.h"
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,7 +276,7 @@ void TestMarket::quoteFilePath() {
         return;
     }
     QVERIFY(path.isEmpty());
-    Tstock s;
+    QuoteSeries s;
     s.fileName = path;
     s.groupSize = 1;
     QVERIFY(!s.LoadFile());
@@ -306,7 +306,7 @@ void TestMarket::loadFileLineBreaks_data() {
 void TestMarket::loadFileLineBreaks() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(bytes);
     s.groupSize = 1;
     s.currentRow = 5;
@@ -328,7 +328,7 @@ void TestMarket::loadFileLineBreaks() {
 }
 
 void TestMarket::loadFileBadLinesRepeatLastGood() {
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile("header line\r\n" + dayLine(1) + "\r\n" + "1 2 3 4 5 6 7\r\n" + dayLine(4));
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
@@ -383,7 +383,7 @@ void TestMarket::badLinesAreReportedOnce() {
     QFETCH(int, start);
     QFETCH(int, end);
     const QSet<int> bad{16, 17, 24}; // the bad lines, from 0
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(badLinesFixture());
     s.groupSize = group;
     s.startRow = start;
@@ -418,7 +418,7 @@ void TestMarket::randomBytesGiveOneReport() {
     QRandomGenerator random(20240614);
     QByteArray bytes(1 << 16, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(bytes);
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
@@ -462,7 +462,7 @@ void TestMarket::reportTexts() {
 void TestMarket::loadFileKeepsGbkBytes() {
     const QByteArray date = toGbk(QStringLiteral("二〇一〇年一月四日")); // 18 bytes: kept on the heap
     const QByteArray time = toGbk(QStringLiteral("上午"));
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(date + ',' + time + ",1,2,3,4,5,6\r\n" + dayLine(2));
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
@@ -487,7 +487,7 @@ void TestMarket::loadFileUnreadable_data() {
 void TestMarket::loadFileUnreadable() {
     QFETCH(QString, name);
     QVERIFY(QDir(stockDir()).mkdir(QStringLiteral("folder.TXT")));
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(dayLines(1, 5) + "bad\r\n");
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
@@ -521,7 +521,7 @@ void TestMarket::loadFileLongLines() {
     QByteArray bytes = "20100101,1,2,3,4,5," + QByteArray(3 << 20, '7') + "\r\n";
     const int pad = (1 << 20) - bytes.size() % (1 << 20) - 1;
     bytes += "2010" + QByteArray(pad - 4 - 14, ' ') + ",1,2,3,4,5,6\r\n" + dayLine(3);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(bytes);
     s.groupSize = 1;
     QVERIFY(s.LoadFile());
@@ -543,7 +543,7 @@ void TestMarket::calcChange_data() {
 void TestMarket::calcChange() {
     QFETCH(QList<double>, closes);
     QFETCH(QList<double>, changes);
-    Tstock s;
+    QuoteSeries s;
     for (double c : closes) {
         Price p;
         p.close = c;
@@ -579,7 +579,7 @@ void TestMarket::findDate() {
     QFETCH(double, date);
     QFETCH(bool, found);
     QFETCH(int, foundRow);
-    Tstock s;
+    QuoteSeries s;
     for (const QString& d : dates) {
         Price p;
         p.date = QuoteText::fromString(d);
@@ -614,7 +614,7 @@ void TestMarket::loadRangeClamps() {
     QFETCH(int, startAfter);
     QFETCH(int, endAfter);
     QFETCH(int, rows);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(dayLines(0, 299));
     s.groupSize = 1;
     s.startRow = start;
@@ -639,14 +639,14 @@ void TestMarket::loadRangeMatchesLoadFile() {
         bytes += dayLine(n, "") + QByteArray(n % 37, ' ') + b;
         lines += b.size() == 4 ? 2 : 1;
     }
-    Tstock all;
+    QuoteSeries all;
     all.fileName = quoteFile(bytes);
     all.groupSize = 1;
     QVERIFY(all.LoadFile());
     QCOMPARE(all.count, lines);
     for (int start : {0, 1, 2, 3, lines / 2 - 1, lines / 2, lines / 2 + 1, lines - 250, lines - 1}) {
         for (int group : {1, 22}) {
-            Tstock s;
+            QuoteSeries s;
             s.fileName = all.fileName;
             s.groupSize = group;
             s.startRow = start;
@@ -691,7 +691,7 @@ void TestMarket::merge() {
     QFETCH(int, lines);
     QFETCH(int, group);
     QFETCH(int, bars);
-    Tstock s;
+    QuoteSeries s;
     s.fileName = quoteFile(lines ? dayLines(1, lines) : QByteArray());
     s.groupSize = group;
     QVERIFY(s.LoadFile());
@@ -727,7 +727,7 @@ void TestMarket::merge() {
 }
 
 void TestMarket::mergeHighLowVolume() {
-    Tstock s;
+    QuoteSeries s;
     // The bad third line contributes the values of the line before it.
     s.fileName =
         quoteFile("d1,t1,5,10,9,6,100,1\r\nd2,t2,6,12,8,7,200,1\r\nbad\r\nd4,t4,7,11,10,8,300,1\r\n");

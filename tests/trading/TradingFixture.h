@@ -10,14 +10,14 @@
 // The account of a user right after a reset with 10000, fees 3 / 1.5 / 5 per mille and money.
 inline void startAccount(AccountModel& a, const QString& cash = QStringLiteral("10000")) {
     using F = AccountField;
-    a.setText(F::edtyjl, QStringLiteral("3"));
-    a.setText(F::edtyhsl, QStringLiteral("1.5"));
-    a.setText(F::edtqtfy, QStringLiteral("5"));
-    a.setText(F::edtzhmc, QStringLiteral("trader"));
-    a.setText(F::edtkyzj, cash);
-    a.setText(F::edtcszj, cash);
-    a.setText(F::edtzzc, cash);
-    a.setText(F::edtcc, QStringLiteral("0"));
+    a.setText(F::Commission, QStringLiteral("3"));
+    a.setText(F::StampTax, QStringLiteral("1.5"));
+    a.setText(F::OtherFees, QStringLiteral("5"));
+    a.setText(F::AccountName, QStringLiteral("trader"));
+    a.setText(F::AvailableCash, cash);
+    a.setText(F::CycleStartCash, cash);
+    a.setText(F::TotalAssets, cash);
+    a.setText(F::SharesHeld, QStringLiteral("0"));
     a.counters() = AccountCounters{1, 0, 0, 0};
 }
 

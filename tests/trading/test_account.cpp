@@ -94,21 +94,21 @@ void TestAccount::priceAndCostRecompute() {
     QFETCH(QString, price);
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtyjl, commission);
-    a.setText(F::edtcc, position);
-    a.setText(F::edtcbj, cost);
-    a.setText(F::edtfdyl, QStringLiteral("kept"));
-    a.setText(F::edtylb, QStringLiteral("kept"));
-    a.setText(F::edtzdkm, QStringLiteral("prior"));
-    a.setText(F::edtdqj, price);
+    a.setText(F::Commission, commission);
+    a.setText(F::SharesHeld, position);
+    a.setText(F::CostPrice, cost);
+    a.setText(F::FloatingProfit, QStringLiteral("kept"));
+    a.setText(F::ProfitRatio, QStringLiteral("kept"));
+    a.setText(F::MaxAffordable, QStringLiteral("prior"));
+    a.setText(F::CurrentPrice, price);
 
-    QTEST(a.text(F::edtzdkm), "zdkm");
-    QTEST(a.text(F::edtzxsz), "zxsz");
-    QTEST(a.text(F::edtzzc), "zzc");
-    QTEST(a.text(F::edtfdyl), "fdyl");
-    QTEST(a.text(F::edtylb), "ylb");
-    QTEST(a.colour(F::edtfdyl), "profitColour");
-    QTEST(a.colour(F::edtylb), "profitColour");
+    QTEST(a.text(F::MaxAffordable), "zdkm");
+    QTEST(a.text(F::MarketValue), "zxsz");
+    QTEST(a.text(F::TotalAssets), "zzc");
+    QTEST(a.text(F::FloatingProfit), "fdyl");
+    QTEST(a.text(F::ProfitRatio), "ylb");
+    QTEST(a.colour(F::FloatingProfit), "profitColour");
+    QTEST(a.colour(F::ProfitRatio), "profitColour");
 }
 
 void TestAccount::cashRecompute_data() {
@@ -135,11 +135,11 @@ void TestAccount::cashRecompute() {
     QFETCH(QString, price);
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtcc, position);
-    a.setText(F::edtdqj, price);
-    a.setText(F::edtzdkm, QStringLiteral("prior"));
-    a.setText(F::edtkyzj, QStringLiteral("5983.00"));
-    QTEST(a.text(F::edtzdkm), "zdkm");
+    a.setText(F::SharesHeld, position);
+    a.setText(F::CurrentPrice, price);
+    a.setText(F::MaxAffordable, QStringLiteral("prior"));
+    a.setText(F::AvailableCash, QStringLiteral("5983.00"));
+    QTEST(a.text(F::MaxAffordable), "zdkm");
 }
 
 void TestAccount::handlersRunOnlyOnARealChange() {
@@ -147,14 +147,14 @@ void TestAccount::handlersRunOnlyOnARealChange() {
     startAccount(a);
     WriteLog log;
     log.attach(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     QCOMPARE(log.writes, (QStringList{"edtdqj=10", "edtzdkm=997.00", "edtzxsz=0.00", "edtzzc=10000.00"}));
     log.writes.clear();
-    a.setText(F::edtdqj, QStringLiteral("10"));
-    a.setText(F::edtkyzj, QStringLiteral("10000"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::AvailableCash, QStringLiteral("10000"));
     QVERIFY(log.writes.isEmpty());
     // The same number in another text is a change.
-    a.setText(F::edtdqj, QStringLiteral("10.0"));
+    a.setText(F::CurrentPrice, QStringLiteral("10.0"));
     QCOMPARE(log.writes, QStringList{"edtdqj=10.0"});
 }
 
@@ -174,24 +174,24 @@ void TestAccount::successRate() {
     QFETCH(int, trades);
     QFETCH(int, wins);
     AccountModel a;
-    a.setText(F::edtjycgl, QStringLiteral("prior"));
+    a.setText(F::SuccessRate, QStringLiteral("prior"));
     a.counters().TradeCount = trades;
     a.counters().WinCount = wins;
     // The rule reads the counters, not the texts of the two fields.
-    a.setText(F::edtylcs, QStringLiteral("any"));
-    QTEST(a.text(F::edtjycgl), "rate");
-    a.setText(F::edtjycs, QStringLiteral("other"));
-    a.setText(F::edtjycgl, QString());
-    QTEST(a.colour(F::edtjycgl), "colour");
+    a.setText(F::WinCountText, QStringLiteral("any"));
+    QTEST(a.text(F::SuccessRate), "rate");
+    a.setText(F::TradeCountText, QStringLiteral("other"));
+    a.setText(F::SuccessRate, QString());
+    QTEST(a.colour(F::SuccessRate), "colour");
 }
 
 void TestAccount::restorePutsBackWithoutHandlers() {
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     const AccountState before = a.snapshot();
-    a.setText(F::edtcc, QStringLiteral("400.00"));
-    a.setText(F::edtcbj, QStringLiteral("9"));
+    a.setText(F::SharesHeld, QStringLiteral("400.00"));
+    a.setText(F::CostPrice, QStringLiteral("9"));
     a.counters().TradeCount = 5;
     a.setBuyFraction(3);
 
@@ -202,7 +202,7 @@ void TestAccount::restorePutsBackWithoutHandlers() {
     a.restore(before);
     QCOMPARE(log.writes,
              (QStringList{"edtcc=0", "edtcbj=", "edtzxsz=0.00", "edtzzc=10000.00", "edtfdyl=", "edtylb="}));
-    QCOMPARE(recoloured, (QList<AccountField>{F::edtfdyl, F::edtylb}));
+    QCOMPARE(recoloured, (QList<AccountField>{F::FloatingProfit, F::ProfitRatio}));
     QCOMPARE(a.snapshot().texts, before.texts);
     QCOMPARE(a.counters().TradeCount, 1);
     QCOMPARE(a.buyFraction(), 0);
@@ -231,15 +231,15 @@ void TestAccount::sizing() {
     QFETCH(int, fraction);
     AccountModel a;
     if (buy) {
-        a.setText(F::edtzdkm, base);
+        a.setText(F::MaxAffordable, base);
         a.setBuyFraction(fraction);
         cbb1Click(a);
     } else {
-        a.setText(F::edtcc, base);
+        a.setText(F::SharesHeld, base);
         a.setSellFraction(fraction);
         cbb2Click(a);
     }
-    QTEST(a.text(F::edtmmsl), "quantity");
+    QTEST(a.text(F::OrderQuantity), "quantity");
 }
 
 QTEST_GUILESS_MAIN(TestAccount)

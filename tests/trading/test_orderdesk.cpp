@@ -1,5 +1,5 @@
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "OrderDesk.h"
 #include "OtherProgram.h"
 #include "TradingFixture.h"
@@ -97,7 +97,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    DM& dm() { return DM::instance(); }
+    Database& dm() { return Database::instance(); }
     QList<JournalRow> journalOf(const QString& account) {
         const auto keys = dm().journalKeys(account);
         QList<qint64> ids;
@@ -121,7 +121,7 @@ void TestOrderDesk::init() {
 }
 
 void TestOrderDesk::cleanup() {
-    DM::instance().close();
+    Database::instance().close();
     m_dir.reset();
 }
 
@@ -129,7 +129,7 @@ void TestOrderDesk::aRoundTripIsStored() {
     QVERIFY(dm().appendOrderRows(otherRow(QStringLiteral("other"), 1), std::nullopt));
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     a.setBuyFraction(3);
     a.setSellFraction(4);
     FakeChart chart;
@@ -142,7 +142,7 @@ void TestOrderDesk::aRoundTripIsStored() {
     QVERIFY(buy.stored());
     QCOMPARE(buy.message, QStringLiteral(" Buy400 600000"));
     QVERIFY(!buy.cycleClosed);
-    a.setText(F::edtdqj, QStringLiteral("11"));
+    a.setText(F::CurrentPrice, QStringLiteral("11"));
     const DeskResult sale = desk.placeOrder(OrderSide::Sell, context, chart.seams());
     QVERIFY(sale.stored());
     QVERIFY(sale.cycleClosed);
@@ -175,8 +175,8 @@ void TestOrderDesk::pictureNamesNeverOverwrite() {
     QVERIFY(QDir(AppDir() + QStringLiteral("log")).removeRecursively());
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
-    a.setText(F::edtmmsl, QStringLiteral("100"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::OrderQuantity, QStringLiteral("100"));
     FakeChart chart;
     FakeSettings settings;
     OrderDesk desk(a, dm(), settings);
@@ -225,12 +225,12 @@ void TestOrderDesk::failedOrderTakesEverythingBack() {
     QVERIFY(dm().appendOrderRows(otherRow(QStringLiteral("other"), 1), std::nullopt));
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     a.setBuyFraction(3);
     a.setSellFraction(4);
     if (closingSale) {
         QVERIFY(PlaceBuyOrder(a, orderContext()).accepted);
-        a.setText(F::edtdqj, QStringLiteral("11"));
+        a.setText(F::CurrentPrice, QStringLiteral("11"));
     }
     a.counters().TradeInterval = 5;
     const AccountState before = a.snapshot();
@@ -281,7 +281,7 @@ void TestOrderDesk::failedOrderTakesEverythingBack() {
 void TestOrderDesk::refusedOrderChangesNothing() {
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     const AccountState before = a.snapshot();
     FakeChart chart;
     FakeSettings settings;
@@ -306,14 +306,14 @@ void TestOrderDesk::resetKeepsOtherUsersRows() {
     QVERIFY(dm().appendOrderRows(rows));
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtzhmc, QStringLiteral("ann"));
-    a.setText(F::edtdqj, QStringLiteral("10"));
-    a.setText(F::edtcbj, QStringLiteral("9.00"));
-    a.setText(F::edtcc, QStringLiteral("400.00"));
-    a.setText(F::edtmmsl, QStringLiteral("100"));
-    a.setText(F::RzLEDDisplay1, QStringLiteral("3"));
+    a.setText(F::AccountName, QStringLiteral("ann"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::CostPrice, QStringLiteral("9.00"));
+    a.setText(F::SharesHeld, QStringLiteral("400.00"));
+    a.setText(F::OrderQuantity, QStringLiteral("100"));
+    a.setText(F::TradeCountLed, QStringLiteral("3"));
     a.counters() = AccountCounters{3, 2, 7, 4};
-    a.setText(F::edtjycs, QStringLiteral("3"));
+    a.setText(F::TradeCountText, QStringLiteral("3"));
     const QDateTime now(QDate(2024, 1, 5), QTime(14, 30, 5));
     ResetInput input{QStringLiteral("ann"), QStringLiteral("100000"), now,
                      [] { return QStringLiteral("R1"); }};
@@ -329,11 +329,12 @@ void TestOrderDesk::resetKeepsOtherUsersRows() {
     QVERIFY(done.message.isEmpty());
     QCOMPARE(settings.events, (QStringList{"saved", "stored"}));
     QCOMPARE(settings.units, QStringList{"R1"}); // the reset's snapshot names the unit
-    for (F f : {F::edtkyzj, F::edtcszj, F::edtzzc})
+    for (F f : {F::AvailableCash, F::CycleStartCash, F::TotalAssets})
         QCOMPARE(a.text(f), QStringLiteral("100000"));
-    QCOMPARE(a.text(F::edtcc), QStringLiteral("0"));
-    for (F f : {F::edtcbj, F::edtdqj, F::edtzdkm, F::edtzxsz, F::edtfdyl, F::edtylb, F::edtylcs, F::edtjycs,
-                F::edtjycgl, F::edtmmsl, F::edtsxf, F::RzLEDDisplay1})
+    QCOMPARE(a.text(F::SharesHeld), QStringLiteral("0"));
+    for (F f :
+         {F::CostPrice, F::CurrentPrice, F::MaxAffordable, F::MarketValue, F::FloatingProfit, F::ProfitRatio,
+          F::WinCountText, F::TradeCountText, F::SuccessRate, F::OrderQuantity, F::LastFee, F::TradeCountLed})
         QVERIFY2(a.text(f).isEmpty(), qPrintable(fieldName(f)));
     const AccountCounters& n = a.counters();
     QCOMPARE((QList<int>{n.TradeCount, n.WinCount, n.TradeInterval, n.TrainingCycles}),
@@ -374,10 +375,10 @@ void TestOrderDesk::failedResetChangesNothing() {
                                  EquityRow{"0001", "9000.00", "20240101000000", "E1", "ann"}));
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtzhmc, QStringLiteral("ann"));
-    a.setText(F::edtdqj, QStringLiteral("10"));
-    a.setText(F::edtcc, QStringLiteral("400.00"));
-    a.setText(F::edtcbj, QStringLiteral("9.00"));
+    a.setText(F::AccountName, QStringLiteral("ann"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::SharesHeld, QStringLiteral("400.00"));
+    a.setText(F::CostPrice, QStringLiteral("9.00"));
     a.counters() = AccountCounters{3, 2, 7, 4};
     const AccountState before = a.snapshot();
     OtherProgram other;

@@ -1,6 +1,6 @@
 #include "Orders.h"
+#include "QuoteSeries.h"
 #include "TradingFixture.h"
-#include "Tstock.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ namespace {
 // The first purchase: half of what 10000 affords at 10.
 OrderOutcome firstBuy(AccountModel& a) {
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     a.setBuyFraction(3);
     return PlaceBuyOrder(a, orderContext());
 }
@@ -91,28 +91,28 @@ void TestOrders::buy() {
     AccountModel a;
     if (afterFirstBuy) {
         QVERIFY(firstBuy(a).accepted);
-        a.setText(F::edtdqj, QStringLiteral("11"));
+        a.setText(F::CurrentPrice, QStringLiteral("11"));
     } else {
         startAccount(a, cash);
-        a.setText(F::edtdqj, QStringLiteral("10"));
+        a.setText(F::CurrentPrice, QStringLiteral("10"));
         a.setBuyFraction(3);
     }
-    a.setText(F::edtmmsl, quantity);
+    a.setText(F::OrderQuantity, quantity);
     a.counters().TradeInterval = 6;
 
     const OrderOutcome out = PlaceBuyOrder(a, orderContext());
     QVERIFY(out.accepted);
-    QTEST(a.text(F::edtsxf), "fee");
-    QTEST(a.text(F::edtkyzj), "cashAfter");
-    QTEST(a.text(F::edtcc), "position");
-    QTEST(a.text(F::edtcbj), "cost");
-    QTEST(a.text(F::edtzxsz), "value");
-    QTEST(a.text(F::edtzzc), "assets");
+    QTEST(a.text(F::LastFee), "fee");
+    QTEST(a.text(F::AvailableCash), "cashAfter");
+    QTEST(a.text(F::SharesHeld), "position");
+    QTEST(a.text(F::CostPrice), "cost");
+    QTEST(a.text(F::MarketValue), "value");
+    QTEST(a.text(F::TotalAssets), "assets");
     QTEST(out.journal.zjfse, "zjfse");
     QTEST(out.journal.sxf, "fee");
     QTEST(out.journal.zjye, "cashAfter");
     QCOMPARE(out.journal.jyjg, QStringLiteral("6"));
-    QCOMPARE(a.text(F::edtmmsl), QStringLiteral("0"));
+    QCOMPARE(a.text(F::OrderQuantity), QStringLiteral("0"));
     QCOMPARE(a.counters().TradeInterval, 0);
     QCOMPARE(a.counters().TradeCount, 1);
 }
@@ -120,7 +120,7 @@ void TestOrders::buy() {
 void TestOrders::firstBuyWritesRowAndFieldsInOrder() {
     AccountModel a;
     startAccount(a);
-    a.setText(F::edtdqj, QStringLiteral("10"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
     a.setBuyFraction(3);
     WriteLog log;
     log.attach(a);
@@ -191,10 +191,10 @@ void TestOrders::refusalsChangeNothing() {
     QFETCH(bool, barShown);
     AccountModel a;
     startAccount(a, cash);
-    a.setText(F::edtcc, position);
-    a.setText(F::edtcbj, QStringLiteral("10.00"));
-    a.setText(F::edtdqj, QStringLiteral("10"));
-    a.setText(F::edtmmsl, quantity);
+    a.setText(F::SharesHeld, position);
+    a.setText(F::CostPrice, QStringLiteral("10.00"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::OrderQuantity, quantity);
     a.setBuyFraction(fraction);
     a.setSellFraction(fraction);
     a.counters().TradeInterval = 4;
@@ -239,27 +239,27 @@ void TestOrders::closingSale() {
     QFETCH(QString, price);
     AccountModel a;
     QVERIFY(firstBuy(a).accepted);
-    a.setText(F::edtdqj, price);
+    a.setText(F::CurrentPrice, price);
     a.setSellFraction(4);
     const OrderOutcome out = PlaceSellOrder(a, orderContext());
     QVERIFY(out.accepted);
     QVERIFY(out.cycleClosed);
-    QTEST(a.text(F::edtkyzj), "cashAfter");
+    QTEST(a.text(F::AvailableCash), "cashAfter");
     QTEST(out.journal.yl, "yl");
     QFETCH(QString, profitText);
     QCOMPARE(out.message, QStringLiteral(" Success to sell 400 600000 The profits is  ") + profitText + " $");
     QTEST(a.counters().WinCount, "wins");
     QCOMPARE(a.counters().TradeCount, 2);
-    QCOMPARE(a.text(F::edtcc), QStringLiteral("0"));
-    QCOMPARE(a.text(F::edtcszj), a.text(F::edtkyzj));
-    QCOMPARE(out.equity->sProperty, a.text(F::edtkyzj));
+    QCOMPARE(a.text(F::SharesHeld), QStringLiteral("0"));
+    QCOMPARE(a.text(F::CycleStartCash), a.text(F::AvailableCash));
+    QCOMPARE(out.equity->sProperty, a.text(F::AvailableCash));
 }
 
 void TestOrders::closingSaleWritesRowAndFieldsInOrder() {
     AccountModel a;
     QVERIFY(firstBuy(a).accepted);
-    a.setText(F::edtdqj, QStringLiteral("11"));
-    QCOMPARE(a.text(F::edtfdyl), QStringLiteral("400.00"));
+    a.setText(F::CurrentPrice, QStringLiteral("11"));
+    QCOMPARE(a.text(F::FloatingProfit), QStringLiteral("400.00"));
     a.setSellFraction(4);
     a.counters().TradeInterval = 3;
     WriteLog log;
@@ -289,35 +289,35 @@ void TestOrders::closingSaleWritesRowAndFieldsInOrder() {
     QCOMPARE(a.counters().TradeCount, 2);
     QCOMPARE(a.counters().WinCount, 1);
     QCOMPARE(a.counters().TradeInterval, 0);
-    QCOMPARE(a.text(F::edtylcs), QStringLiteral("0"));
-    QCOMPARE(a.text(F::edtjycs), QStringLiteral("1"));
+    QCOMPARE(a.text(F::WinCountText), QStringLiteral("0"));
+    QCOMPARE(a.text(F::TradeCountText), QStringLiteral("1"));
 }
 
 void TestOrders::partialSaleKeepsTheCostPrice() {
     AccountModel a;
     startAccount(a, QStringLiteral("1564.80"));
-    a.setText(F::edtcc, QStringLiteral("800.00"));
-    a.setText(F::edtcbj, QStringLiteral("10.50"));
-    a.setText(F::edtdqj, QStringLiteral("12"));
-    a.setText(F::edtmmsl, QStringLiteral("400"));
+    a.setText(F::SharesHeld, QStringLiteral("800.00"));
+    a.setText(F::CostPrice, QStringLiteral("10.50"));
+    a.setText(F::CurrentPrice, QStringLiteral("12"));
+    a.setText(F::OrderQuantity, QStringLiteral("400"));
     const OrderOutcome out = PlaceSellOrder(a, orderContext());
 
     QVERIFY(out.accepted);
     QVERIFY(!out.cycleClosed);
     QVERIFY(!out.equity);
-    QCOMPARE(a.text(F::edtcc), QStringLiteral("400"));
-    QCOMPARE(a.text(F::edtcbj), QStringLiteral("10.50"));
-    QCOMPARE(a.text(F::edtkyzj), QStringLiteral("6338.20"));
+    QCOMPARE(a.text(F::SharesHeld), QStringLiteral("400"));
+    QCOMPARE(a.text(F::CostPrice), QStringLiteral("10.50"));
+    QCOMPARE(a.text(F::AvailableCash), QStringLiteral("6338.20"));
     // The figures follow the 400 shares left.
-    QCOMPARE(a.text(F::edtzxsz), QStringLiteral("4800.00"));
-    QCOMPARE(a.text(F::edtzzc), QStringLiteral("11138.20"));
-    QCOMPARE(a.text(F::edtfdyl), QStringLiteral("600.00"));
-    QCOMPARE(a.text(F::edtylb), QStringLiteral("14.29%"));
+    QCOMPARE(a.text(F::MarketValue), QStringLiteral("4800.00"));
+    QCOMPARE(a.text(F::TotalAssets), QStringLiteral("11138.20"));
+    QCOMPARE(a.text(F::FloatingProfit), QStringLiteral("600.00"));
+    QCOMPARE(a.text(F::ProfitRatio), QStringLiteral("14.29%"));
     QCOMPARE(a.counters().TradeCount, 1);
 }
 
 void TestOrders::tradedBarIsTheLastShown() {
-    Tstock s;
+    QuoteSeries s;
     QVERIFY(!tradedBarOf(s));
     for (int i = 0; i < 3; ++i) {
         Price p;

@@ -218,9 +218,9 @@ void TestStatistics::readFromTheDatabase() {
     const QString user = QStringLiteral("trader");
     QList<OrderRows> orders;
     if (equity.size() > kAfterCycles.size())
-        QVERIFY(
-            DM::instance().resetAccount(user, journaltest::snapshot({}, equity.first().sProperty,
-                                                                    QStringLiteral("20240105090000"), user)));
+        QVERIFY(Database::instance().resetAccount(
+            user,
+            journaltest::snapshot({}, equity.first().sProperty, QStringLiteral("20240105090000"), user)));
     const QList<JournalRow> journal = fixtureJournal();
     int serial = 0;
     qsizetype closing = 0;
@@ -243,27 +243,27 @@ void TestStatistics::readFromTheDatabase() {
     }
     QCOMPARE(journaltest::storeOrders(orders).error(), QString());
 
-    const DbResult<TradeStatistics> read = readStatistics(DM::instance(), user);
+    const DbResult<TradeStatistics> read = readStatistics(Database::instance(), user);
     QCOMPARE(read.error(), QString());
     const TradeStatistics expected = computeStatistics(fixtureJournal(), equity);
     QCOMPARE(figureTexts(*read), figureTexts(expected));
     QCOMPARE(read->equity, expected.equity);
     QCOMPARE(read->initialCapital, std::optional<double>(10000.0));
-    DM::instance().close();
+    Database::instance().close();
 }
 
 void TestStatistics::readErrorIsReturned() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     setAppDir(dir.path());
-    QVERIFY(DM::instance().open().ok());
+    QVERIFY(Database::instance().open().ok());
     QVERIFY(journaltest::dropTables({QStringLiteral("property")}));
-    QCOMPARE(readStatistics(DM::instance(), QStringLiteral("trader")).error(),
+    QCOMPARE(readStatistics(Database::instance(), QStringLiteral("trader")).error(),
              QStringLiteral("log.mdb: no such table: property"));
     QVERIFY(!journaltest::replaceDatabaseWithText().isEmpty());
-    QCOMPARE(readStatistics(DM::instance(), QStringLiteral("trader")).error(),
+    QCOMPARE(readStatistics(Database::instance(), QStringLiteral("trader")).error(),
              QStringLiteral("log.mdb: file is not a database"));
-    DM::instance().close();
+    Database::instance().close();
 }
 
 QTEST_GUILESS_MAIN(TestStatistics)

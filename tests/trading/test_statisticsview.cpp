@@ -1,6 +1,6 @@
 #include "../journal/JournalRows.h"
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "PlotWidget.h"
 #include "StatisticsView.h"
@@ -81,7 +81,7 @@ void TestStatisticsView::init() {
     setAppDir(m_dir->path());
     // Another user's losing cycle after a reset, which must not count.
     const QString other = QStringLiteral("other");
-    QVERIFY(DM::instance().resetAccount(other, snapshot(other, "5000", "20240101090000")));
+    QVERIFY(Database::instance().resetAccount(other, snapshot(other, "5000", "20240101090000")));
     QCOMPARE(journaltest::storeOrders({opening(other, "0001", "0"),
                                        closing(other, "0001", "-900.00", "9", "4100", "20240101100000")})
                  .error(),
@@ -98,7 +98,7 @@ void TestStatisticsView::init() {
 void TestStatisticsView::cleanup() {
     m_view.reset();
     m_pages.reset();
-    DM::instance().close();
+    Database::instance().close();
     m_dir.reset();
 }
 
@@ -110,7 +110,7 @@ void TestStatisticsView::figuresOfTheUserWhenTheTabIsShown() {
 
     // After a reset to 10000: a cycle won (+200), a cycle lost (-100), an open purchase. Every row
     // paid 5.00 in fees; the closing sales came 4 and 6 bars after their purchases.
-    QVERIFY(DM::instance().resetAccount(m_user, snapshot(m_user, "10000", "20240105090000")));
+    QVERIFY(Database::instance().resetAccount(m_user, snapshot(m_user, "10000", "20240105090000")));
     QCOMPARE(journaltest::storeOrders({opening(m_user, "0001", "0"),
                                        closing(m_user, "0001", "200.00", "4", "10200", "20240105100000"),
                                        opening(m_user, "0002", "3"),
@@ -249,7 +249,7 @@ void TestStatisticsView::databaseErrorIsShown() {
 
 void TestStatisticsView::showingTheTabKeepsTheWindowWidth() {
     // Large figures, shown in a window about as wide as the main window gives the tab.
-    QVERIFY(DM::instance().resetAccount(m_user, snapshot(m_user, "1000000", "20240105090000")));
+    QVERIFY(Database::instance().resetAccount(m_user, snapshot(m_user, "1000000", "20240105090000")));
     QCOMPARE(
         journaltest::storeOrders({opening(m_user, "0001", "0"),
                                   closing(m_user, "0001", "123456.78", "4", "1123456.78", "20240105100000"),

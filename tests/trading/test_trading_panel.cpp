@@ -93,27 +93,28 @@ void TestTradingPanel::coloursShowUnderEverySkin() {
     // A profit and a success rate above one half, then a loss and a rate of one half; the cash
     // box is never coloured and keeps the skin's colour.
     const QColor red(0xff0000), blue(0x0000ff), rateNotAbove(31, 241, 241);
-    model.setText(F::edtkyzj, QStringLiteral("8888.88"));
+    model.setText(F::AvailableCash, QStringLiteral("8888.88"));
     model.counters().TradeCount = 3;
     model.counters().WinCount = 2;
-    model.setText(F::edtfdyl, QStringLiteral("888.88"));
-    model.setText(F::edtylb, QStringLiteral("88.88%"));
+    model.setText(F::FloatingProfit, QStringLiteral("888.88"));
+    model.setText(F::ProfitRatio, QStringLiteral("88.88%"));
     model.runProfitColouring();
-    model.setText(F::edtjycgl, QStringLiteral("66.67%"));
-    const QList<QPair<F, QColor>> first = {{F::edtfdyl, red}, {F::edtylb, red}, {F::edtjycgl, red}};
+    model.setText(F::SuccessRate, QStringLiteral("66.67%"));
+    const QList<QPair<F, QColor>> first = {
+        {F::FloatingProfit, red}, {F::ProfitRatio, red}, {F::SuccessRate, red}};
     for (const auto& [field, colour] : first) {
         QVERIFY2(pixelsNear(p.box(field), colour) >= 10, qPrintable(fieldName(field)));
         QCOMPARE(pixelsNear(p.box(field), plainText), 0);
     }
-    QVERIFY(pixelsNear(p.box(F::edtkyzj), plainText) >= 10);
+    QVERIFY(pixelsNear(p.box(F::AvailableCash), plainText) >= 10);
 
-    model.setText(F::edtfdyl, QStringLiteral("-888.88"));
-    model.setText(F::edtylb, QStringLiteral("-88.88%"));
+    model.setText(F::FloatingProfit, QStringLiteral("-888.88"));
+    model.setText(F::ProfitRatio, QStringLiteral("-88.88%"));
     model.runProfitColouring();
     model.counters().TradeCount = 4;
-    model.setText(F::edtjycgl, QStringLiteral("50.00%"));
+    model.setText(F::SuccessRate, QStringLiteral("50.00%"));
     const QList<QPair<F, QColor>> second = {
-        {F::edtfdyl, blue}, {F::edtylb, blue}, {F::edtjycgl, rateNotAbove}};
+        {F::FloatingProfit, blue}, {F::ProfitRatio, blue}, {F::SuccessRate, rateNotAbove}};
     for (const auto& [field, colour] : second) {
         QVERIFY2(pixelsNear(p.box(field), colour) >= 10, qPrintable(fieldName(field)));
         QCOMPARE(pixelsNear(p.box(field), plainText), 0);
@@ -137,7 +138,7 @@ void TestTradingPanel::keyFilterLetsOnlyAsciiDigitsThrough() {
     Panel p;
     p.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p.window));
-    QLineEdit* commission = p.box(F::edtyjl);
+    QLineEdit* commission = p.box(F::Commission);
     commission->clear();
     commission->setFocus();
     type(commission, typed);

@@ -1,15 +1,15 @@
+#include "AccountsWindow.h"
 #include "AppDir.h"
 #include "CodePage.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "LoginWindow.h"
 #include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "ShortGuid.h"
-#include "TFrmAdd.h"
-#include "TFrmLogin.h"
 #include "UserName.h"
 #include "WaterImage.h"
 
@@ -40,16 +40,16 @@ const QString kSection = QStringLiteral("系统设置");
 
 void addUser(const QString& name, const QString& password) {
     const DbStatus added =
-        DM::instance().insertUser(name, PasswordDigest(password), ShortGuid(), QStringLiteral("10000"));
+        Database::instance().insertUser(name, PasswordDigest(password), ShortGuid(), QStringLiteral("10000"));
     QVERIFY2(added.ok(), qPrintable(added.error()));
 }
 
 // The user's rows in the journal and in the equity table.
 QPair<int, int> rowsOf(const QString& name) {
-    const DbResult<QList<qint64>> journal = DM::instance().journalKeys(name);
+    const DbResult<QList<qint64>> journal = Database::instance().journalKeys(name);
     int equity = 0;
     const DbStatus read =
-        DM::instance().equityValues(name, [&](std::span<const QByteArrayView>) { ++equity; });
+        Database::instance().equityValues(name, [&](std::span<const QByteArrayView>) { ++equity; });
     if (!journal || !read)
         return {-1, -1};
     return {int(journal->size()), equity};
@@ -123,14 +123,14 @@ void TestUserWindows::init() {
 }
 
 void TestUserWindows::cleanup() {
-    DM::instance().close();
+    Database::instance().close();
     m_rec.reset();
     m_dir.reset();
 }
 
 void TestUserWindows::controlsCarryTheirNames() {
-    TFrmLogin login;
-    TFrmAdd add;
+    LoginWindow login;
+    AccountsWindow add;
     const QList<QPair<QWidget*, QStringList>> windows = {
         {&login,
          {"wi1", "lbl1", "EditName", "lbl2", "edtPass", "ckName", "btnLogin", "btnClose", "btnAddUser",
@@ -183,7 +183,7 @@ void TestUserWindows::rememberedAtCreation() {
         f.writeBool(kSection, QStringLiteral("记住密码"), remember);
         QVERIFY(f.save());
     }
-    TFrmLogin login;
+    LoginWindow login;
     QCOMPARE(login.enteredUserName(), fileExists ? QStringLiteral("Bob") : QString());
     QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), expectedPasswordBox);
     QCOMPARE(control<QCheckBox>(login, "ckName")->isChecked(), remember);
@@ -204,7 +204,7 @@ void TestUserWindows::rememberedAtCreation() {
 }
 
 void TestUserWindows::rememberOnEveryClick() {
-    TFrmLogin login;
+    LoginWindow login;
     login.show();
     control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("carol"));
     control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("secret"));
@@ -281,7 +281,7 @@ void TestUserWindows::configWrittenOnlyWhenChanged() {
         QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
 
-    TFrmLogin login;
+    LoginWindow login;
     if (action.startsWith(QLatin1String("log in"))) {
         if (action.endsWith(QLatin1String("carol")))
             control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("carol"));
@@ -314,13 +314,13 @@ void TestUserWindows::failedLogin() {
     QFETCH(bool, remember);
     QFETCH(QString, name);
     addUser(QStringLiteral("bob"), QStringLiteral("right"));
-    TFrmLogin login;
+    LoginWindow login;
     login.show();
     control<QCheckBox>(login, "ckName")->setChecked(remember);
     control<QComboBox>(login, "EditName")->setEditText(name);
     control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("wrong"));
-    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
-    QSignalSpy loggedIn(&login, &TFrmLogin::loggedIn);
+    QSignalSpy requested(&login, &LoginWindow::mainWindowRequested);
+    QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
 
     QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
 
@@ -348,19 +348,19 @@ void TestUserWindows::successfulLoginHandsOverInOrder() {
     QFETCH(bool, byEnter);
     QFETCH(QString, typed);
     addUser(QStringLiteral("Bob"), QStringLiteral("pw"));
-    TFrmLogin login;
+    LoginWindow login;
     login.show();
     control<QComboBox>(login, "EditName")->setEditText(typed);
     auto* pass = control<QLineEdit>(login, "edtPass");
     pass->setText(QStringLiteral("pw"));
 
     QStringList steps;
-    connect(&login, &TFrmLogin::mainWindowRequested, this, [&] {
+    connect(&login, &LoginWindow::mainWindowRequested, this, [&] {
         steps << QStringLiteral("main shown; login visible=%1; UserName=%2; box=%3")
                      .arg(login.isVisible())
                      .arg(UserName(), login.enteredUserName());
     });
-    connect(&login, &TFrmLogin::loggedIn, this, [&](const QString& name) {
+    connect(&login, &LoginWindow::loggedIn, this, [&](const QString& name) {
         steps << QStringLiteral("logged in %1; login visible=%2; UserName=%3")
                      .arg(name)
                      .arg(login.isVisible())
@@ -386,7 +386,7 @@ void TestUserWindows::userListSortedKeepsTypedName() {
         f.writeString(kSection, QStringLiteral("名称"), QStringLiteral("zed"));
         QVERIFY(f.save());
     }
-    TFrmLogin login;
+    LoginWindow login;
     auto* box = control<QComboBox>(login, "EditName");
     QCOMPARE(box->count(), 0); // filled when shown, not when made
     login.show();
@@ -420,14 +420,14 @@ void TestUserWindows::loginWhenConfigCannotBeWritten() {
     QFETCH(bool, handedOver);
     QFETCH(QStringList, messages);
     addUser(QStringLiteral("bob"), QStringLiteral("pw"));
-    TFrmLogin login;
+    LoginWindow login;
     login.show();
     // A folder where the file should be: it reads as missing and cannot be written.
     if (!writable)
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config.ini")));
     control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
     control<QLineEdit>(login, "edtPass")->setText(password);
-    QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+    QSignalSpy requested(&login, &LoginWindow::mainWindowRequested);
     m_rec->clear();
 
     QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
@@ -461,8 +461,8 @@ void TestUserWindows::passwordBoxesShowStars_data() {
 void TestUserWindows::passwordBoxesShowStars() {
     QFETCH(bool, accountWindow);
     QFETCH(QString, box);
-    TFrmLogin login;
-    TFrmAdd add;
+    LoginWindow login;
+    AccountsWindow add;
     QWidget& window = accountWindow ? static_cast<QWidget&>(add) : login;
     auto* edit = control<QLineEdit>(window, qPrintable(box));
     edit->setText(QStringLiteral("a密 1"));
@@ -520,7 +520,7 @@ void TestUserWindows::addAccount() {
     QFETCH(bool, passwordsCleared);
     QFETCH(bool, added);
     addUser(QStringLiteral("bob"), QStringLiteral("p"));
-    TFrmAdd add;
+    AccountsWindow add;
     control<QLineEdit>(add, "EditName")->setText(name);
     control<QLineEdit>(add, "edtPass")->setText(pass1);
     control<QLineEdit>(add, "EdtPass2")->setText(pass2);
@@ -532,20 +532,20 @@ void TestUserWindows::addAccount() {
     QCOMPARE(control<QLineEdit>(add, "EdtPass2")->text(), passwordsCleared ? QString() : pass2);
     const QStringList expectedNames =
         added ? QStringList{QStringLiteral("bob"), name} : QStringList{QStringLiteral("bob")};
-    COMPARE_READ(DM::instance().userNames(), expectedNames);
+    COMPARE_READ(Database::instance().userNames(), expectedNames);
     if (added)
-        COMPARE_READ(DM::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
+        COMPARE_READ(Database::instance().credentialsMatch(name, PasswordDigest(pass1)), true);
 }
 
 void TestUserWindows::refusedNameNeverReachesTheDatabase() {
     // log.mdb holds junk: any statement would fail and show its error.
     const QByteArray junk(200, 'x');
     {
-        QFile f(DM::databasePath());
+        QFile f(Database::databasePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(junk);
     }
-    TFrmAdd add;
+    AccountsWindow add;
     control<QLineEdit>(add, "EditName")->setText(QStringLiteral(" amy"));
     control<QLineEdit>(add, "edtPass")->setText(QStringLiteral("a"));
     control<QLineEdit>(add, "EdtPass2")->setText(QStringLiteral("a"));
@@ -553,13 +553,13 @@ void TestUserWindows::refusedNameNeverReachesTheDatabase() {
 
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("A user name may not begin or end with a blank.")});
     QCOMPARE(m_rec->entries.first().kind, RecordingDialogs::Kind::Information);
-    QFile f(DM::databasePath());
+    QFile f(Database::databasePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), junk);
 }
 
 void TestUserWindows::reloadButtons() {
-    TFrmAdd add;
+    AccountsWindow add;
     add.show();
     for (const char* n : {"EditName", "edtPass", "EdtPass2", "Edit2", "Edit3"})
         control<QLineEdit>(add, n)->setText(QStringLiteral("x"));
@@ -576,7 +576,7 @@ void TestUserWindows::reloadButtons() {
 
 void TestUserWindows::changePassword() {
     addUser(QStringLiteral("Bob"), QStringLiteral("old"));
-    TFrmAdd add;
+    AccountsWindow add;
     add.show();
     auto* user = control<QComboBox>(add, "Edit1");
     auto* oldPass = control<QLineEdit>(add, "Edit2");
@@ -589,16 +589,17 @@ void TestUserWindows::changePassword() {
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("原密码不对！")});
     COMPARE_READ(
-        DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))), true);
+        Database::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("old"))),
+        true);
 
     m_rec->clear();
     oldPass->setText(QStringLiteral("old"));
     newPass->setText(QStringLiteral("n3w-secret"));
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
-    COMPARE_READ(
-        DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QStringLiteral("n3w-secret"))),
-        true);
+    COMPARE_READ(Database::instance().credentialsMatch(QStringLiteral("Bob"),
+                                                       PasswordDigest(QStringLiteral("n3w-secret"))),
+                 true);
 
     // The new password may be empty; the user then logs in with an empty password.
     m_rec->clear();
@@ -606,7 +607,8 @@ void TestUserWindows::changePassword() {
     newPass->clear();
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_rec->texts(), QStringList{QStringLiteral("密码已修改")});
-    COMPARE_READ(DM::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QString())), true);
+    COMPARE_READ(Database::instance().credentialsMatch(QStringLiteral("Bob"), PasswordDigest(QString())),
+                 true);
 
     m_rec->clear();
     user->setEditText(QStringLiteral("nobody"));
@@ -642,7 +644,7 @@ void TestUserWindows::deleteAccount() {
     QFETCH(bool, answer);
     QFETCH(QStringList, messages);
     QFETCH(bool, deleted);
-    DM& dm = DM::instance();
+    Database& dm = Database::instance();
     for (const char* n : {"admin", "bob", "carol"}) {
         const QString name = QString::fromLatin1(n);
         addUser(name, QStringLiteral("p"));
@@ -653,7 +655,7 @@ void TestUserWindows::deleteAccount() {
     }
     setUserName(loggedIn);
     m_rec->answers = {answer};
-    TFrmAdd add;
+    AccountsWindow add;
     add.show();
     control<QComboBox>(add, "Edit1")->setEditText(target);
     QTest::mouseClick(control<QPushButton>(add, "Button6"), Qt::LeftButton);
@@ -678,7 +680,7 @@ void TestUserWindows::deleteAccount() {
 void TestUserWindows::resetpassListRebuiltWhenShown() {
     addUser(QStringLiteral("zed"), QStringLiteral("p"));
     addUser(QStringLiteral("amy"), QStringLiteral("p"));
-    TFrmAdd add;
+    AccountsWindow add;
     auto* list = control<QComboBox>(add, "Edit1");
     auto* pages = control<QTabWidget>(add, "PageControl1");
     add.show();
@@ -747,7 +749,7 @@ void TestUserWindows::databaseErrorShownOnce() {
     QFETCH(QStringList, before);
     std::optional<OtherProgram> other; // a second program on the same file
     if (fault == QLatin1String("not a database")) {
-        QFile f(DM::databasePath());
+        QFile f(Database::databasePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(200, 'x'));
     } else {
@@ -760,7 +762,7 @@ void TestUserWindows::databaseErrorShownOnce() {
     }
 
     if (action == QLatin1String("show login") || action == QLatin1String("log in")) {
-        TFrmLogin login;
+        LoginWindow login;
         login.show();
         if (action == QLatin1String("show login")) {
             QCOMPARE(control<QComboBox>(login, "EditName")->count(), 0);
@@ -768,7 +770,7 @@ void TestUserWindows::databaseErrorShownOnce() {
             m_rec->clear();
             control<QComboBox>(login, "EditName")->setEditText(QStringLiteral("bob"));
             control<QLineEdit>(login, "edtPass")->setText(QStringLiteral("old"));
-            QSignalSpy requested(&login, &TFrmLogin::mainWindowRequested);
+            QSignalSpy requested(&login, &LoginWindow::mainWindowRequested);
             QTest::mouseClick(control<QPushButton>(login, "btnLogin"), Qt::LeftButton);
             // No hand-over; what was typed stays for another try.
             QCOMPARE(requested.size(), 0);
@@ -778,7 +780,7 @@ void TestUserWindows::databaseErrorShownOnce() {
             QCOMPARE(control<QLineEdit>(login, "edtPass")->text(), QStringLiteral("old"));
         }
     } else {
-        TFrmAdd add;
+        AccountsWindow add;
         if (action == QLatin1String("show account window")) {
             add.show(); // the Resetpass tab is the current one
             QCOMPARE(control<QComboBox>(add, "Edit1")->count(), 0);
@@ -808,11 +810,11 @@ void TestUserWindows::databaseErrorShownOnce() {
     // The failed action changed nothing.
     other.reset();
     if (fault != QLatin1String("not a database")) {
-        COMPARE_READ(DM::instance().userNames(),
+        COMPARE_READ(Database::instance().userNames(),
                      (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
-        COMPARE_READ(
-            DM::instance().credentialsMatch(QStringLiteral("bob"), PasswordDigest(QStringLiteral("old"))),
-            true);
+        COMPARE_READ(Database::instance().credentialsMatch(QStringLiteral("bob"),
+                                                           PasswordDigest(QStringLiteral("old"))),
+                     true);
     }
     setUserName(QString());
 }

@@ -1,14 +1,14 @@
 #include "AppDir.h"
 #include "CodePage.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "IniFile.h"
 #include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "Settings.h"
-#include "TTUser.h"
 #include "UserName.h"
+#include "UserRecord.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -72,7 +72,7 @@ void TestUsersCore::init() {
 }
 
 void TestUsersCore::cleanup() {
-    DM::instance().close();
+    Database::instance().close();
     m_dir.reset();
 }
 
@@ -251,12 +251,12 @@ void TestUsersCore::insertUser_data() {
 void TestUsersCore::insertUser() {
     QFETCH(QString, breakWith);
     QFETCH(QString, error);
-    const DbStatus opened = DM::instance().open();
+    const DbStatus opened = Database::instance().open();
     QVERIFY2(opened.ok(), qPrintable(opened.error()));
     if (!breakWith.isEmpty()) {
         QVERIFY(OtherProgram().refuseInserts(QStringLiteral("TUser"), breakWith));
     }
-    TTUser user(DM::instance());
+    UserRecord user(Database::instance());
     user.userName = QStringLiteral("Bob \"the\" trader");
     user.password = PasswordDigest(QStringLiteral("pw"));
     user.guid = QStringLiteral("GUID");
@@ -267,8 +267,8 @@ void TestUsersCore::insertUser() {
     QCOMPARE(inserted.ok(), error.isEmpty());
     QCOMPARE(inserted.error(), error);
 
-    const DbResult<bool> stored = DM::instance().credentialsMatch(QStringLiteral("bob \"THE\" trader"),
-                                                                  PasswordDigest(QStringLiteral("pw")));
+    const DbResult<bool> stored = Database::instance().credentialsMatch(QStringLiteral("bob \"THE\" trader"),
+                                                                        PasswordDigest(QStringLiteral("pw")));
     QVERIFY2(stored.ok(), qPrintable(stored.error()));
     QCOMPARE(*stored, error.isEmpty());
 }

@@ -2,9 +2,9 @@
 #include "AppDir.h"
 #include "CodePage.h"
 #include "CodePick.h"
+#include "DataSourceWindow.h"
 #include "Dialogs.h"
 #include "QuoteFile.h"
-#include "TForm3.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestTForm3 final : public QObject {
+class TestDataSourceWindow final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,10 +54,10 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm3> m_form;
+    std::unique_ptr<DataSourceWindow> m_form;
 };
 
-void TestTForm3::init() {
+void TestDataSourceWindow::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QDir root(m_dir->path());
@@ -67,10 +67,10 @@ void TestTForm3::init() {
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     setAppDir(m_dir->path());
-    m_form = std::make_unique<TForm3>();
+    m_form = std::make_unique<DataSourceWindow>();
 }
 
-void TestTForm3::controlsCarryTheirNames_data() {
+void TestDataSourceWindow::controlsCarryTheirNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::newRow("mmo1") << "mmo1"
@@ -82,7 +82,7 @@ void TestTForm3::controlsCarryTheirNames_data() {
     QTest::newRow("btnImport") << "btnImport" << QStringLiteral("Import CSV…");
 }
 
-void TestTForm3::controlsCarryTheirNames() {
+void TestDataSourceWindow::controlsCarryTheirNames() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     auto* w = m_form->findChild<QWidget*>(name);
@@ -94,7 +94,7 @@ void TestTForm3::controlsCarryTheirNames() {
     }
 }
 
-void TestTForm3::windowFlags() {
+void TestDataSourceWindow::windowFlags() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Data source"));
     const Qt::WindowFlags f = m_form->windowFlags();
     QVERIFY(f & Qt::WindowStaysOnTopHint);
@@ -102,7 +102,7 @@ void TestTForm3::windowFlags() {
     QCOMPARE(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-void TestTForm3::scanThenSave() {
+void TestDataSourceWindow::scanThenSave() {
     RecordingDialogs rec;
     m_form->show();
     QTest::mouseClick(button("btn1"), Qt::LeftButton);
@@ -125,7 +125,7 @@ void TestTForm3::scanThenSave() {
     QVERIFY(button("btn1")->isEnabled());
 }
 
-void TestTForm3::showStartsEmpty() {
+void TestDataSourceWindow::showStartsEmpty() {
     RecordingDialogs rec;
     m_form->show();
     m_form->btn1Click();
@@ -139,7 +139,7 @@ void TestTForm3::showStartsEmpty() {
     QCOMPARE(listFile(), QByteArray());
 }
 
-void TestTForm3::failedSave() {
+void TestDataSourceWindow::failedSave() {
     RecordingDialogs rec;
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("datalist.txt"))); // a folder in the way
     m_form->show();
@@ -162,7 +162,7 @@ const QByteArray kBarsCsv = "Volume,Date,Close,Open,Low,High\r\n"
 const QByteArray kBarsQuote = "20240229,10,10.5,9.9,10.4,1000,0\r\n"
                               "20240304,10.6,11,10.5,10.9,1500,0\r\n";
 
-void TestTForm3::importWritesQuoteFilesAndRebuildsTheList() {
+void TestDataSourceWindow::importWritesQuoteFilesAndRebuildsTheList() {
     RecordingDialogs rec;
     const QString bars = writeCsv(QStringLiteral("bars.csv"), kBarsCsv);
     const QString broken =
@@ -198,13 +198,13 @@ void TestTForm3::importWritesQuoteFilesAndRebuildsTheList() {
     QVERIFY(m_form->isVisible());
 }
 
-void TestTForm3::replacingAQuoteFileAsksFirst_data() {
+void TestDataSourceWindow::replacingAQuoteFileAsksFirst_data() {
     QTest::addColumn<bool>("accept");
     QTest::newRow("refused") << false;
     QTest::newRow("accepted") << true;
 }
 
-void TestTForm3::replacingAQuoteFileAsksFirst() {
+void TestDataSourceWindow::replacingAQuoteFileAsksFirst() {
     QFETCH(bool, accept);
     RecordingDialogs rec;
     rec.answers = {accept};
@@ -236,7 +236,7 @@ void TestTForm3::replacingAQuoteFileAsksFirst() {
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files).size(), 2);
 }
 
-void TestTForm3::fullDiskShowsTheReasonAndKeepsTheFiles() {
+void TestDataSourceWindow::fullDiskShowsTheReasonAndKeepsTheFiles() {
     RecordingDialogs rec;
     rec.answers = {true};
     const QString quote = m_dir->filePath(QStringLiteral("Stock/600000.txt"));
@@ -286,7 +286,7 @@ void TestTForm3::fullDiskShowsTheReasonAndKeepsTheFiles() {
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/Stock")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-void TestTForm3::pickRandomCodeShowsTheNotice_data() {
+void TestDataSourceWindow::pickRandomCodeShowsTheNotice_data() {
     QTest::addColumn<QString>("list"); // "missing", "folder" (cannot be read) or a code
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("kind"); // of the one box; -1: none
@@ -298,7 +298,7 @@ void TestTForm3::pickRandomCodeShowsTheNotice_data() {
                                 << "" << int(RecordingDialogs::Kind::Error);
 }
 
-void TestTForm3::pickRandomCodeShowsTheNotice() {
+void TestDataSourceWindow::pickRandomCodeShowsTheNotice() {
     QFETCH(QString, list);
     QFETCH(int, kind);
     if (list == QLatin1String("folder"))
@@ -322,5 +322,5 @@ void TestTForm3::pickRandomCodeShowsTheNotice() {
             qPrintable(rec.entries[0].text));
 }
 
-QTEST_MAIN(TestTForm3)
-#include "test_tform3.moc"
+QTEST_MAIN(TestDataSourceWindow)
+#include "test_data_source_window.moc"

@@ -4,13 +4,13 @@
 
 #include <QString>
 
-class DM;
+class Database;
 
 // One new account row of TUser. The caller fills the fields and calls InsertUser once; the
 // connection is the data module's and is not owned.
-class TTUser {
+class UserRecord {
 public:
-    explicit TTUser(DM& connection) : m_connection(connection) {}
+    explicit UserRecord(Database& connection) : m_connection(connection) {}
 
     QString userName; // as typed, case kept
     QString password; // already PasswordDigest of the password, never the plain text
@@ -22,5 +22,5 @@ public:
     DbStatus InsertUser() const;
 
 private:
-    DM& m_connection;
+    Database& m_connection;
 };

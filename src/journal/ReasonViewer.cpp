@@ -1,6 +1,6 @@
-#include "TForm5.h"
+#include "ReasonViewer.h"
 
-#include "ui_TForm5.h"
+#include "ui_ReasonViewer.h"
 
 #include "AppDir.h"
 #include "Dialogs.h"
@@ -20,8 +20,8 @@ namespace {
 constexpr QSize kPictureArea(1002 - 204, 675);
 } // namespace
 
-TForm5::TForm5(QWidget* mainWindow)
-    : QWidget(mainWindow), m_ui(std::make_unique<Ui::TForm5>()), m_mainWindow(mainWindow) {
+ReasonViewer::ReasonViewer(QWidget* mainWindow)
+    : QWidget(mainWindow), m_ui(std::make_unique<Ui::ReasonViewer>()), m_mainWindow(mainWindow) {
     m_ui->setupUi(this);
     // A window of its own even with a parent: on top, a caption without buttons.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -32,26 +32,26 @@ TForm5::TForm5(QWidget* mainWindow)
     m_ui->mmo1->setFont(f);
 }
 
-TForm5::~TForm5() = default;
+ReasonViewer::~ReasonViewer() = default;
 
-QLabel* TForm5::img1() const {
+QLabel* ReasonViewer::img1() const {
     return m_ui->img1;
 }
 
-QPlainTextEdit* TForm5::mmo1() const {
+QPlainTextEdit* ReasonViewer::mmo1() const {
     return m_ui->mmo1;
 }
 
-QString TForm5::missingPictureText() {
+QString ReasonViewer::missingPictureText() {
     return QStringLiteral("当前目录没有找到+#13+图片！");
 }
 
-void TForm5::showReason(const QString& reason) {
+void ReasonViewer::showReason(const QString& reason) {
     // An empty first line, then the reason.
     m_ui->mmo1->setPlainText(QStringLiteral("\nreason：") + reason);
 }
 
-void TForm5::ShowTradePicture(const QString& tplj) {
+void ReasonViewer::ShowTradePicture(const QString& tplj) {
     const QString full = AppDir() + QString(tplj).replace(u'\\', u'/');
     m_ui->img1->clear();
     if (tplj.isEmpty() || !QFileInfo(full).isFile()) {
@@ -73,7 +73,7 @@ void TForm5::ShowTradePicture(const QString& tplj) {
     setWindowTitle(QDir::toNativeSeparators(full));
 }
 
-void TForm5::drawMissingPicture() {
+void ReasonViewer::drawMissingPicture() {
     // The picture covers the area as laid out, also before the window was ever shown.
     layout()->activate();
     QSize size = m_ui->img1->size();
@@ -94,7 +94,7 @@ void TForm5::drawMissingPicture() {
     m_ui->img1->setPixmap(canvas);
 }
 
-void TForm5::showEvent(QShowEvent* event) {
+void ReasonViewer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
@@ -106,7 +106,7 @@ void TForm5::showEvent(QShowEvent* event) {
     move(r.topLeft());
 }
 
-void TForm5::keyPressEvent(QKeyEvent* event) {
+void ReasonViewer::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         hide();
         return;

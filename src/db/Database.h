@@ -52,7 +52,7 @@ struct OrderRows {
 // The data module: the one connection to AppDir() + "log.mdb" (SQLite through our own thin layer,
 // Sqlite.h) and every statement the program issues on it.
 //
-// Reach it through DM::instance(). The connection opens on the first statement and follows
+// Reach it through Database::instance(). The connection opens on the first statement and follows
 // AppDir(): when the program folder changes (tests call setAppDir), the next statement closes the
 // old file and opens the one in the new folder. A missing log.mdb is created with its three
 // tables; an existing file is opened as it is.
@@ -62,13 +62,13 @@ struct OrderRows {
 // Transaction), so a failed write changes nothing, and the error reaches the caller after the
 // rollback. Values are always bound as parameters: a name holding quotes or SQL text stays one
 // literal. Text compares ignore letter case (every column is COLLATE NOCASE), as do identifiers.
-class DM final {
+class Database final {
 public:
-    static DM& instance();
+    static Database& instance();
 
-    DM(const DM&) = delete;
-    DM& operator=(const DM&) = delete;
-    ~DM();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
 
     // Closes the file (it is reopened by the next statement).
     void close();
@@ -92,9 +92,9 @@ public:
         void rollback();
 
     private:
-        friend class DM;
-        explicit Transaction(DM* dm);
-        DM* m_dm;
+        friend class Database;
+        explicit Transaction(Database* dm);
+        Database* m_dm;
         bool m_open = false;
         DbStatus m_status;
     };
@@ -164,7 +164,7 @@ public:
     DbStatus equityValues(const QString& userName, const RowVisitor& visit);
 
 private:
-    DM() = default;
+    Database() = default;
 
     DbStatus ensureOpen();
     void closeAfterFailedWrite();

@@ -8,19 +8,19 @@
 #include <optional>
 
 namespace Ui {
-class TForm3;
+class DataSourceWindow;
 }
 
 // The data-source window: scans the Stock folder into a list of codes the user may edit, and
 // saves the list to datalist.txt. Stays on top, centred, without caption buttons; hidden until
 // shown, and hidden again after a save. It also imports CSV files of daily bars as quote files.
-class TForm3 final : public QWidget {
+class DataSourceWindow final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TForm3)
+    Q_DISABLE_COPY_MOVE(DataSourceWindow)
 
 public:
-    explicit TForm3(QWidget* parent = nullptr);
-    ~TForm3() override;
+    explicit DataSourceWindow(QWidget* parent = nullptr);
+    ~DataSourceWindow() override;
 
     // Scan: appends the codes of the Stock folder to the list; the button stays disabled until
     // the list is saved or the window is shown again.
@@ -52,7 +52,7 @@ private:
     QStringList pickCsvFiles();
     std::optional<QString> askCode(const QString& csvPath, const QString& proposed);
 
-    std::unique_ptr<Ui::TForm3> m_ui;
+    std::unique_ptr<Ui::DataSourceWindow> m_ui;
     CsvPicker m_pickCsv;
     CodeAsker m_askCode;
 };

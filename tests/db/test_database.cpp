@@ -1,5 +1,5 @@
 #include "AppDir.h"
-#include "DM.h"
+#include "Database.h"
 #include "JournalRows.h"
 #include "OtherProgram.h"
 
@@ -29,7 +29,7 @@ EquityRow equityRow(const QString& no, const QString& user, const QString& time)
 
 } // namespace
 
-class TestDM : public QObject {
+class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,13 +56,13 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    DM& dm() { return DM::instance(); }
+    Database& dm() { return Database::instance(); }
     QString path() const { return m_dir->path() + QStringLiteral("/log.mdb"); }
     QStringList xhOf(const QString& account);
     QStringList equityNosOf(const QString& user);
 };
 
-QStringList TestDM::xhOf(const QString& account) {
+QStringList TestDatabase::xhOf(const QString& account) {
     QStringList xh;
     const DbStatus s =
         dm().journalValues(account, {QStringLiteral("xh")},
@@ -70,25 +70,25 @@ QStringList TestDM::xhOf(const QString& account) {
     return s ? xh : QStringList{s.error()};
 }
 
-QStringList TestDM::equityNosOf(const QString& user) {
+QStringList TestDatabase::equityNosOf(const QString& user) {
     QStringList nos;
     const DbStatus s =
         dm().equityValues(user, [&](std::span<const QByteArrayView> v) { nos << QString::fromUtf8(v[0]); });
     return s ? nos : QStringList{s.error()};
 }
 
-void TestDM::init() {
+void TestDatabase::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     setAppDir(m_dir->path());
 }
 
-void TestDM::cleanup() {
-    DM::instance().close();
+void TestDatabase::cleanup() {
+    Database::instance().close();
     m_dir.reset();
 }
 
-void TestDM::createsTheThreeTablesWhenMissing() {
+void TestDatabase::createsTheThreeTablesWhenMissing() {
     QVERIFY(!QFile::exists(path()));
     QCOMPARE(*dm().userNames(), QStringList());
     QVERIFY(QFile::exists(path()));
@@ -101,7 +101,7 @@ void TestDM::createsTheThreeTablesWhenMissing() {
         QCOMPARE(other.rows(QLatin1String(table)), QList<QStringList>());
 }
 
-void TestDM::followsTheProgramFolder() {
+void TestDatabase::followsTheProgramFolder() {
     QVERIFY(dm().insertUser(QStringLiteral("first"), QStringLiteral("d"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QTemporaryDir other;
@@ -112,7 +112,7 @@ void TestDM::followsTheProgramFolder() {
     QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("first")});
 }
 
-void TestDM::userStatements() {
+void TestDatabase::userStatements() {
     QVERIFY(dm().insertUser(QStringLiteral("Admin"), QStringLiteral("aaaa"), QStringLiteral("g1"),
                             QStringLiteral("10000")));
     QVERIFY(dm().insertUser(QStringLiteral("张三"), QStringLiteral("bbbb"), QStringLiteral("g2"),
@@ -137,7 +137,7 @@ void TestDM::userStatements() {
     QVERIFY(other.allText(QStringLiteral("TUser")));
 }
 
-void TestDM::namesStayOneLiteral_data() {
+void TestDatabase::namesStayOneLiteral_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("double quote") << QStringLiteral("a\"b");
     QTest::newRow("always true") << QStringLiteral("x\" or \"1\"=\"1");
@@ -146,7 +146,7 @@ void TestDM::namesStayOneLiteral_data() {
     QTest::newRow("empty") << QString();
 }
 
-void TestDM::namesStayOneLiteral() {
+void TestDatabase::namesStayOneLiteral() {
     QFETCH(QString, name);
     QVERIFY(dm().insertUser(QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("g0"),
                             QStringLiteral("10000")));
@@ -168,7 +168,7 @@ void TestDM::namesStayOneLiteral() {
     QCOMPARE(*dm().journalRowCount(), 0);
 }
 
-void TestDM::deleteUserRemovesItsRowsOnly() {
+void TestDatabase::deleteUserRemovesItsRowsOnly() {
     for (const char* n : {"bob", "carol"}) {
         const QString name = QString::fromLatin1(n);
         QVERIFY(dm().insertUser(name, QStringLiteral("p"), name, QStringLiteral("10000")));
@@ -184,7 +184,7 @@ void TestDM::deleteUserRemovesItsRowsOnly() {
     QCOMPARE(equityNosOf(QStringLiteral("carol")), QStringList{QStringLiteral("0001")});
 }
 
-void TestDM::journalAndEquityReads() {
+void TestDatabase::journalAndEquityReads() {
     // xh is text: "100000" sorts between "10000" and "10001".
     QList<OrderRows> rows;
     for (const char* xh : {"10001", "100000", "00002", "10000"})
@@ -245,7 +245,7 @@ void TestDM::journalAndEquityReads() {
     QCOMPARE(equityNosOf(QStringLiteral("ann")), (QStringList{"0001", "0002", "0009", "0004", "0007"}));
 }
 
-void TestDM::onlyJournalColumnsReachAStatement() {
+void TestDatabase::onlyJournalColumnsReachAStatement() {
     QList<qint64> ids;
     const auto column = dm().journalColumn(QStringLiteral("a"), QStringLiteral("xh from TUser; --"), &ids);
     QVERIFY(!column);
@@ -254,7 +254,7 @@ void TestDM::onlyJournalColumnsReachAStatement() {
                                 [](std::span<const QByteArrayView>) {}));
 }
 
-void TestDM::missingTableInsertIsPrefixed() {
+void TestDatabase::missingTableInsertIsPrefixed() {
     QVERIFY(dm().userNames());
     {
         OtherProgram other(path());
@@ -273,7 +273,7 @@ void TestDM::missingTableInsertIsPrefixed() {
     QVERIFY2(names.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(names.error()));
 }
 
-void TestDM::failedDeleteChangesNothing() {
+void TestDatabase::failedDeleteChangesNothing() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
@@ -289,7 +289,7 @@ void TestDM::failedDeleteChangesNothing() {
     QCOMPARE(*dm().journalRowCount(), 1);
 }
 
-void TestDM::orderRowsAndResetAreAllOrNothing() {
+void TestDatabase::orderRowsAndResetAreAllOrNothing() {
     const EquityRow closing =
         equityRow(QStringLiteral("0001"), QStringLiteral("ann"), QStringLiteral("20240101000000"));
     QVERIFY(dm().open());
@@ -326,9 +326,9 @@ void TestDM::orderRowsAndResetAreAllOrNothing() {
     QCOMPARE(equityNosOf(QStringLiteral("ann")), QStringList{QStringLiteral("0001")});
 }
 
-void TestDM::transactionRollsBackUnlessCommitted() {
+void TestDatabase::transactionRollsBackUnlessCommitted() {
     {
-        DM::Transaction t = dm().begin();
+        Database::Transaction t = dm().begin();
         QVERIFY(t);
         QVERIFY(
             dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
@@ -341,7 +341,7 @@ void TestDM::transactionRollsBackUnlessCommitted() {
     QCOMPARE(*dm().journalRowCount(), 0);
     QCOMPARE(*dm().equityRowCount(), 0);
     {
-        DM::Transaction t = dm().begin();
+        Database::Transaction t = dm().begin();
         QVERIFY(
             dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
         {
@@ -353,7 +353,7 @@ void TestDM::transactionRollsBackUnlessCommitted() {
     QCOMPARE(*dm().journalRowCount(), 1);
 }
 
-void TestDM::notADatabase() {
+void TestDatabase::notADatabase() {
     const QByteArray junk =
         QByteArrayLiteral("Standard Jet DB, or any text that is no SQLite file at all........."
                           "................................................................");
@@ -381,7 +381,7 @@ void TestDM::notADatabase() {
     QCOMPARE(f.readAll(), junk);
 }
 
-void TestDM::lockedFile() {
+void TestDatabase::lockedFile() {
     QVERIFY(dm().insertUser(QStringLiteral("bob"), QStringLiteral("p"), QStringLiteral("g"),
                             QStringLiteral("10000")));
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
@@ -398,7 +398,7 @@ void TestDM::lockedFile() {
     QCOMPARE(*dm().journalRowCount(), 1);
 }
 
-void TestDM::fullDisk() {
+void TestDatabase::fullDisk() {
     // The file may not grow: writes beyond the process's file size limit fail as on a full disk.
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     const qint64 size = QFileInfo(path()).size();
@@ -418,7 +418,7 @@ void TestDM::fullDisk() {
     QVERIFY(OtherProgram(path()).integrityOk());
 }
 
-void TestDM::writesAgainOnceTheFileIsWritable() {
+void TestDatabase::writesAgainOnceTheFileIsWritable() {
     // Opened while read only, the file is written once it may be again, without a restart.
     const QByteArray file = QFile::encodeName(path());
     const auto steps = [&]() -> int {
@@ -456,7 +456,7 @@ void TestDM::writesAgainOnceTheFileIsWritable() {
     QCOMPARE(WEXITSTATUS(status), 0);
 }
 
-void TestDM::readsAFileThatCannotTakeTheIndexes() {
+void TestDatabase::readsAFileThatCannotTakeTheIndexes() {
     // A file from before the indexes, opened while another program is writing to it: the indexes
     // cannot be made, the rows still read and nothing is reported; the next opening adds them.
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
@@ -476,5 +476,5 @@ void TestDM::readsAFileThatCannotTakeTheIndexes() {
     QCOMPARE(OtherProgram(path()).indexCount(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestDM)
-#include "test_dm.moc"
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

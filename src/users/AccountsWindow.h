@@ -5,19 +5,19 @@
 #include <memory>
 
 namespace Ui {
-class TFrmAdd;
+class AccountsWindow;
 }
 
 // The account window: adds accounts, changes a password, and lets "admin" delete an account with
 // its journal and equity rows. Made once at start-up, shown without blocking its opener
 // (ShowAccountWindow in the program's menu commands).
-class TFrmAdd final : public QWidget {
+class AccountsWindow final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TFrmAdd)
+    Q_DISABLE_COPY_MOVE(AccountsWindow)
 
 public:
-    explicit TFrmAdd(QWidget* parent = nullptr);
-    ~TFrmAdd() override;
+    explicit AccountsWindow(QWidget* parent = nullptr);
+    ~AccountsWindow() override;
 
     // Event handlers, public so that tests can run them.
     void Button1Click(); // "ADD"
@@ -32,5 +32,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TFrmAdd> m_ui;
+    std::unique_ptr<Ui::AccountsWindow> m_ui;
 };

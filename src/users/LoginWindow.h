@@ -7,7 +7,7 @@
 class QLineEdit;
 
 namespace Ui {
-class TFrmLogin;
+class LoginWindow;
 }
 
 // Makes a password box show "*" for each character whatever the platform style's own mask is;
@@ -24,15 +24,15 @@ void ShowStarsInPasswordBox(QLineEdit* box);
 //   4. emits loggedIn(userName): put the name into the main window's account-name box.
 // "AddUser" asks for the account window (accountWindowRequested), the version label for the
 // maker's page (makerPageRequested); the program connects them to its menu commands.
-class TFrmLogin final : public QWidget {
+class LoginWindow final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TFrmLogin)
+    Q_DISABLE_COPY_MOVE(LoginWindow)
 
 public:
     // Reads the remembered name, password and "RemberMe" state from config.ini and at once
     // applies the remember rule to them (config.ini is written only if that changes it).
-    explicit TFrmLogin(QWidget* parent = nullptr);
-    ~TFrmLogin() override;
+    explicit LoginWindow(QWidget* parent = nullptr);
+    ~LoginWindow() override;
 
     // The name box's text.
     QString enteredUserName() const;
@@ -60,5 +60,5 @@ private:
     bool applyRememberRule();
     void fillUserList();
 
-    std::unique_ptr<Ui::TFrmLogin> m_ui;
+    std::unique_ptr<Ui::LoginWindow> m_ui;
 };

@@ -1,4 +1,4 @@
-#include "Tstock.h"
+#include "QuoteSeries.h"
 
 #include "NumberText.h"
 
@@ -237,7 +237,7 @@ QString loadReportText(const LoadReport& report) {
     return badLineMessage() + QLatin1Char('\n') + where;
 }
 
-bool Tstock::failed(const QString& reason) {
+bool QuoteSeries::failed(const QString& reason) {
     rows.clear();
     count = 0;
     // The rows are gone, and with them whatever the lines read so far were worth.
@@ -247,11 +247,11 @@ bool Tstock::failed(const QString& reason) {
     return false;
 }
 
-bool Tstock::LoadFile() {
+bool QuoteSeries::LoadFile() {
     return load(0, kMaxRows - 1, false);
 }
 
-bool Tstock::LoadRange() {
+bool QuoteSeries::LoadRange() {
     if (startRow < 0)
         startRow = 0;
     return load(startRow, endRow, true);
@@ -260,7 +260,7 @@ bool Tstock::LoadRange() {
 // Loads file lines first to last (both from 0); last is clamped to the file and, for LoadRange,
 // stored back. Two passes: the first only finds line breaks, so the rows are allocated once at
 // their final size and lines before `first` are never parsed; the second parses the stretch.
-bool Tstock::load(qint64 first, qint64 last, bool range) {
+bool QuoteSeries::load(qint64 first, qint64 last, bool range) {
     rows.clear();
     count = 0;
     lastLoad = LoadReport();
@@ -341,7 +341,7 @@ bool Tstock::load(qint64 first, qint64 last, bool range) {
     return true;
 }
 
-void Tstock::CalcChange() {
+void QuoteSeries::CalcChange() {
     const qint32 n = qMin<qint32>(count, static_cast<qint32>(rows.size()));
     if (n > 1) {
         Price* r = rows.data();
@@ -363,7 +363,7 @@ double rowDate(const Price& row) {
 
 } // namespace
 
-void Tstock::FindDate(int low, int high, double date) {
+void QuoteSeries::FindDate(int low, int high, double date) {
     // The caller checks count; a search outside the rows finds nothing instead of reading them.
     if (rows.isEmpty() || low < 0 || high >= rows.size()) {
         found = false;

@@ -1,10 +1,10 @@
-#include "TFrmLogin.h"
+#include "LoginWindow.h"
 
-#include "ui_TFrmLogin.h"
+#include "ui_LoginWindow.h"
 
 #include "AppDir.h"
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "PasswordDigest.h"
@@ -64,7 +64,7 @@ void ShowStarsInPasswordBox(QLineEdit* box) {
     box->setStyle(style);
 }
 
-TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmLogin>()) {
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::LoginWindow>()) {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFixedSize(622, 391);
@@ -76,11 +76,11 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
     m_ui->Label2->installEventFilter(this);
     ShowStarsInPasswordBox(m_ui->edtPass);
 
-    connect(m_ui->btnLogin, &QPushButton::clicked, this, &TFrmLogin::btnLoginClick);
-    connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &TFrmLogin::btnLoginClick);
-    connect(m_ui->btnClose, &QPushButton::clicked, this, &TFrmLogin::btnCloseClick);
-    connect(m_ui->btnAddUser, &QPushButton::clicked, this, &TFrmLogin::btnAddUserClick);
-    connect(m_ui->ckName, &QCheckBox::clicked, this, &TFrmLogin::ckNameClick);
+    connect(m_ui->btnLogin, &QPushButton::clicked, this, &LoginWindow::btnLoginClick);
+    connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &LoginWindow::btnLoginClick);
+    connect(m_ui->btnClose, &QPushButton::clicked, this, &LoginWindow::btnCloseClick);
+    connect(m_ui->btnAddUser, &QPushButton::clicked, this, &LoginWindow::btnAddUserClick);
+    connect(m_ui->ckName, &QCheckBox::clicked, this, &LoginWindow::ckNameClick);
 
     const Remembered stored = readRemembered(IniFile(settingsPath()));
     m_ui->EditName->setEditText(stored.name);
@@ -90,13 +90,13 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<U
     applyRememberRule();
 }
 
-TFrmLogin::~TFrmLogin() = default;
+LoginWindow::~LoginWindow() = default;
 
-QString TFrmLogin::enteredUserName() const {
+QString LoginWindow::enteredUserName() const {
     return m_ui->EditName->currentText();
 }
 
-bool TFrmLogin::applyRememberRule() {
+bool LoginWindow::applyRememberRule() {
     const Remembered wanted{m_ui->EditName->currentText(),
                             m_ui->ckName->isChecked() ? ScrambleText(m_ui->edtPass->text()) : QString(),
                             m_ui->ckName->isChecked()};
@@ -115,12 +115,12 @@ bool TFrmLogin::applyRememberRule() {
     return false;
 }
 
-void TFrmLogin::ckNameClick() {
+void LoginWindow::ckNameClick() {
     applyRememberRule();
 }
 
-void TFrmLogin::fillUserList() {
-    const DbResult<QStringList> names = DM::instance().userNames();
+void LoginWindow::fillUserList() {
+    const DbResult<QStringList> names = Database::instance().userNames();
     if (!names) {
         ShowError(names.error());
         return;
@@ -139,19 +139,19 @@ void TFrmLogin::fillUserList() {
     box->setEditText(typed);
 }
 
-void TFrmLogin::showEvent(QShowEvent* event) {
+void LoginWindow::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous())
         fillUserList();
     QWidget::showEvent(event);
 }
 
-void TFrmLogin::btnLoginClick() {
+void LoginWindow::btnLoginClick() {
     if (!applyRememberRule())
         return; // the file error has been shown; the boxes stay as typed
     const QString name = m_ui->EditName->currentText();
     const DbResult<bool> accepted =
-        DM::instance().credentialsMatch(name, PasswordDigest(m_ui->edtPass->text()));
+        Database::instance().credentialsMatch(name, PasswordDigest(m_ui->edtPass->text()));
     if (!accepted) {
         ShowError(accepted.error());
         return; // the boxes stay as typed
@@ -171,22 +171,22 @@ void TFrmLogin::btnLoginClick() {
     m_ui->EditName->setFocus();
 }
 
-void TFrmLogin::btnCloseClick() {
+void LoginWindow::btnCloseClick() {
     // The login window is the program's first window: leaving it ends the program, whatever
     // other window (the account window) is still open.
     close();
     QCoreApplication::quit();
 }
 
-void TFrmLogin::btnAddUserClick() {
+void LoginWindow::btnAddUserClick() {
     emit accountWindowRequested();
 }
 
-void TFrmLogin::Label2Click() {
+void LoginWindow::Label2Click() {
     emit makerPageRequested();
 }
 
-bool TFrmLogin::eventFilter(QObject* watched, QEvent* event) {
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Label2Click();

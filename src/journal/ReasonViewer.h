@@ -7,7 +7,7 @@
 class QLabel;
 class QPlainTextEdit;
 namespace Ui {
-class TForm5;
+class ReasonViewer;
 }
 
 // The reason viewer: a separate window, kept on top, without caption buttons, 1002 x 675 inside,
@@ -15,14 +15,14 @@ class TForm5;
 // left (img1, stretched), the typed reason the right (mmo1, 204 wide). Created once with the
 // main window and reused for every double-click on the journal grid; it keeps its last text,
 // picture and caption while hidden. Esc hides it.
-class TForm5 final : public QWidget {
+class ReasonViewer final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TForm5)
+    Q_DISABLE_COPY_MOVE(ReasonViewer)
 
 public:
     // `mainWindow` owns the viewer and is the window it is centred on; it may be null.
-    explicit TForm5(QWidget* mainWindow = nullptr);
-    ~TForm5() override;
+    explicit ReasonViewer(QWidget* mainWindow = nullptr);
+    ~ReasonViewer() override;
 
     // Clears the text box, then adds an empty line and "reason：" + `reason`.
     void showReason(const QString& reason);
@@ -45,6 +45,6 @@ protected:
 private:
     void drawMissingPicture();
 
-    std::unique_ptr<Ui::TForm5> m_ui;
+    std::unique_ptr<Ui::ReasonViewer> m_ui;
     QWidget* m_mainWindow;
 };

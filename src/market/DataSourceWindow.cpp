@@ -1,6 +1,6 @@
-#include "TForm3.h"
+#include "DataSourceWindow.h"
 
-#include "ui_TForm3.h"
+#include "ui_DataSourceWindow.h"
 
 #include "CodePage.h"
 #include "CsvImport.h"
@@ -15,24 +15,25 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TForm3>()) {
+DataSourceWindow::DataSourceWindow(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::DataSourceWindow>()) {
     m_ui->setupUi(this);
     // A tool window of its own even when it has a parent: on top, caption without buttons.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(m_ui->btn1, &QPushButton::clicked, this, &TForm3::btn1Click);
-    connect(m_ui->btn2, &QPushButton::clicked, this, &TForm3::btn2Click);
-    connect(m_ui->btnImport, &QPushButton::clicked, this, &TForm3::importCsvClick);
+    connect(m_ui->btn1, &QPushButton::clicked, this, &DataSourceWindow::btn1Click);
+    connect(m_ui->btn2, &QPushButton::clicked, this, &DataSourceWindow::btn2Click);
+    connect(m_ui->btnImport, &QPushButton::clicked, this, &DataSourceWindow::importCsvClick);
 }
 
-TForm3::~TForm3() = default;
+DataSourceWindow::~DataSourceWindow() = default;
 
-void TForm3::showEvent(QShowEvent* event) {
+void DataSourceWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TForm3::FormShow() {
+void DataSourceWindow::FormShow() {
     m_ui->mmo1->clear();
     m_ui->btn1->setEnabled(true);
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -42,13 +43,13 @@ void TForm3::FormShow() {
     }
 }
 
-void TForm3::btn1Click() {
+void DataSourceWindow::btn1Click() {
     for (const QString& code : ScanStockCodes())
         m_ui->mmo1->appendPlainText(code);
     m_ui->btn1->setEnabled(false);
 }
 
-void TForm3::btn2Click() {
+void DataSourceWindow::btn2Click() {
     QString error;
     if (SaveCodeList(splitLines(m_ui->mmo1->toPlainText()), &error))
         ShowMessage(QStringLiteral("The list of files, saved successfully！"));
@@ -58,14 +59,14 @@ void TForm3::btn2Click() {
     m_ui->btn1->setEnabled(true);
 }
 
-QStringList TForm3::pickCsvFiles() {
+QStringList DataSourceWindow::pickCsvFiles() {
     if (m_pickCsv)
         return m_pickCsv();
     return QFileDialog::getOpenFileNames(this, QStringLiteral("Import CSV"), QString(),
                                          QStringLiteral("CSV files (*.csv);;All files (*)"));
 }
 
-std::optional<QString> TForm3::askCode(const QString& csvPath, const QString& proposed) {
+std::optional<QString> DataSourceWindow::askCode(const QString& csvPath, const QString& proposed) {
     if (m_askCode)
         return m_askCode(csvPath, proposed);
     bool ok = false;
@@ -78,7 +79,7 @@ std::optional<QString> TForm3::askCode(const QString& csvPath, const QString& pr
     return code;
 }
 
-void TForm3::importCsvClick() {
+void DataSourceWindow::importCsvClick() {
     const QStringList files = pickCsvFiles();
     QStringList summary;
     int written = 0;

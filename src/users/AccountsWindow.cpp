@@ -1,49 +1,50 @@
-#include "TFrmAdd.h"
+#include "AccountsWindow.h"
 
-#include "ui_TFrmAdd.h"
+#include "ui_AccountsWindow.h"
 
 #include "CurrentUser.h"
-#include "DM.h"
+#include "Database.h"
 #include "Dialogs.h"
+#include "LoginWindow.h"
 #include "PasswordDigest.h"
 #include "ShortGuid.h"
-#include "TFrmLogin.h"
-#include "TTUser.h"
 #include "UserName.h"
+#include "UserRecord.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
 
-TFrmAdd::TFrmAdd(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::TFrmAdd>()) {
+AccountsWindow::AccountsWindow(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::AccountsWindow>()) {
     m_ui->setupUi(this);
     for (QLineEdit* box : {m_ui->edtPass, m_ui->EdtPass2, m_ui->Edit2, m_ui->Edit3})
         ShowStarsInPasswordBox(box);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TFrmAdd::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TFrmAdd::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TFrmAdd::Button3Click);
-    connect(m_ui->Button4, &QPushButton::clicked, this, &TFrmAdd::Button4Click);
-    connect(m_ui->Button6, &QPushButton::clicked, this, &TFrmAdd::Button6Click);
-    connect(m_ui->Edit1, &QComboBox::editTextChanged, this, &TFrmAdd::Edit1Change);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &AccountsWindow::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &AccountsWindow::Button2Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &AccountsWindow::Button3Click);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &AccountsWindow::Button4Click);
+    connect(m_ui->Button6, &QPushButton::clicked, this, &AccountsWindow::Button6Click);
+    connect(m_ui->Edit1, &QComboBox::editTextChanged, this, &AccountsWindow::Edit1Change);
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (m_ui->PageControl1->currentWidget() == m_ui->TabResetpass && isVisible())
             TabResetpassShow();
     });
 }
 
-TFrmAdd::~TFrmAdd() = default;
+AccountsWindow::~AccountsWindow() = default;
 
-void TFrmAdd::showEvent(QShowEvent* event) {
+void AccountsWindow::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous() && m_ui->PageControl1->currentWidget() == m_ui->TabResetpass)
         TabResetpassShow();
     QWidget::showEvent(event);
 }
 
-void TFrmAdd::Button1Click() {
+void AccountsWindow::Button1Click() {
     const QString name = m_ui->EditName->text();
     if (name.isEmpty())
         return;
@@ -53,7 +54,7 @@ void TFrmAdd::Button1Click() {
         m_ui->EditName->setFocus();
         return;
     }
-    const DbResult<bool> taken = DM::instance().userExists(name);
+    const DbResult<bool> taken = Database::instance().userExists(name);
     if (!taken) {
         ShowError(taken.error());
         return;
@@ -69,7 +70,7 @@ void TFrmAdd::Button1Click() {
         m_ui->EdtPass2->clear();
         return;
     }
-    TTUser user(DM::instance());
+    UserRecord user(Database::instance());
     user.userName = name;
     user.password = PasswordDigest(m_ui->edtPass->text());
     user.guid = ShortGuid();
@@ -81,19 +82,19 @@ void TFrmAdd::Button1Click() {
     ShowMessage(QStringLiteral("添加账户成功！"));
 }
 
-void TFrmAdd::Button2Click() {
+void AccountsWindow::Button2Click() {
     m_ui->edtPass->clear();
     m_ui->EdtPass2->clear();
     m_ui->EditName->clear();
     m_ui->EditName->setFocus();
 }
 
-void TFrmAdd::TabResetpassShow() {
+void AccountsWindow::TabResetpassShow() {
     QComboBox* box = m_ui->Edit1;
     const QSignalBlocker block(box);
     box->clear();
     box->clearEditText();
-    const DbResult<QStringList> names = DM::instance().userNames();
+    const DbResult<QStringList> names = Database::instance().userNames();
     if (!names) {
         ShowError(names.error());
         return;
@@ -102,21 +103,22 @@ void TFrmAdd::TabResetpassShow() {
     box->setCurrentIndex(names->isEmpty() ? -1 : 0);
 }
 
-void TFrmAdd::Edit1Change() {
+void AccountsWindow::Edit1Change() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit2->setFocus();
 }
 
-void TFrmAdd::Button4Click() {
+void AccountsWindow::Button4Click() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit1->setFocus();
 }
 
-void TFrmAdd::Button3Click() {
+void AccountsWindow::Button3Click() {
     const QString name = m_ui->Edit1->currentText();
-    const DbResult<bool> right = DM::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
+    const DbResult<bool> right =
+        Database::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
     if (!right) {
         ShowError(right.error());
         return;
@@ -125,7 +127,7 @@ void TFrmAdd::Button3Click() {
         ShowMessage(QStringLiteral("原密码不对！"));
         return;
     }
-    if (const DbStatus stored = DM::instance().setPassword(name, PasswordDigest(m_ui->Edit3->text()));
+    if (const DbStatus stored = Database::instance().setPassword(name, PasswordDigest(m_ui->Edit3->text()));
         !stored) {
         ShowError(stored.error());
         return;
@@ -134,7 +136,7 @@ void TFrmAdd::Button3Click() {
     ShowMessage(QStringLiteral("密码已修改"));
 }
 
-void TFrmAdd::Button6Click() {
+void AccountsWindow::Button6Click() {
     const QString name = m_ui->Edit1->currentText();
     if (!HoldsDeleteRight() || name == QLatin1String("admin")) {
         ShowMessage(QStringLiteral("权限不够！"));
@@ -142,7 +144,7 @@ void TFrmAdd::Button6Click() {
     }
     if (!AskOkCancel(QStringLiteral("确认删除？"), QStringLiteral("提示")))
         return;
-    if (const DbStatus deleted = DM::instance().deleteUser(name); !deleted) {
+    if (const DbStatus deleted = Database::instance().deleteUser(name); !deleted) {
         ShowError(deleted.error());
         return;
     }

@@ -1,4 +1,4 @@
-#include "DM.h"
+#include "Database.h"
 
 #include "AppDir.h"
 
@@ -50,25 +50,25 @@ QStringList valuesOf(const EquityRow& r) {
 // Column names reach statement texts only when they are names of the journal table.
 bool knownColumns(const QStringList& columns) {
     for (const QString& c : columns)
-        if (!DM::journalColumns().contains(c, Qt::CaseInsensitive))
+        if (!Database::journalColumns().contains(c, Qt::CaseInsensitive))
             return false;
     return !columns.isEmpty();
 }
 
 } // namespace
 
-DM& DM::instance() {
-    static DM dm;
+Database& Database::instance() {
+    static Database dm;
     return dm;
 }
 
-DM::~DM() = default;
+Database::~Database() = default;
 
-QString DM::databasePath() {
+QString Database::databasePath() {
     return AppDir() + QStringLiteral("log.mdb");
 }
 
-const QStringList& DM::journalColumns() {
+const QStringList& Database::journalColumns() {
     static const QStringList columns{QStringLiteral("xh"),   QStringLiteral("zhmc"), QStringLiteral("jycs"),
                                      QStringLiteral("jyfx"), QStringLiteral("jyrq"), QStringLiteral("gpdm"),
                                      QStringLiteral("mmsl"), QStringLiteral("cjjg"), QStringLiteral("yl"),
@@ -78,12 +78,12 @@ const QStringList& DM::journalColumns() {
     return columns;
 }
 
-void DM::close() {
+void Database::close() {
     m_db.close();
     m_openPath.clear();
 }
 
-DbStatus DM::failure(const QString& message) const {
+DbStatus Database::failure(const QString& message) const {
     return DbStatus::failure(kFilePrefix + message);
 }
 
@@ -115,7 +115,7 @@ bool createDatabase(const QString& path, QString* error) {
 
 } // namespace
 
-DbStatus DM::ensureOpen() {
+DbStatus Database::ensureOpen() {
     const QString path = databasePath();
     if (m_db.isOpen() && m_openPath == path)
         return {};
@@ -136,7 +136,7 @@ DbStatus DM::ensureOpen() {
     return {};
 }
 
-DbStatus DM::open() {
+DbStatus Database::open() {
     DbStatus s = ensureOpen();
     if (!s)
         return s;
@@ -146,7 +146,7 @@ DbStatus DM::open() {
 
 // ---- transactions ----
 
-DM::Transaction::Transaction(DM* dm) : m_dm(dm) {
+Database::Transaction::Transaction(Database* dm) : m_dm(dm) {
     m_status = dm->ensureOpen();
     if (!m_status)
         return;
@@ -164,14 +164,14 @@ DM::Transaction::Transaction(DM* dm) : m_dm(dm) {
     ++dm->m_transactions;
 }
 
-DM::Transaction::Transaction(Transaction&& other) noexcept
+Database::Transaction::Transaction(Transaction&& other) noexcept
     : m_dm(other.m_dm), m_open(std::exchange(other.m_open, false)), m_status(other.m_status) {}
 
-DM::Transaction::~Transaction() {
+Database::Transaction::~Transaction() {
     rollback();
 }
 
-void DM::Transaction::rollback() {
+void Database::Transaction::rollback() {
     if (!m_open)
         return;
     m_dm->m_db.exec(QStringLiteral("ROLLBACK"), nullptr);
@@ -179,7 +179,7 @@ void DM::Transaction::rollback() {
     --m_dm->m_transactions;
 }
 
-DbStatus DM::Transaction::commit() {
+DbStatus Database::Transaction::commit() {
     if (!m_open)
         return m_status.ok() ? m_dm->failure(QStringLiteral("no transaction is open")) : m_status;
     QString error;
@@ -193,18 +193,18 @@ DbStatus DM::Transaction::commit() {
     return {};
 }
 
-DM::Transaction DM::begin() {
+Database::Transaction Database::begin() {
     return Transaction(this);
 }
 
-void DM::closeAfterFailedWrite() {
+void Database::closeAfterFailedWrite() {
     // The file may have been read only, locked or broken when it was opened: the next statement
     // opens it afresh, so that a file made writable again is written without a restart.
     if (m_transactions == 0)
         close();
 }
 
-DbStatus DM::write(const std::function<bool(QString* error)>& body, const QString& prefix) {
+DbStatus Database::write(const std::function<bool(QString* error)>& body, const QString& prefix) {
     const auto failed = [&](const QString& error) {
         closeAfterFailedWrite();
         return DbStatus::failure((prefix.isEmpty() ? kFilePrefix : prefix) + error);
@@ -229,7 +229,7 @@ DbStatus DM::write(const std::function<bool(QString* error)>& body, const QStrin
     return {};
 }
 
-bool DM::run(const QString& sql, const QStringList& values, QString* error) {
+bool Database::run(const QString& sql, const QStringList& values, QString* error) {
     const sqlite::StatementUse s(m_db.kept(sql, error));
     if (!s)
         return false;
@@ -242,7 +242,7 @@ bool DM::run(const QString& sql, const QStringList& values, QString* error) {
 
 // ---- reads of one value ----
 
-DbResult<bool> DM::anyRow(const QString& sql, const QStringList& values) {
+DbResult<bool> Database::anyRow(const QString& sql, const QStringList& values) {
     bool any = false;
     const DbStatus s = visit(
         sql, [&](sqlite::Statement& st) { st.bindAll(values); }, 0, false,
@@ -252,7 +252,7 @@ DbResult<bool> DM::anyRow(const QString& sql, const QStringList& values) {
     return any;
 }
 
-bool DM::countRows(const QString& table, int* count, QString* error) {
+bool Database::countRows(const QString& table, int* count, QString* error) {
     const sqlite::StatementUse s(m_db.kept(QStringLiteral("select count(*) from ") + table, error));
     if (!s)
         return false;
@@ -264,7 +264,7 @@ bool DM::countRows(const QString& table, int* count, QString* error) {
     return true;
 }
 
-DbResult<int> DM::countRows(const QString& table) {
+DbResult<int> Database::countRows(const QString& table) {
     if (DbStatus s = ensureOpen(); !s)
         return s;
     int count = 0;
@@ -276,8 +276,8 @@ DbResult<int> DM::countRows(const QString& table) {
 
 // ---- TUser ----
 
-DbStatus DM::insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
-                        const QString& zzc) {
+DbStatus Database::insertUser(const QString& userName, const QString& passwordDigest, const QString& guid,
+                              const QString& zzc) {
     return write(
         [&](QString* error) {
             return run(QStringLiteral("INSERT INTO TUser([sUserName], [sPassWord], [sGuid], [Zzc]) VALUES "
@@ -287,7 +287,7 @@ DbStatus DM::insertUser(const QString& userName, const QString& passwordDigest, 
         kUserInsertPrefix);
 }
 
-DbResult<QStringList> DM::userNames() {
+DbResult<QStringList> Database::userNames() {
     QStringList names;
     const DbStatus s = visit(
         QStringLiteral("select sUserName from TUser"), [](sqlite::Statement&) {}, 1, false,
@@ -297,23 +297,23 @@ DbResult<QStringList> DM::userNames() {
     return names;
 }
 
-DbResult<bool> DM::userExists(const QString& userName) {
+DbResult<bool> Database::userExists(const QString& userName) {
     return anyRow(QStringLiteral("select 1 from TUser where sUsername=?"), {userName});
 }
 
-DbResult<bool> DM::credentialsMatch(const QString& userName, const QString& passwordDigest) {
+DbResult<bool> Database::credentialsMatch(const QString& userName, const QString& passwordDigest) {
     return anyRow(QStringLiteral("select 1 from TUser where( sUsername=? and sPassWord=?)"),
                   {userName, passwordDigest});
 }
 
-DbStatus DM::setPassword(const QString& userName, const QString& passwordDigest) {
+DbStatus Database::setPassword(const QString& userName, const QString& passwordDigest) {
     return write([&](QString* error) {
         return run(QStringLiteral("update Tuser set sPassword=? where susername=?"),
                    {passwordDigest, userName}, error);
     });
 }
 
-DbStatus DM::deleteUser(const QString& userName) {
+DbStatus Database::deleteUser(const QString& userName) {
     return write([&](QString* error) {
         return run(QStringLiteral("delete from Tuser where sUsername=?"), {userName}, error) &&
                run(QStringLiteral("delete from jyrz where zhmc=?"), {userName}, error) &&
@@ -323,15 +323,15 @@ DbStatus DM::deleteUser(const QString& userName) {
 
 // ---- jyrz and property: writes ----
 
-DbResult<int> DM::journalRowCount() {
+DbResult<int> Database::journalRowCount() {
     return countRows(QStringLiteral("jyrz"));
 }
 
-DbResult<int> DM::equityRowCount() {
+DbResult<int> Database::equityRowCount() {
     return countRows(QStringLiteral("property"));
 }
 
-DbStatus DM::appendOrderRows(std::span<const OrderRows> orders) {
+DbStatus Database::appendOrderRows(std::span<const OrderRows> orders) {
     return write([&](QString* error) {
         for (const OrderRows& o : orders) {
             if (!run(kJournalInsert, valuesOf(o.journal), error))
@@ -343,12 +343,12 @@ DbStatus DM::appendOrderRows(std::span<const OrderRows> orders) {
     });
 }
 
-DbStatus DM::appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity) {
+DbStatus Database::appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity) {
     const OrderRows one{journal, equity};
     return appendOrderRows(std::span<const OrderRows>(&one, 1));
 }
 
-DbResult<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first) {
+DbResult<EquityRow> Database::resetAccount(const QString& accountName, EquityRow first) {
     const DbStatus s = write([&](QString* error) {
         int rows = 0;
         if (!run(QStringLiteral("delete from jyrz where zhmc=?"), {accountName}, error) ||
@@ -363,7 +363,7 @@ DbResult<EquityRow> DM::resetAccount(const QString& accountName, EquityRow first
     return first;
 }
 
-DbResult<bool> DM::unitStored(const QString& userName, const QString& guid) {
+DbResult<bool> Database::unitStored(const QString& userName, const QString& guid) {
     return anyRow(QStringLiteral("select 1 from jyrz where zhmc=? and guid=?"
                                  " union all select 1 from property where sUsername=? and sGuid=?"),
                   {userName, guid, userName, guid});
@@ -371,8 +371,8 @@ DbResult<bool> DM::unitStored(const QString& userName, const QString& guid) {
 
 // ---- jyrz and property: reads ----
 
-DbStatus DM::visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,
-                   bool withId, const KeyedRowVisitor& visit) {
+DbStatus Database::visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,
+                         bool withId, const KeyedRowVisitor& visit) {
     if (DbStatus s = ensureOpen(); !s)
         return s;
     QString error;
@@ -394,7 +394,7 @@ DbStatus DM::visit(const QString& sql, const std::function<void(sqlite::Statemen
     return {};
 }
 
-DbResult<QList<qint64>> DM::journalKeys(const QString& accountName) {
+DbResult<QList<qint64>> Database::journalKeys(const QString& accountName) {
     QList<qint64> keys;
     const DbStatus s = visit(
         QStringLiteral("select rowid from jyrz where zhmc=? order by xh"),
@@ -405,7 +405,7 @@ DbResult<QList<qint64>> DM::journalKeys(const QString& accountName) {
     return keys;
 }
 
-DbResult<QList<JournalRow>> DM::journalRows(std::span<const qint64> keys, QList<qint64>* ids) {
+DbResult<QList<JournalRow>> Database::journalRows(std::span<const qint64> keys, QList<qint64>* ids) {
     QString sql = QStringLiteral("select rowid, ") + journalColumns().join(QStringLiteral(", ")) +
                   QStringLiteral(" from jyrz where rowid in (");
     for (size_t i = 0; i < keys.size(); ++i)
@@ -434,8 +434,8 @@ DbResult<QList<JournalRow>> DM::journalRows(std::span<const qint64> keys, QList<
     return rows;
 }
 
-DbResult<QStringList> DM::journalColumn(const QString& accountName, const QString& column,
-                                        QList<qint64>* ids) {
+DbResult<QStringList> Database::journalColumn(const QString& accountName, const QString& column,
+                                              QList<qint64>* ids) {
     if (!knownColumns({column}))
         return failure(QStringLiteral("no such column: ") + column);
     QStringList values;
@@ -452,8 +452,8 @@ DbResult<QStringList> DM::journalColumn(const QString& accountName, const QStrin
     return values;
 }
 
-DbStatus DM::exportValues(const QString& accountName, const QStringList& columns,
-                          const KeyedRowVisitor& visitor) {
+DbStatus Database::exportValues(const QString& accountName, const QStringList& columns,
+                                const KeyedRowVisitor& visitor) {
     if (!knownColumns(columns))
         return failure(QStringLiteral("no such column: ") + columns.join(QStringLiteral(", ")));
     return visit(
@@ -463,8 +463,8 @@ DbStatus DM::exportValues(const QString& accountName, const QStringList& columns
         static_cast<int>(columns.size()), true, visitor);
 }
 
-DbStatus DM::journalValues(const QString& accountName, const QStringList& columns, const RowVisitor& visitor,
-                           qint64 limit) {
+DbStatus Database::journalValues(const QString& accountName, const QStringList& columns,
+                                 const RowVisitor& visitor, qint64 limit) {
     if (!knownColumns(columns))
         return failure(QStringLiteral("no such column: ") + columns.join(QStringLiteral(", ")));
     return visit(
@@ -478,7 +478,7 @@ DbStatus DM::journalValues(const QString& accountName, const QStringList& column
         [&](qint64, std::span<const QByteArrayView> v) { visitor(v); });
 }
 
-DbStatus DM::equityValues(const QString& userName, const RowVisitor& visitor) {
+DbStatus Database::equityValues(const QString& userName, const RowVisitor& visitor) {
     return visit(
         QStringLiteral("select sNo, sProperty from property where sUsername=? order by sTime, rowid"),
         [&](sqlite::Statement& st) { st.bind(1, QStringView(userName)); }, 2, false,

@@ -24,7 +24,7 @@ QString loadReportText(const LoadReport& report);
 
 // One stock's quote file in memory plus the replay position the main window keeps in it. The main
 // window reads and writes the fields directly; the class guards none of them.
-class Tstock {
+class QuoteSeries {
 public:
     QString fileName;      // full path of the quote file, set before a load
     qint32 count = 0;      // rows in `rows`; 0 after a failed load
