@@ -1,4 +1,4 @@
-// A buy and a closing sale as the user sees them (btnBuyClick / btnSellClick: the order, the chart
+// A buy and a closing sale as the user sees them (placeBuy / placeSell: the order, the chart
 // picture, the journal row, the settings save and the journal refresh, as one unit of work) with 10,000
 // journal rows of the user present, against the floor measured in the same run: the JPEG of that chart, one
 // committed SQLite insert and one atomic config.ini write of the user's settings. Prints medians and the
@@ -110,22 +110,22 @@ int main(int argc, char** argv) {
     }
     Ui::MainWindow& ui = w.ui();
     ui.tsAccount->ui().edtksh->setText("200");
-    w.btnKshClick();
+    w.jumpToStartLine();
     for (int i = 0; i < 60; ++i)
-        w.training()->btnNextClick();
+        w.training()->nextStep();
     ui.tsTrade->ui().edtkyzj->setText("1000000000.00");
     ui.tsTrade->ui().Memo1->setPlainText("a reason");
     dialogs.clear();
 
-    const double buy = medianMs([&] { ui.tsTrade->ui().edtmmsl->setValue(100); }, [&] { w.btnBuyClick(); });
+    const double buy = medianMs([&] { ui.tsTrade->ui().edtmmsl->setValue(100); }, [&] { w.placeBuy(); });
     // Each closing sale sells what one untimed buy bought.
     const double sale = medianMs(
         [&] {
             ui.tsTrade->ui().edtmmsl->setValue(100);
-            w.btnBuyClick();
+            w.placeBuy();
             ui.tsTrade->ui().edtmmsl->setValue(readDouble(QStringView(ui.tsTrade->ui().edtcc->text()), 0));
         },
-        [&] { w.btnSellClick(); });
+        [&] { w.placeSell(); });
     if (dialogs.entries.size() < 2 * kRuns) {
         std::fprintf(stderr, "orders were refused\n");
         return 1;
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     std::printf("journal rows of the user: %d, chart %dx%d, median of %d runs\n", kJournalRows,
                 chart->width(), chart->height(), kRuns);
     std::printf("floor (JPEG + insert + config.ini): %8.2f ms\n", floor);
-    std::printf("btnBuyClick:                        %8.2f ms  ratio %.2f\n", buy, buy / floor);
-    std::printf("btnSellClick, closing:              %8.2f ms  ratio %.2f\n", sale, sale / floor);
+    std::printf("placeBuy:                        %8.2f ms  ratio %.2f\n", buy, buy / floor);
+    std::printf("placeSell, closing:              %8.2f ms  ratio %.2f\n", sale, sale / floor);
     w.hide();
     return 0;
 }

@@ -113,7 +113,7 @@ struct Scene {
     }
 
     void step() {
-        view->btnNextClick();
+        view->nextStep();
         settle();
     }
 };
@@ -169,7 +169,7 @@ void BM_StepBack(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         scene.step();
         auto t1 = std::chrono::steady_clock::now();
-        scene.view->btnBackClick();
+        scene.view->stepBack();
         scene.settle();
         auto t2 = std::chrono::steady_clock::now();
         forward.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -202,12 +202,12 @@ void BM_AutoplayPace(benchmark::State& state) {
             // the paints it posted delay it.
             worstLag = std::max(worstLag, double(clock.elapsed()) - seen * 100.0);
             if (seen == ticks) {
-                scene.view->btnPlayClick(); // off
+                scene.view->toggleAutoplay(); // off
                 loop.quit();
             }
         });
         clock.start();
-        scene.view->btnPlayClick(); // on, 100 ms
+        scene.view->toggleAutoplay(); // on, 100 ms
         loop.exec();
         scene.settle();
         const double cpuMs = double(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;

@@ -206,7 +206,7 @@ void BM_Export(benchmark::State& state) {
     measure(
         state, "Export",
         [&] {
-            t.log.btndcClick();
+            t.log.exportToFile();
             t.logTab.repaint();
         },
         [&] {

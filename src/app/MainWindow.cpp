@@ -138,7 +138,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_training.get(), &TrainingView::replaySteppedBack, this, [this] { --state().TradeInterval; });
     m_training->setOrderOnNewestBar([this] { return m_orderBars.contains(orderBarKey()); });
     auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-    connect(back, &QShortcut::activated, m_training.get(), &TrainingView::btnBackClick);
+    connect(back, &QShortcut::activated, m_training.get(), &TrainingView::stepBack);
     m_statistics = std::make_unique<StatisticsView>(
         m_ui->pg2, [] { return UserName(); }, [this] { return accountTab().edtjycgl->text(); }, this);
 
@@ -154,10 +154,10 @@ MainWindow::MainWindow(QWidget* parent)
             &ChartTools::resetDrawMode);
     m_skins = std::make_unique<Skins>(m_ui->N28);
     KeyActions keys;
-    keys.buy = [this] { btnBuyClick(); };
-    keys.sell = [this] { btnSellClick(); };
-    keys.play = [this] { m_training->btnPlayClick(); };
-    keys.next = [this] { m_training->btnNextClick(); };
+    keys.buy = [this] { placeBuy(); };
+    keys.sell = [this] { placeSell(); };
+    keys.play = [this] { m_training->toggleAutoplay(); };
+    keys.next = [this] { m_training->nextStep(); };
     keys.fitWindow = [this] { m_training->FitWindow(); };
     keys.candleStepUp = [this] { m_training->candleStepUp(); };
     keys.candleStepDown = [this] { m_training->candleStepDown(); };
@@ -246,13 +246,13 @@ void MainWindow::wireMenu() {
     connect(m_ui->NRead, &QAction::triggered, this, [this] { LoadSettings(); });
     connect(m_ui->NSave, &QAction::triggered, this, [this] { SaveSettings(); });
     connect(m_ui->NExit, &QAction::triggered, this, &QWidget::close);
-    connect(tradeTab().Btnsjhg, &QPushButton::clicked, this, &MainWindow::BtnsjhgClick);
-    connect(chartTab().edtgpdm, &QLineEdit::returnPressed, this, &MainWindow::edtgpdmKeyDown);
-    connect(accountTab().btnKsh, &QPushButton::clicked, this, &MainWindow::btnKshClick);
-    connect(accountTab().selectdate1, &QPushButton::clicked, this, &MainWindow::selectdate1Click);
-    connect(tradeTab().btnBuy, &QPushButton::clicked, this, &MainWindow::btnBuyClick);
-    connect(tradeTab().btnSell, &QPushButton::clicked, this, &MainWindow::btnSellClick);
-    connect(m_ui->N2, &QAction::triggered, this, &MainWindow::N2Click);
+    connect(tradeTab().Btnsjhg, &QPushButton::clicked, this, &MainWindow::randomStock);
+    connect(chartTab().edtgpdm, &QLineEdit::returnPressed, this, &MainWindow::typedStock);
+    connect(accountTab().btnKsh, &QPushButton::clicked, this, &MainWindow::jumpToStartLine);
+    connect(accountTab().selectdate1, &QPushButton::clicked, this, &MainWindow::jumpToDate);
+    connect(tradeTab().btnBuy, &QPushButton::clicked, this, &MainWindow::placeBuy);
+    connect(tradeTab().btnSell, &QPushButton::clicked, this, &MainWindow::placeSell);
+    connect(m_ui->N2, &QAction::triggered, this, &MainWindow::askAndResetAccount);
     connect(m_ui->N29, &QAction::triggered, this, [this] {
         if (m_dataSource) {
             m_dataSource->show();
@@ -268,7 +268,7 @@ void MainWindow::wireMenu() {
     connect(m_ui->NAboutUs, &QAction::triggered, this, [] { OpenMakerPage(); });
 }
 
-void MainWindow::BtnsjhgClick() {
+void MainWindow::randomStock() {
     const double position = readDouble(QStringView(tradeTab().edtcc->text()), 0);
     if (position != 0) {
         ShowMessage(navigation::clearFirst);
@@ -278,7 +278,7 @@ void MainWindow::BtnsjhgClick() {
     startStock(navigation::chooseStock(position, chartTab().edtgpdm->text(), false));
 }
 
-void MainWindow::edtgpdmKeyDown() {
+void MainWindow::typedStock() {
     startStock(navigation::chooseStock(readDouble(QStringView(tradeTab().edtcc->text()), 0),
                                        chartTab().edtgpdm->text(), true));
 }
@@ -292,7 +292,7 @@ void MainWindow::startStock(const navigation::Outcome& outcome) {
         ShowMessage(outcome.message);
 }
 
-void MainWindow::btnKshClick() {
+void MainWindow::jumpToStartLine() {
     const navigation::Outcome outcome =
         navigation::jumpToLine(m_session, readDouble(QStringView(tradeTab().edtcc->text()), 0),
                                readInt(accountTab().edtksh->text(), 1));
@@ -301,7 +301,7 @@ void MainWindow::btnKshClick() {
     ShowMessage(outcome.message);
 }
 
-void MainWindow::selectdate1Click() {
+void MainWindow::jumpToDate() {
     const QString text = accountTab().dtp1->date().toString(qtDatePattern(accountTab().edtRqgs->text()));
     const navigation::Outcome outcome = navigation::findDate(m_session, text);
     if (outcome.proceed) {
@@ -315,11 +315,11 @@ void MainWindow::selectdate1Click() {
         ShowMessage(outcome.message);
 }
 
-void MainWindow::btnBuyClick() {
+void MainWindow::placeBuy() {
     runOrder(OrderSide::Buy);
 }
 
-void MainWindow::btnSellClick() {
+void MainWindow::placeSell() {
     runOrder(OrderSide::Sell);
 }
 
@@ -362,7 +362,7 @@ void MainWindow::runOrder(OrderSide side) {
         SaveSettings();
 }
 
-void MainWindow::N2Click() {
+void MainWindow::askAndResetAccount() {
     if (!AskOkCancel(ResetText::question, ResetText::caption, true))
         return;
     ResetInput input;

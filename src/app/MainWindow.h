@@ -72,18 +72,18 @@ public:
     bool SaveSettings();
 
     // "Random&R": a random stock from the code list at a random start.
-    void BtnsjhgClick();
+    void randomStock();
     // Enter in the code box: the typed stock at a random start.
-    void edtgpdmKeyDown();
+    void typedStock();
     // The start line of edtksh: the chart empties and the next step adds that row.
-    void btnKshClick();
+    void jumpToStartLine();
     // The date of dtp1, formatted with edtRqgs: the replay goes on from that date.
-    void selectdate1Click();
+    void jumpToDate();
     // Buy and Sell: the order, then the settings save and the journal refresh, also when refused.
-    void btnBuyClick();
-    void btnSellClick();
+    void placeBuy();
+    void placeSell();
     // "INITIALIZE": the account starts over after the user agreed.
-    void N2Click();
+    void askAndResetAccount();
 
     int skin() const;
     // The login window puts the user name into the account-name box after a login.

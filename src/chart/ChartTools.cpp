@@ -206,8 +206,8 @@ ChartTools::ChartTools(DrawingToolsPanel& panel, SettingsTab& settings, const Ch
 
     m_chart.chart->setToolTip(kChartHint);
     givePictures();
-    btn7ChangeColor(m_colour);
-    rgxz2Click();
+    useColour(m_colour);
+    applyDateDisplay();
     connectControls();
 }
 
@@ -233,78 +233,78 @@ void ChartTools::givePictures() {
 }
 
 void ChartTools::connectControls() {
-    connect(m_ui.btn7, &QToolButton::clicked, this, &ChartTools::btn7Click);
-    connect(m_ui.btn10, &QPushButton::clicked, this, &ChartTools::btn10Click);
-    connect(m_ui.btn6, &QPushButton::clicked, this, &ChartTools::btn6Click);
-    connect(m_ui.btn8, &QPushButton::clicked, this, &ChartTools::btn8Click);
-    connect(m_ui.btn11, &QPushButton::clicked, this, &ChartTools::btn11Click);
-    connect(m_ui.btn12, &QPushButton::clicked, this, &ChartTools::btn12Click);
-    connect(m_ui.btn9, &QPushButton::clicked, this, &ChartTools::btn9Click);
-    connect(m_ui.btn13, &QPushButton::clicked, this, &ChartTools::btn13Click);
-    connect(m_ui.btn16, &QPushButton::clicked, this, &ChartTools::btn16Click);
-    connect(m_ui.btn21, &QPushButton::clicked, this, &ChartTools::btn21Click);
-    connect(m_ui.btn22, &QPushButton::clicked, this, &ChartTools::btn22Click);
-    connect(m_menu.toolsPanel, &QAction::triggered, this, &ChartTools::N39Click);
-    connect(m_ui.chklo, &QCheckBox::toggled, this, &ChartTools::chklogClick);
+    connect(m_ui.btn7, &QToolButton::clicked, this, &ChartTools::chooseColour);
+    connect(m_ui.btn10, &QPushButton::clicked, this, &ChartTools::stopDrawing);
+    connect(m_ui.btn6, &QPushButton::clicked, this, &ChartTools::armLine);
+    connect(m_ui.btn8, &QPushButton::clicked, this, &ChartTools::armRectangle);
+    connect(m_ui.btn11, &QPushButton::clicked, this, &ChartTools::armFibonacci);
+    connect(m_ui.btn12, &QPushButton::clicked, this, &ChartTools::armEllipse);
+    connect(m_ui.btn9, &QPushButton::clicked, this, &ChartTools::deleteSelectedShape);
+    connect(m_ui.btn13, &QPushButton::clicked, this, &ChartTools::clearShapes);
+    connect(m_ui.btn16, &QPushButton::clicked, this, &ChartTools::toggleShapes);
+    connect(m_ui.btn21, &QPushButton::clicked, this, &ChartTools::requestJournalTab);
+    connect(m_ui.btn22, &QPushButton::clicked, this, &ChartTools::requestTradingTabs);
+    connect(m_menu.toolsPanel, &QAction::triggered, this, &ChartTools::toggleToolsPanel);
+    connect(m_ui.chklo, &QCheckBox::toggled, this, &ChartTools::applyLogScale);
 
-    connect(m_menu.candles, &QAction::triggered, this, &ChartTools::N4Click);
-    connect(m_menu.bars, &QAction::triggered, this, &ChartTools::N5Click);
-    connect(m_menu.closeLine, &QAction::triggered, this, &ChartTools::N6Click);
-    connect(m_menu.cursorScope, &QAction::triggered, this, &ChartTools::N8Click);
-    connect(m_menu.cursorHorizontal, &QAction::triggered, this, &ChartTools::N9Click);
-    connect(m_menu.cursorVertical, &QAction::triggered, this, &ChartTools::N10Click);
-    connect(m_menu.cursorCross, &QAction::triggered, this, &ChartTools::N11Click);
-    connect(m_menu.whiteChart, &QAction::triggered, this, &ChartTools::N44Click);
-    connect(m_menu.blackChart, &QAction::triggered, this, &ChartTools::N46Click);
+    connect(m_menu.candles, &QAction::triggered, this, &ChartTools::showCandlesticks);
+    connect(m_menu.bars, &QAction::triggered, this, &ChartTools::showBars);
+    connect(m_menu.closeLine, &QAction::triggered, this, &ChartTools::showCloseLine);
+    connect(m_menu.cursorScope, &QAction::triggered, this, &ChartTools::useScopeCursor);
+    connect(m_menu.cursorHorizontal, &QAction::triggered, this, &ChartTools::useHorizontalCursor);
+    connect(m_menu.cursorVertical, &QAction::triggered, this, &ChartTools::useVerticalCursor);
+    connect(m_menu.cursorCross, &QAction::triggered, this, &ChartTools::useCrossCursor);
+    connect(m_menu.whiteChart, &QAction::triggered, this, &ChartTools::useWhiteChart);
+    connect(m_menu.blackChart, &QAction::triggered, this, &ChartTools::useBlackChart);
     // The two buttons are exclusive: one toggle is heard for every change of the choice.
-    connect(m_settings.rgxz2Yes, &QRadioButton::toggled, this, &ChartTools::rgxz2Click);
+    connect(m_settings.rgxz2Yes, &QRadioButton::toggled, this, &ChartTools::applyDateDisplay);
 
     plot::PlotWidget* chart = m_chart.chart;
-    connect(chart, &plot::PlotWidget::mouseDown, this, &ChartTools::Chart1MouseDown);
-    connect(chart, &plot::PlotWidget::mouseUp, this, &ChartTools::Chart1MouseUp);
-    connect(chart, &plot::PlotWidget::doubleClicked, this, &ChartTools::Chart1DblClick);
+    connect(chart, &plot::PlotWidget::mouseDown, this, &ChartTools::chartPressed);
+    connect(chart, &plot::PlotWidget::mouseUp, this, &ChartTools::chartReleased);
+    connect(chart, &plot::PlotWidget::doubleClicked, this, &ChartTools::chartDoubleClicked);
     connect(chart, &plot::PlotWidget::cursorChanged, this,
-            [this](QPoint pixel, double, double price) { ChartTool1Change(pixel, price); });
+            [this](QPoint pixel, double, double price) { showCursorPrice(pixel, price); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void ChartTools::btn7Click() {
+void ChartTools::chooseColour() {
     if (!m_chooser)
         return;
     const QColor chosen = m_chooser(m_colour);
     if (chosen.isValid())
-        btn7ChangeColor(chosen);
+        useColour(chosen);
 }
 
-void ChartTools::btn7ChangeColor(const QColor& colour) {
+void ChartTools::useColour(const QColor& colour) {
     m_colour = colour;
     m_ui.btn7->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; }").arg(colour.name()));
     m_chart.chart->drawTool()->setPen(QPen(colour, 1));
 }
 
-void ChartTools::btn9Click() {
+void ChartTools::deleteSelectedShape() {
     m_chart.chart->drawTool()->deleteSelected();
 }
 
-void ChartTools::btn13Click() {
+void ChartTools::clearShapes() {
     m_chart.chart->drawTool()->clear();
     m_chart.chart->invalidate();
 }
 
-void ChartTools::btn16Click() {
+void ChartTools::toggleShapes() {
     plot::DrawTool* draw = m_chart.chart->drawTool();
     draw->setActive(!draw->isActive());
 }
 
-void ChartTools::N39Click() {
+void ChartTools::toggleToolsPanel() {
     const bool show = m_panel.isHidden();
     m_panel.setVisible(show);
     m_menu.toolsPanel->setChecked(show);
 }
 
-void ChartTools::Chart1MouseDown() {
+void ChartTools::chartPressed() {
     plot::DrawTool* draw = m_chart.chart->drawTool();
     if (m_mode == DrawMode::None) {
         draw->setDrawingEnabled(false);
@@ -330,11 +330,11 @@ void ChartTools::Chart1MouseDown() {
     }
 }
 
-void ChartTools::Chart1MouseUp() {
+void ChartTools::chartReleased() {
     m_mode = DrawMode::None;
 }
 
-void ChartTools::Chart1DblClick() {
+void ChartTools::chartDoubleClicked() {
     plot::CursorTool* cursor = m_chart.chart->cursor();
     cursor->setActive(!cursor->isActive());
 }
@@ -342,17 +342,17 @@ void ChartTools::Chart1DblClick() {
 // ---------------------------------------------------------------------------------------------
 // Looks
 
-void ChartTools::N4Click() {
+void ChartTools::showCandlesticks() {
     m_chart.candles->setStyle(plot::CandleSeries::Style::Candlestick);
     m_menu.candles->setChecked(true);
 }
 
-void ChartTools::N5Click() {
+void ChartTools::showBars() {
     m_chart.candles->setStyle(plot::CandleSeries::Style::Bar);
     m_menu.bars->setChecked(true);
 }
 
-void ChartTools::N6Click() {
+void ChartTools::showCloseLine() {
     m_chart.candles->setStyle(plot::CandleSeries::Style::CloseLine);
     m_menu.closeLine->setChecked(true);
 }
@@ -371,46 +371,46 @@ void chooseCursor(plot::CursorTool* cursor, plot::CursorTool::Style style, QActi
 
 } // namespace
 
-void ChartTools::N8Click() {
+void ChartTools::useScopeCursor() {
     chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Scope, m_menu.cursorScope);
 }
 
-void ChartTools::N9Click() {
+void ChartTools::useHorizontalCursor() {
     chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Horizontal, m_menu.cursorHorizontal);
 }
 
-void ChartTools::N10Click() {
+void ChartTools::useVerticalCursor() {
     chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Vertical, m_menu.cursorVertical);
 }
 
-void ChartTools::N11Click() {
+void ChartTools::useCrossCursor() {
     chooseCursor(m_chart.chart->cursor(), plot::CursorTool::Style::Both, m_menu.cursorCross);
 }
 
-void ChartTools::ChartTool1Change(QPoint pixel, double price) {
+void ChartTools::showCursorPrice(QPoint pixel, double price) {
     const QString text = formatMoney(price);
     m_chart.cursorPriceBox->setText(text);
     m_chart.chart->drawAxisLabel(m_chart.priceAxis, pixel.y(), text);
 }
 
-void ChartTools::N44Click() {
+void ChartTools::useWhiteChart() {
     m_chart.chart->setBackground(Qt::white);
     QPen wick = m_chart.candles->highLowPen();
     wick.setColor(Qt::black);
     m_chart.candles->setHighLowPen(wick);
 }
 
-void ChartTools::N46Click() {
+void ChartTools::useBlackChart() {
     QPen wick = m_chart.candles->highLowPen();
     wick.setColor(Qt::white);
     m_chart.candles->setHighLowPen(wick);
     m_chart.chart->setBackground(Qt::black);
 }
 
-void ChartTools::rgxz2Click() {
+void ChartTools::applyDateDisplay() {
     m_chart.chart->bottomAxis()->setLabelsVisible(m_settings.rgxz2Yes->isChecked());
 }
 
-void ChartTools::chklogClick() {
+void ChartTools::applyLogScale() {
     m_chart.priceAxis->setLogarithmic(m_ui.chklo->isChecked());
 }

@@ -65,38 +65,38 @@ public:
     void setColourChooser(ColourChooser chooser) { m_chooser = std::move(chooser); }
 
     // The tools panel.
-    void btn10Click() { setDrawMode(DrawMode::None); }
-    void btn6Click() { setDrawMode(DrawMode::Line); }
-    void btn8Click() { setDrawMode(DrawMode::Rectangle); }
-    void btn11Click() { setDrawMode(DrawMode::Fibonacci); }
-    void btn12Click() { setDrawMode(DrawMode::Ellipse); }
-    void btn7Click(); // asks for a colour
-    void btn7ChangeColor(const QColor& colour);
-    void btn9Click();  // delete the selected shape
-    void btn13Click(); // clear every shape
-    void btn16Click(); // hide or show the shapes
-    void btn21Click() { emit journalTabRequested(); }
-    void btn22Click() { emit tradingTabsRequested(); }
-    void N39Click(); // show or hide the panel
+    void stopDrawing() { setDrawMode(DrawMode::None); }
+    void armLine() { setDrawMode(DrawMode::Line); }
+    void armRectangle() { setDrawMode(DrawMode::Rectangle); }
+    void armFibonacci() { setDrawMode(DrawMode::Fibonacci); }
+    void armEllipse() { setDrawMode(DrawMode::Ellipse); }
+    void chooseColour(); // asks for a colour
+    void useColour(const QColor& colour);
+    void deleteSelectedShape(); // delete the selected shape
+    void clearShapes();         // clear every shape
+    void toggleShapes();        // hide or show the shapes
+    void requestJournalTab() { emit journalTabRequested(); }
+    void requestTradingTabs() { emit tradingTabsRequested(); }
+    void toggleToolsPanel(); // show or hide the panel
 
     // The chart's own mouse handlers, before its tools see the same press or release.
-    void Chart1MouseDown();
-    void Chart1MouseUp();
-    void Chart1DblClick();
+    void chartPressed();
+    void chartReleased();
+    void chartDoubleClicked();
 
     // Looks.
-    void N4Click();  // candlesticks
-    void N5Click();  // open-high-low-close bars
-    void N6Click();  // close line
-    void N8Click();  // cursor: scope
-    void N9Click();  // cursor: horizontal line
-    void N10Click(); // cursor: vertical line
-    void N11Click(); // cursor: both lines
-    void ChartTool1Change(QPoint pixel, double price);
-    void N44Click(); // white chart
-    void N46Click(); // black chart
-    void rgxz2Click();
-    void chklogClick();
+    void showCandlesticks();    // candlesticks
+    void showBars();            // open-high-low-close bars
+    void showCloseLine();       // close line
+    void useScopeCursor();      // cursor: scope
+    void useHorizontalCursor(); // cursor: horizontal line
+    void useVerticalCursor();   // cursor: vertical line
+    void useCrossCursor();      // cursor: both lines
+    void showCursorPrice(QPoint pixel, double price);
+    void useWhiteChart(); // white chart
+    void useBlackChart(); // black chart
+    void applyDateDisplay();
+    void applyLogScale();
 
 signals:
     void journalTabRequested();  // "trading log": the journal tab to the front

@@ -27,10 +27,10 @@ KeyCommand keyCommand(int key, Qt::KeyboardModifiers modifiers);
 
 // The handlers the keys reach; an empty one is skipped.
 struct KeyActions {
-    std::function<void()> buy;            // btnBuyClick, also while the button is disabled
-    std::function<void()> sell;           // btnSellClick
-    std::function<void()> play;           // btnPlayClick
-    std::function<void()> next;           // btnNextClick
+    std::function<void()> buy;            // placeBuy, also while the button is disabled
+    std::function<void()> sell;           // placeSell
+    std::function<void()> play;           // toggleAutoplay
+    std::function<void()> next;           // nextStep
     std::function<void()> fitWindow;      // Esc
     std::function<void()> candleStepUp;   // Up
     std::function<void()> candleStepDown; // Down

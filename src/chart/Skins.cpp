@@ -87,7 +87,7 @@ Skins::Skins(QAction* N28, QObject* parent, Apply apply) : QObject(parent), m_ap
     if (!m_apply)
         m_apply = [](const QString& sheet) { qApp->setStyleSheet(sheet); };
     if (N28)
-        connect(N28, &QAction::triggered, this, &Skins::N28Click);
+        connect(N28, &QAction::triggered, this, &Skins::switchSkin);
     m_apply(skinStyleSheet(m_index));
 }
 

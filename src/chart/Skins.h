@@ -32,7 +32,7 @@ public:
 
     int index() const { return m_index; }
     void setIndex(int skin);
-    void N28Click() { setIndex(nextSkin(m_index)); }
+    void switchSkin() { setIndex(nextSkin(m_index)); }
 
 signals:
     void changed(int skin);

@@ -95,9 +95,9 @@ TrainingView::TrainingView(const TrainingParts& parts, const TrainingMenu& menu,
 
     // The edits may already hold periods other than the chart's initial ones.
     for (int k = 1; k <= 7; ++k)
-        edtmaChange(k, m_ma[k - 1]->text());
+        setMovingAveragePeriod(k, m_ma[k - 1]->text());
     for (int w = 1; w <= 3; ++w)
-        macdChange(w, m_macd[w - 1]->text());
+        setMacdPeriod(w, m_macd[w - 1]->text());
     m_session.setCode(m_chartTab.edtgpdm->text());
 
     connectControls();
@@ -106,14 +106,14 @@ TrainingView::TrainingView(const TrainingParts& parts, const TrainingMenu& menu,
 TrainingView::~TrainingView() = default;
 
 void TrainingView::connectControls() {
-    connect(m_trade.btnNext, &QPushButton::clicked, this, &TrainingView::btnNextClick);
+    connect(m_trade.btnNext, &QPushButton::clicked, this, &TrainingView::nextStep);
     if (m_trade.btnBack)
-        connect(m_trade.btnBack, &QPushButton::clicked, this, &TrainingView::btnBackClick);
-    connect(m_trade.btnPlay, &QPushButton::clicked, this, &TrainingView::btnPlayClick);
-    connect(m_settings.edt1, &QLineEdit::textChanged, this, &TrainingView::edt1Change);
-    connect(m_autorun, &QTimer::timeout, this, &TrainingView::btnNextClick);
+        connect(m_trade.btnBack, &QPushButton::clicked, this, &TrainingView::stepBack);
+    connect(m_trade.btnPlay, &QPushButton::clicked, this, &TrainingView::toggleAutoplay);
+    connect(m_settings.edt1, &QLineEdit::textChanged, this, &TrainingView::applySpeed);
+    connect(m_autorun, &QTimer::timeout, this, &TrainingView::nextStep);
     connect(m_captionTimer, &QTimer::timeout, this, &TrainingView::TmrsortTimer);
-    connect(m_trade.bsSkinButton1, &QPushButton::clicked, this, &TrainingView::bsSkinButton1Click);
+    connect(m_trade.bsSkinButton1, &QPushButton::clicked, this, &TrainingView::addTag);
 
     // The code box names the stock the session loads.
     connect(m_chartTab.edtgpdm, &QLineEdit::textChanged, this,
@@ -123,26 +123,26 @@ void TrainingView::connectControls() {
     // setValue() changes the editor with its signals blocked, so both are heard; a text heard
     // twice sets the same period twice.
     for (int k = 1; k <= 7; ++k) {
-        auto handler = [this, k](const QString& text) { edtmaChange(k, text); };
+        auto handler = [this, k](const QString& text) { setMovingAveragePeriod(k, text); };
         connect(editorOf(m_ma[k - 1]), &QLineEdit::textChanged, this, handler);
         connect(m_ma[k - 1], &QSpinBox::textChanged, this, handler);
     }
     for (int w = 1; w <= 3; ++w) {
-        auto handler = [this, w](const QString& text) { macdChange(w, text); };
+        auto handler = [this, w](const QString& text) { setMacdPeriod(w, text); };
         connect(editorOf(m_macd[w - 1]), &QLineEdit::textChanged, this, handler);
         connect(m_macd[w - 1], &QSpinBox::textChanged, this, handler);
     }
-    connect(m_settings.Button5, &QPushButton::clicked, this, &TrainingView::Button5Click);
+    connect(m_settings.Button5, &QPushButton::clicked, this, &TrainingView::resetMovingAverages);
     connect(m_settings.Button6, &QPushButton::clicked, this, &TrainingView::Button6Click);
-    connect(m_menu.volumePane, &QAction::triggered, this, &TrainingView::ncjlClick);
-    connect(m_menu.macdPane, &QAction::triggered, this, &TrainingView::MACD4Click);
+    connect(m_menu.volumePane, &QAction::triggered, this, &TrainingView::toggleVolumePane);
+    connect(m_menu.macdPane, &QAction::triggered, this, &TrainingView::toggleMacdPane);
 
-    connect(m_menu.enlarge, &QAction::triggered, this, &TrainingView::N24Click);
-    connect(m_menu.shrink, &QAction::triggered, this, &TrainingView::N25Click);
-    connect(m_menu.renew, &QAction::triggered, this, &TrainingView::N26Click);
-    connect(m_tools.btn19, &QPushButton::clicked, this, &TrainingView::N24Click);
-    connect(m_tools.btn20, &QPushButton::clicked, this, &TrainingView::N25Click);
-    connect(m_tools.btn18, &QPushButton::clicked, this, &TrainingView::N26Click);
+    connect(m_menu.enlarge, &QAction::triggered, this, &TrainingView::zoomIn);
+    connect(m_menu.shrink, &QAction::triggered, this, &TrainingView::zoomOut);
+    connect(m_menu.renew, &QAction::triggered, this, &TrainingView::renewZoom);
+    connect(m_tools.btn19, &QPushButton::clicked, this, &TrainingView::zoomIn);
+    connect(m_tools.btn20, &QPushButton::clicked, this, &TrainingView::zoomOut);
+    connect(m_tools.btn18, &QPushButton::clicked, this, &TrainingView::renewZoom);
 
     plot::PlotWidget* chart = m_chart.chart;
     // The panes fit themselves to what is in view as each drawing is prepared (ChartLayout gives
@@ -286,14 +286,14 @@ void TrainingView::NextBar() {
     m_chart.candles->refresh();
 }
 
-void TrainingView::btnNextClick() {
+void TrainingView::nextStep() {
     const LoadReportScope scope(*this, true);
     NextBar();
     UpdateVolumeAverages();
     FitWindow();
 }
 
-void TrainingView::btnBackClick() {
+void TrainingView::stepBack() {
     const LoadReportScope scope(*this, true);
     if (!m_session.isOpen())
         return;
@@ -342,7 +342,7 @@ void TrainingView::btnBackClick() {
     FitWindow();
 }
 
-void TrainingView::btnPlayClick() {
+void TrainingView::toggleAutoplay() {
     m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
     if (m_autorun->isActive())
         m_autorun->stop();
@@ -353,7 +353,7 @@ void TrainingView::btnPlayClick() {
     m_chart.chart->cursor()->setActive(!on);
 }
 
-void TrainingView::edt1Change() {
+void TrainingView::applySpeed() {
     m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
 }
 
@@ -405,7 +405,7 @@ void TrainingView::AddBar(int r) {
     setPrice(row.close);
 }
 
-void TrainingView::bsSkinButton1Click() {
+void TrainingView::addTag() {
     if (!m_session.isOpen())
         return;
     const QuoteSeries& s = m_session.series();
@@ -427,7 +427,7 @@ void TrainingView::PlaceCodeBox() {
 // ---------------------------------------------------------------------------------------------
 // Indicators
 
-void TrainingView::edtmaChange(int k, const QString& text) {
+void TrainingView::setMovingAveragePeriod(int k, const QString& text) {
     if (k < 1 || k > 7)
         return;
     plot::LineSeries* line = m_chart.ma[static_cast<size_t>(k - 1)];
@@ -439,16 +439,16 @@ void TrainingView::edtmaChange(int k, const QString& text) {
     line->setTitle(QStringLiteral("MA") + text);
 }
 
-void TrainingView::Button5Click() {
+void TrainingView::resetMovingAverages() {
     const int periods[7] = {5, 10, 20, 60, 120, 240, 480};
     // Each text runs its change handler, also when the box held that number already.
     for (int i = 0; i < 7; ++i) {
         m_ma[i]->setValue(periods[i]);
-        edtmaChange(i + 1, m_ma[i]->text());
+        setMovingAveragePeriod(i + 1, m_ma[i]->text());
     }
 }
 
-void TrainingView::macdChange(int which, const QString& text) {
+void TrainingView::setMacdPeriod(int which, const QString& text) {
     plot::MacdSeries* m = m_chart.macd;
     // While the user types, a field may be empty: the periods never go below 1 in effect.
     const int p = macdPeriod(text);
@@ -473,7 +473,7 @@ void TrainingView::Button6Click() {
     const int periods[3] = {26, 12, 9};
     for (int i = 0; i < 3; ++i) {
         m_macd[i]->setValue(periods[i]);
-        macdChange(i + 1, m_macd[i]->text());
+        setMacdPeriod(i + 1, m_macd[i]->text());
     }
 }
 
@@ -489,7 +489,7 @@ void TrainingView::UpdateVolumeAverages() {
     }
 }
 
-void TrainingView::ncjlClick() {
+void TrainingView::toggleVolumePane() {
     // The action is checkable: Qt has flipped its mark already, so the pane's own state decides.
     if (m_volumeShown) {
         m_chart.priceAxis->setBand(0, 80);
@@ -502,7 +502,7 @@ void TrainingView::ncjlClick() {
     m_menu.volumePane->setChecked(m_volumeShown);
 }
 
-void TrainingView::MACD4Click() {
+void TrainingView::toggleMacdPane() {
     if (m_macdShown)
         m_chart.macdAxis->setBand(100, 100);
     else
@@ -561,11 +561,11 @@ void TrainingView::RefitView() {
         m_chart.goldenSectionBox->setText(gold);
 }
 
-void TrainingView::N24Click() {
+void TrainingView::zoomIn() {
     zoomTo(enlargedWidth(candleWidth()));
 }
 
-void TrainingView::N25Click() {
+void TrainingView::zoomOut() {
     zoomTo(shrunkWidth(candleWidth()));
 }
 
@@ -577,7 +577,7 @@ void TrainingView::zoomTo(int width) {
     FitWindow();
 }
 
-void TrainingView::N26Click() {
+void TrainingView::renewZoom() {
     m_chart.candles->setCandleWidth(6);
     FitWindow();
 }

@@ -76,14 +76,14 @@ public:
     void RandomStart();
     void NextBar();
     void ClearSeries();
-    void btnNextClick(); // NextBar, UpdateVolumeAverages, FitWindow
+    void nextStep(); // NextBar, UpdateVolumeAverages, FitWindow
     // One step back: the chart, readouts, current price and trading interval as they were before
     // the last step. Refused at the first bar of the stretch and when `orderOnNewestBar` says an
     // order was placed on the bar that would leave.
-    void btnBackClick();
+    void stepBack();
     void setOrderOnNewestBar(std::function<bool()> check) { m_orderOnNewestBar = std::move(check); }
-    void btnPlayClick(); // autoplay on or off
-    void edt1Change();   // a new speed applies at once
+    void toggleAutoplay(); // autoplay on or off
+    void applySpeed();     // a new speed applies at once
     void TmrsortTimer();
     QTimer* tmrautorun() const { return m_autorun; }
     QTimer* Tmrsort() const { return m_captionTimer; }
@@ -92,28 +92,28 @@ public:
     void DrawBar(const Price& row, double x);
     void ShowQuote(const Price& row, chartlogic::Readout readout);
     void MarkPriceLimit(const Price& row, double x, const QString& upText, const QString& downText);
-    void AddBar(int row);      // a bar of the random start: drawn, read out (A) and limit-marked
-    void bsSkinButton1Click(); // "Add Tags"
+    void AddBar(int row); // a bar of the random start: drawn, read out (A) and limit-marked
+    void addTag();        // "Add Tags"
     void PlaceCodeBox();
     bool showDates() const; // the date display on "Yes"
 
     // Indicators. k is 1..7 for edtma1..edtma7, which is 1..3 for macd1..macd3.
-    void edtmaChange(int k, const QString& text);
-    void Button5Click(); // "reNew": 5, 10, 20, 60, 120, 240, 480
-    void macdChange(int which, const QString& text);
+    void setMovingAveragePeriod(int k, const QString& text);
+    void resetMovingAverages(); // "reNew": 5, 10, 20, 60, 120, 240, 480
+    void setMacdPeriod(int which, const QString& text);
     void Button6Click(); // "renew": 26, 12, 9
     void UpdateVolumeAverages();
-    void ncjlClick();  // show or hide the volume pane
-    void MACD4Click(); // show or hide the MACD pane
+    void toggleVolumePane(); // show or hide the volume pane
+    void toggleMacdPane();   // show or hide the MACD pane
 
     // Visible window.
     void FitWindow();
     void RefitView();
     int WindowSize() const;
     int candleWidth() const;
-    void N24Click();            // enlarge
-    void N25Click();            // shrink
-    void N26Click();            // renew
+    void zoomIn();              // enlarge
+    void zoomOut();             // shrink
+    void renewZoom();           // renew
     void candleStepUp();        // key Up
     void candleStepDown();      // key Down
     void scrollBars(int delta); // keys Left (-1) and Right (+1)
@@ -178,7 +178,7 @@ private:
     bool m_macdShown = true;
     std::function<bool()> m_orderOnNewestBar;
     LoadReport m_loadReport;     // what the loads of the running handler met, until it is shown
-    int m_handlerDepth = 0;      // handlers running inside one another (NextBar inside btnNextClick ...)
+    int m_handlerDepth = 0;      // handlers running inside one another (NextBar inside nextStep ...)
     bool m_reportOfStep = false; // the outermost running handler is a replay step
     QString m_lastReport;        // the code and text of the last report shown
 };

@@ -8,7 +8,7 @@ class DrawingToolsPanel;
 }
 
 // The drawing-tools panel beside the chart: line, colour and zoom buttons.
-// The tab owns its form; the part that drives it reaches the controls through ui().
+// The panel owns its form; the part that drives it reaches the controls through ui().
 class DrawingToolsPanel final : public QGroupBox {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DrawingToolsPanel)

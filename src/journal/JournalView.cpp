@@ -120,7 +120,7 @@ JournalView::JournalView(JournalTab& tab, ReasonViewer* viewer, std::function<QS
         m_weights[static_cast<size_t>(i)] = JournalModel::kRelativeWidths[static_cast<size_t>(i)];
     setupHeaderStrip();
     setupGrid();
-    connect(m_c.btndc, &QAbstractButton::clicked, this, &JournalView::btndcClick);
+    connect(m_c.btndc, &QAbstractButton::clicked, this, &JournalView::exportToFile);
     // The model reads rows while the grid paints and reports a failure after the paint.
     connect(m_model, &JournalModel::readFailed, this, [](const QString& text) { ShowError(text); });
     m_tab.installEventFilter(this);
@@ -174,7 +174,7 @@ void JournalView::setupGrid() {
 
     connect(header, &QHeaderView::sectionClicked, this, &JournalView::SortGridByColumn);
     connect(header, &QHeaderView::sectionResized, this, &JournalView::columnResizedByUser);
-    connect(g, &QAbstractItemView::doubleClicked, this, &JournalView::dbgrdh1DblClick);
+    connect(g, &QAbstractItemView::doubleClicked, this, &JournalView::openReason);
     g->viewport()->installEventFilter(this);
     fitColumns();
 }
@@ -251,7 +251,7 @@ void JournalView::SortGridByColumn(int column) {
         ShowError(sorted.error());
 }
 
-void JournalView::dbgrdh1DblClick(const QModelIndex& index) {
+void JournalView::openReason(const QModelIndex& index) {
     m_viewer->show();
     m_viewer->raise();
     m_viewer->activateWindow();
@@ -263,7 +263,7 @@ void JournalView::dbgrdh1DblClick(const QModelIndex& index) {
     m_viewer->ShowTradePicture(row.tplj);
 }
 
-void JournalView::btndcClick() {
+void JournalView::exportToFile() {
     const QDateTime now = m_clock();
     const QString account = m_accountName ? m_accountName() : QString();
     // One read serves the file and the grid, which shows the rows again in xh order.

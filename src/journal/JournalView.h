@@ -59,11 +59,11 @@ public:
     // read of the column is shown after it.
     void SortGridByColumn(int column);
     // Opens the reason viewer for the row at `index` (a grid index) without blocking.
-    void dbgrdh1DblClick(const QModelIndex& index);
+    void openReason(const QModelIndex& index);
     // Export: reads the account's rows once for tradeLog/<yyyymmddhhnnss>.txt and for the grid,
     // which then shows them in xh order with the last row current (a title-click sort ends), and
     // shows the outcome: where the file went, or why there is none. A failed read empties the grid.
-    void btndcClick();
+    void exportToFile();
 
     JournalModel* model() const { return m_model; }
     JournalSortProxy* proxy() const { return m_proxy; }

@@ -90,7 +90,7 @@ void TradingPanel::connectControls() {
             [this](int i) { m_model.setSellFraction(i); });
     connect(m_trade.cbb1, &QComboBox::activated, this, [this] { cbb1Click(); });
     connect(m_trade.cbb2, &QComboBox::activated, this, [this] { cbb2Click(); });
-    connect(m_settings.ComboBox1, &QComboBox::currentTextChanged, this, &TradingPanel::ComboBox1Change);
+    connect(m_settings.ComboBox1, &QComboBox::currentTextChanged, this, &TradingPanel::initialCapitalChanged);
     connect(m_settings.Button4, &QPushButton::clicked, this, &TradingPanel::Button4Click);
 
     // The numeric key filter: an editable box types into its line edit.
@@ -164,7 +164,7 @@ void TradingPanel::cbb2Click() {
     ::cbb2Click(m_model);
 }
 
-void TradingPanel::ComboBox1Change(const QString& text) {
+void TradingPanel::initialCapitalChanged(const QString& text) {
     if (m_capital)
         m_capital(text);
 }
@@ -174,7 +174,7 @@ void TradingPanel::setTradeAllowed(bool buy, bool sell) {
     m_trade.btnSell->setEnabled(sell);
 }
 
-QChar TradingPanel::edtma1KeyPress(QChar key) {
+QChar TradingPanel::filterKey(QChar key) {
     // Only the ASCII digits: the texts are read as numbers in that script alone.
     if ((key >= u'0' && key <= u'9') || key == u'.' || key == u'\b' || key == u'\r' || key == u'\n')
         return key;
@@ -195,7 +195,7 @@ bool TradingPanel::eventFilter(QObject* watched, QEvent* event) {
     // meaning; every other character that is not a digit or "." becomes "0".
     if (text.size() != 1 || (text[0].category() == QChar::Other_Control && text[0] != u'\b'))
         return QObject::eventFilter(watched, event);
-    const QChar replaced = edtma1KeyPress(text[0]);
+    const QChar replaced = filterKey(text[0]);
     if (replaced == text[0])
         return QObject::eventFilter(watched, event);
     QKeyEvent zero(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, QString(replaced));

@@ -58,13 +58,13 @@ public:
     void cbb1Click();
     void cbb2Click();
     // The initial-capital box's text changed.
-    void ComboBox1Change(const QString& text);
+    void initialCapitalChanged(const QString& text);
     // Buy and sell enabled as the replay's limit rule says.
     void setTradeAllowed(bool buy, bool sell);
 
     // The numeric key filter: digits, ".", Backspace and Enter pass; any other character
     // becomes "0". Returns the character to insert (or the same key), for tests.
-    static QChar edtma1KeyPress(QChar key);
+    static QChar filterKey(QChar key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,14 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Two real copies of the program: the second hands over to the first and ends without a window;
-// a copy that was killed does not block the next start.
+// Two real copies of the program: the second hands over to the first and ends without a window.
+// The guard's own cases (the first copy raised, a dead copy's leftovers) are in the settings test.
 class TestHandOver final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void secondCopyEnds();
-    void killedCopyDoesNotBlock();
     void cleanup();
 
 private:
@@ -64,22 +63,6 @@ void TestHandOver::secondCopyEnds() {
     // The database and the folders were made beside the program, not in the working folder.
     QTRY_VERIFY(QFile::exists(m_dir.filePath("log.mdb")));
     QVERIFY(!QFile::exists(QDir::temp().filePath("log.mdb")));
-}
-
-void TestHandOver::killedCopyDoesNotBlock() {
-    start(m_first);
-    QVERIFY(m_first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), 15000);
-    m_first.kill(); // no clean-up: lock file and socket stay behind
-    QVERIFY(m_first.waitForFinished());
-
-    QProcess next;
-    start(next);
-    QVERIFY(next.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), 15000);
-    QCOMPARE(next.state(), QProcess::Running);
-    next.kill();
-    next.waitForFinished();
 }
 
 void TestHandOver::cleanup() {

@@ -189,14 +189,14 @@ void TestMainWindow::randomButton() {
 
     w.ui().tsTrade->ui().edtcc->setText("100"); // shares held: refused
     w.ui().tsTraining->ui().edtgpdm->setText("000001");
-    w.BtnsjhgClick();
+    w.randomStock();
     QCOMPARE(rec.texts(),
              QStringList{QStringLiteral("At present no clearance, please clear the replacement！")});
     QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString("000001"));
 
     rec.clear();
     w.ui().tsTrade->ui().edtcc->setText("0");
-    w.BtnsjhgClick();
+    w.randomStock();
     QCOMPARE(rec.texts(), QStringList());
     QCOMPARE(w.ui().tsTraining->ui().edtgpdm->text(), QString("600000"));
     const QuoteSeries& s = w.session().series();
@@ -204,7 +204,7 @@ void TestMainWindow::randomButton() {
     QCOMPARE(s.currentRow - s.startRow, 60); // sixty bars from a random start
 
     QFile::remove(m_dir->filePath("Stock/600000.TXT"));
-    w.BtnsjhgClick();
+    w.randomStock();
     QCOMPARE(rec.texts(),
              QStringList{QStringLiteral("file：") + m_dir->filePath("Stock/600000.TXT") + "not exist"});
 }
@@ -226,7 +226,7 @@ void TestMainWindow::restartContinuesWhereItStopped() {
         w.show(); // loads the settings and restores the (new user's) training state
         // A seeded draw: the random start lands at row 236 of 300, far from the end.
         w.random().seed(7);
-        w.BtnsjhgClick();
+        w.randomStock();
         QCOMPARE(w.session().currentRow(), 236);
         for (int i = 0; i < 5; ++i)
             w.ui().tsTrade->ui().btnNext->click();

@@ -27,8 +27,8 @@ private slots:
     void unitCutInTwoIsSettled_data();
     void unitCutInTwoIsSettled();
     void unitNotPutBackIsSettledAtLogin();
-    void singleInstanceHandOver();
-    void singleInstanceAfterCrash();
+    void singleInstance_data();
+    void singleInstance();
 };
 
 void TestSettings::defaultsOnEmptyFile() {
@@ -314,29 +314,34 @@ void TestSettings::unitNotPutBackIsSettledAtLogin() {
     setAppDir(QString());
 }
 
-void TestSettings::singleInstanceHandOver() {
-    const QString key = "trainer-test-" + QString::number(QCoreApplication::applicationPid());
+void TestSettings::singleInstance_data() {
+    QTest::addColumn<bool>("crashed");
+    QTest::newRow("a second copy hands over and ends") << false;
+    QTest::newRow("a copy that died leaves nothing that blocks") << true;
+}
+
+// One running copy per user, with another process as the other copy.
+void TestSettings::singleInstance() {
+    QFETCH(bool, crashed);
+    const QString key =
+        QStringLiteral("trainer-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(crashed);
+    if (crashed) {
+        // A copy that dies without cleaning up leaves its lock and socket behind.
+        QProcess dead;
+        dead.start(QCoreApplication::applicationFilePath(), {"--crash-copy", key});
+        QVERIFY(dead.waitForFinished(10000));
+    }
     SingleInstance first(key);
-    QVERIFY(first.claim());
+    QVERIFY(first.claim(1000));
     QSignalSpy raised(&first, &SingleInstance::activationRequested);
 
-    // A second copy in another process: it must end at once with "not the running copy".
+    // A second copy must end at once with "not the running copy" and bring the first forward.
     QProcess second;
     second.start(QCoreApplication::applicationFilePath(), {"--second-copy", key});
     QVERIFY(second.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
     QCOMPARE(second.exitCode(), 0); // 0: it found the running copy
     QTRY_COMPARE(raised.count(), 1);
-}
-
-void TestSettings::singleInstanceAfterCrash() {
-    const QString key = "trainer-crash-" + QString::number(QCoreApplication::applicationPid());
-    // A copy that dies without cleaning up leaves its lock and socket behind.
-    QProcess crashed;
-    crashed.start(QCoreApplication::applicationFilePath(), {"--crash-copy", key});
-    QVERIFY(crashed.waitForFinished(10000));
-    SingleInstance next(key);
-    QVERIFY(next.claim(1000));
 }
 
 // The test binary doubles as the second copy of the hand-over tests.

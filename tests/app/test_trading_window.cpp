@@ -121,7 +121,7 @@ void TestTradingWindow::open(const QString& user, int row) {
     if (row < 0)
         return;
     m_w->ui().tsAccount->ui().edtksh->setText(QString::number(row));
-    m_w->btnKshClick();
+    m_w->jumpToStartLine();
     step();
 }
 
@@ -150,7 +150,7 @@ void TestTradingWindow::roundOfOrders() {
     QCOMPARE(ui.tsTrade->ui().edtmmsl->text(), QString("400"));
     ui.tsTrade->ui().Memo1->setPlainText("breakout");
     rec.clear();
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(rec.texts(), QStringList{" Buy400 600000"});
     QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("5983.00"));
     QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("400.00"));
@@ -164,7 +164,7 @@ void TestTradingWindow::roundOfOrders() {
 
     // Second buy two bars later at 11: half of 542.28 affordable is 200.
     step(2);
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("3771.40"));
     QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("600.00"));
     QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString("10.33"));
@@ -174,7 +174,7 @@ void TestTradingWindow::roundOfOrders() {
     step(2);
     ui.tsTrade->ui().cbb2->setCurrentIndex(3);
     rec.clear();
-    m_w->btnSellClick();
+    m_w->placeSell();
     QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("300"));
     QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("7350.20"));
     QCOMPARE(text(ui.tsTrade->ui().edtcbj), QString("10.33"));
@@ -190,7 +190,7 @@ void TestTradingWindow::roundOfOrders() {
     // Closing sale of the 300 left, typed: the cycle closes with a win.
     step();
     ui.tsTrade->ui().edtmmsl->setValue(300);
-    m_w->btnSellClick();
+    m_w->placeSell();
     QCOMPARE(text(ui.tsTrade->ui().edtcc), QString("0"));
     QCOMPARE(text(ui.tsTrade->ui().edtkyzj), QString("10929.00"));
     QCOMPARE(text(ui.tsAccount->ui().edtcszj), QString("10929.00"));
@@ -206,7 +206,7 @@ void TestTradingWindow::roundOfOrders() {
     // A sale with nothing held is refused, and still saves and refreshes.
     rec.clear();
     QFile::remove(m_dir->filePath("config.ini"));
-    m_w->btnSellClick();
+    m_w->placeSell();
     QCOMPARE(rec.texts(), QStringList{"Please enter a number！"});
     QCOMPARE(saved("可用资金"), QString("10929.00"));
 
@@ -246,15 +246,15 @@ void TestTradingWindow::stepBackCannotTradeOnTheFuture() {
     QCOMPARE(m_w->session().currentRow(), 32);
     // Buy and Sell (buttons and keys run the same handlers) refuse until Next is back at the newest.
     m_w->ui().tsTrade->ui().edtmmsl->setValue(100);
-    m_w->btnBuyClick();
-    m_w->btnSellClick();
+    m_w->placeBuy();
+    m_w->placeSell();
     QCOMPARE(rec.texts(), (QStringList{"jupm to: 30", behind, behind}));
     QCOMPARE(m_w->ui().tsTrade->ui().edtcc->text(), QString("0"));
     QVERIFY(m_w->SaveSettings()); // the newest row shown so far is kept, not the one stepped back to
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "当前行", "?"), QString("33"));
     step(2);
     rec.clear();
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(rec.texts(), QStringList{" Buy100 600000"});
     // The bar just traded on cannot be stepped back over.
     rec.clear();
@@ -364,16 +364,16 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     ui.tsSettings->ui().ComboBox1->setCurrentText("100000"); // stored at once for the reset
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("u", "初始资金", ""), QString("100000"));
     ui.tsTrade->ui().edtmmsl->setValue(100);
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(journalOf("u").size(), 1);
 
     rec.answers = {false}; // Cancel: nothing changes
-    m_w->N2Click();
+    m_w->askAndResetAccount();
     QCOMPARE(ui.tsTrade->ui().edtcc->text(), QString("100.00"));
 
     rec.clear();
     rec.answers = {true};
-    m_w->N2Click();
+    m_w->askAndResetAccount();
     QCOMPARE(rec.texts(), QStringList{"Account initialization will delete all the cash record! "});
     QCOMPARE(ui.tsTrade->ui().edtkyzj->text(), QString("100000"));
     QCOMPARE(ui.tsAccount->ui().edtcszj->text(), QString("100000"));
@@ -399,7 +399,7 @@ void TestTradingWindow::resetKeepsOtherUsers() {
     // A code list that is gone afterwards: the next reset is still done, the chart stays empty.
     QFile::remove(m_dir->filePath("datalist.txt"));
     rec.clear();
-    m_w->N2Click();
+    m_w->askAndResetAccount();
     QCOMPARE(equityOf("u").size(), 1);
     QCOMPARE(m_w->training()->layout().candles->count(), 0);
     QVERIFY(rec.entries.size() >= 2);
@@ -410,7 +410,7 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
     open("u", 70);
     Ui::MainWindow& ui = m_w->ui();
     ui.tsTrade->ui().edtmmsl->setValue(100);
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(journalOf("u").size(), 1);
     step();
     const QStringList fields{ui.tsTrade->ui().edtkyzj->text(), ui.tsTrade->ui().edtcc->text(),
@@ -423,7 +423,7 @@ void TestTradingWindow::orderWhoseSettingsCannotBeWrittenChangesNothing() {
     QVERIFY(QDir(m_dir->path()).mkdir("config.ini"));
     ui.tsTrade->ui().edtmmsl->setValue(100);
     rec.clear();
-    m_w->btnBuyClick();
+    m_w->placeBuy();
     QCOMPARE(rec.entries.size(), 1);
     QCOMPARE(rec.entries.first().kind, RecordingDialogs::Kind::Error);
     QVERIFY2(rec.texts().first().startsWith("Cannot ") && rec.texts().first().contains("config.ini"),

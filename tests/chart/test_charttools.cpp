@@ -278,7 +278,7 @@ void TestChartTools::cursorItems() {
     plot::CursorTool* cursor = f.plot()->cursor();
     QCOMPARE(cursor->pen().color(), QColor(255, 0, 0));
     QCOMPARE(cursor->verticalAxis(), f.chart.priceAxis);
-    f.tools->Chart1DblClick(); // off: a cursor item turns it on again
+    f.tools->chartDoubleClicked(); // off: a cursor item turns it on again
     for (const QString& item : items)
         f.window.findChild<QAction*>(item)->trigger();
     QCOMPARE(cursor->isActive(), !items.isEmpty());
@@ -298,7 +298,7 @@ void TestChartTools::cursorReadout() {
     const QString shown = f.chart.cursorPriceBox->text();
     QVERIFY2(qAbs(shown.toDouble() - 12.3) <= perPixel, qPrintable(shown));
     QCOMPARE(shown, QString::asprintf("%.2f", shown.toDouble()));
-    f.tools->ChartTool1Change(at, 12.3);
+    f.tools->showCursorPrice(at, 12.3);
     QCOMPARE(f.chart.cursorPriceBox->text(), QStringLiteral("12.30"));
 
     QTest::mouseDClick(f.plot(), Qt::LeftButton, {}, at);

@@ -206,7 +206,7 @@ void TestTrainingView::randomStartOn61Rows() {
     f.view->RandomStart();
     QCOMPARE(f.s().currentRow, 60);
     QCOMPARE(f.c().candles->x(0), 0.0);
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(rec.texts(), QStringList{QStringLiteral("Last rows！")});
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[60].close, 'g', 15));
     QCOMPARE(f.c().candles->count(), 60);
@@ -233,7 +233,7 @@ void TestTrainingView::replayStepReadsOut() {
     f.view->RandomStart();
     const int a = f.s().currentRow;
     QCOMPARE(a, 75); // the seeded draw, far from the last row
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(f.s().currentRow, a + 1);
     QCOMPARE(f.s().endRow, a);
     QCOMPARE(f.c().candles->count(), 61);
@@ -246,7 +246,7 @@ void TestTrainingView::replayStepReadsOut() {
     QVERIFY(f.c().quoteBox->text().contains(QStringLiteral("\rHigh\r")));
 
     f.ui.tsSettings->ui().rgxz2No->setChecked(true);
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(f.view->statusPanel(5)->text(), QStringLiteral("random Mode"));
 }
 
@@ -255,10 +255,10 @@ void TestTrainingView::limitRule_data() {
     QTest::addColumn<bool>("buy");
     QTest::addColumn<bool>("sell");
     QTest::addColumn<QString>("mark");
-    QTest::newRow("9.9") << 9.9 << true << true << QString();
-    QTest::newRow("9.91") << 9.91 << false << true << "limited";
-    QTest::newRow("-9.9") << -9.9 << true << true << QString();
-    QTest::newRow("-10") << -10.0 << true << false << "drop down";
+    // The thresholds themselves are the chart logic's table; here, what the view does with each move.
+    QTest::newRow("ordinary") << 9.9 << true << true << QString();
+    QTest::newRow("up") << 9.91 << false << true << "limited";
+    QTest::newRow("down") << -10.0 << true << false << "drop down";
 }
 
 void TestTrainingView::limitRule() {
@@ -339,38 +339,38 @@ void TestTrainingView::freshStep() {
     Fixture f(rows);
     RecordingDialogs rec;
     f.session.setCurrentRow(cursor);
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(f.c().candles->count(), bars);
     QCOMPARE(f.s().currentRow, bars);
     if (bars)
         QCOMPARE(f.c().candles->x(0), 0.0);
     QCOMPARE(f.TradeInterval, 1);
     // A second press on an empty file tries again and still reads nothing.
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(f.c().candles->count(), bars ? 2 : 0);
 }
 
 void TestTrainingView::tags() {
     Fixture f;
     RecordingDialogs rec;
-    f.view->bsSkinButton1Click(); // no bar drawn: nothing to tag
+    f.view->addTag(); // no bar drawn: nothing to tag
     QCOMPARE(f.c().marks->count(), 0);
     f.session.close();
-    f.view->bsSkinButton1Click();
+    f.view->addTag();
     f.session.open();
 
     f.view->RandomStart();
     const int r = f.s().currentRow - 1;
     const int marks = f.c().marks->count();
     f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("breakout"));
-    f.view->bsSkinButton1Click();
-    f.view->bsSkinButton1Click();
+    f.view->addTag();
+    f.view->addTag();
     QCOMPARE(f.c().marks->count(), marks + 2);
     QCOMPARE(f.c().marks->text(marks), QStringLiteral("breakout\r"));
     QCOMPARE(f.c().marks->x(marks), double(r));
     QCOMPARE(f.c().marks->value(marks), f.s().rows[r].high);
     f.ui.tsTrade->ui().Memo1->clear();
-    f.view->bsSkinButton1Click();
+    f.view->addTag();
     QCOMPARE(f.c().marks->text(marks + 2), QStringLiteral("\r"));
 }
 
@@ -435,8 +435,8 @@ void TestTrainingView::volumeAverages() {
     f.session.setStretch(0, 13);
     f.view->RestoreTraining();
     f.view->FitWindow();
-    f.paint();              // 14 bars visible
-    f.view->btnNextClick(); // 15 bars: the last visible is bar 13
+    f.paint();          // 14 bars visible
+    f.view->nextStep(); // 15 bars: the last visible is bar 13
     QCOMPARE(f.c().volma[0]->count(), 1);
     QCOMPARE(f.c().volma[1]->count(), 1);
     QCOMPARE(f.c().volma[2]->count(), 0);
@@ -471,7 +471,7 @@ void TestTrainingView::fitWindowFollowsNewest() {
     f.view->FitWindow();
     f.paint(); // the automatic axis shows the first page: n bars visible
     QCOMPARE(f.c().candles->visibleCount(), n);
-    f.view->btnNextClick();
+    f.view->nextStep();
     plot::Axis* bottom = f.view->chart()->bottomAxis();
     QVERIFY(!bottom->isAutomatic());
     QCOMPARE(bottom->maximum(), 300.0);
@@ -493,7 +493,7 @@ void TestTrainingView::fitWindowFollowsNewest() {
 
     f.view->scrollBars(-5);
     QCOMPARE(bottom->maximum(), 295.0);
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(bottom->maximum(), 301.0);
 }
 
@@ -555,9 +555,9 @@ void TestTrainingView::stepsPaintTheChartOnce() {
         const quint64 drawn = chart->renderCount();
         const double highBefore = f.c().priceAxis->shownMaximum();
         if (back)
-            f.view->btnBackClick();
+            f.view->stepBack();
         else
-            f.view->btnNextClick();
+            f.view->nextStep();
         settle();
         QCOMPARE(chart->renderCount(), drawn + 1);
         QVERIFY(f.c().priceAxis->shownMaximum() != highBefore);
@@ -569,19 +569,19 @@ void TestTrainingView::stepsPaintTheChartOnce() {
 
 void TestTrainingView::zoomCommands() {
     Fixture f;
-    f.view->N26Click();
+    f.view->renewZoom();
     QCOMPARE(f.view->candleWidth(), 6);
     f.ui.N24->trigger();
     QCOMPARE(f.view->candleWidth(), 8);
     QCOMPARE(f.c().volume->barWidth(), 8);
     QCOMPARE(f.view->chart()->pointsPerPage(), f.view->WindowSize());
     f.view->layout().candles->setCandleWidth(16);
-    f.view->N24Click();
+    f.view->zoomIn();
     QCOMPARE(f.view->candleWidth(), 16);
     f.view->layout().candles->setCandleWidth(3);
     f.ui.bpnl1->ui().btn20->click();
     QCOMPARE(f.view->candleWidth(), 1);
-    f.view->N25Click();
+    f.view->zoomOut();
     QCOMPARE(f.view->candleWidth(), 1);
     f.ui.bpnl1->ui().btn18->click();
     QCOMPARE(f.view->candleWidth(), 6);
@@ -659,15 +659,15 @@ void TestTrainingView::groupedReplayGrows() {
     f.view->RestoreTraining();
     f.ui.NMonth->trigger();
     QCOMPARE(f.c().candles->count(), 2);
-    f.view->btnNextClick(); // day 45 starts a third month
+    f.view->nextStep(); // day 45 starts a third month
     QCOMPARE(f.s().currentRow, 45);
     QCOMPARE(f.s().endRow, 45);
     QCOMPARE(f.c().candles->count(), 3);
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), QString::number(f.s().rows[45].close, 'g', 15));
     for (int i = 0; i < 20; ++i)
-        f.view->btnNextClick();
+        f.view->nextStep();
     QCOMPARE(f.c().candles->count(), 3); // lines 44..65 make the third month
-    f.view->btnNextClick();
+    f.view->nextStep();
     QCOMPARE(f.c().candles->count(), 4);
     QCOMPARE(f.TradeInterval, 22);
 }
@@ -729,13 +729,13 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     // Volume averages and a view that follows the newest bar: drawn after every step, as the
     // window is, so that each step sees the bars of the drawing before it.
     for (int i = 0; i < 25; ++i) {
-        f.view->btnNextClick();
+        f.view->nextStep();
         f.paint();
         QCoreApplication::processEvents();
     }
     // A tag on the bar that stays, and below one on the bar that leaves.
     f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("stays"));
-    f.view->bsSkinButton1Click();
+    f.view->addTag();
     f.paint();
     QCoreApplication::processEvents();
     const QImage before = f.view->chart()->renderToImage();
@@ -745,12 +745,12 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
     const int averages = f.c().volma[0]->count();
     const int marks = f.c().marks->count();
 
-    f.view->btnNextClick();
+    f.view->nextStep();
     f.ui.tsTrade->ui().Memo1->setPlainText(QStringLiteral("leaves"));
-    f.view->bsSkinButton1Click();
+    f.view->addTag();
     f.paint();
     QVERIFY(f.ui.tsTrade->ui().edtdqj->text() != price);
-    f.view->btnBackClick();
+    f.view->stepBack();
     f.paint();
     QCoreApplication::processEvents();
     QCOMPARE(f.ui.tsTrade->ui().edtdqj->text(), price);
@@ -764,12 +764,12 @@ void TestTrainingView::backShowsTheScreenBeforeNext() {
 
     // An order on the newest bar, and the first bar of the stretch, refuse.
     f.view->setOrderOnNewestBar([] { return true; });
-    f.view->btnBackClick();
+    f.view->stepBack();
     QCOMPARE(f.c().candles->count(), 125);
     f.view->setOrderOnNewestBar({});
     f.session.setStretch(50, 50);
     f.view->RestoreTraining();
-    f.view->btnBackClick();
+    f.view->stepBack();
     QCOMPARE(rec.texts(),
              (QStringList{"An order was placed on this bar: stepping back would hide it.",
                           "This is the first bar of the stretch: there is no step to take back."}));
@@ -840,7 +840,7 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
     if (h == Handler::GroupedStep || h == Handler::GroupedBack)
         f.ui.NWeek->trigger();
     if (h == Handler::GroupedBack)
-        f.view->btnNextClick();
+        f.view->nextStep();
     if (contents == int(Contents::Unreadable)) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
@@ -860,16 +860,16 @@ void TestTrainingView::loadReportShownOnceAfterTheDrawing() {
         break;
     case Handler::FreshStep:
         f.session.setCurrentRow(0);
-        f.view->btnNextClick();
+        f.view->nextStep();
         break;
     case Handler::WeekView:
         f.ui.NWeek->trigger();
         break;
     case Handler::GroupedStep:
-        f.view->btnNextClick();
+        f.view->nextStep();
         break;
     case Handler::GroupedBack:
-        f.view->btnBackClick();
+        f.view->stepBack();
         break;
     }
 
@@ -917,8 +917,8 @@ void TestTrainingView::groupedStepsRepeatNoReport() {
     QCOMPARE(rec.entries.size(), 2);
     // Every step of the week view reads the stretch again, with the same bad line.
     for (int i = 0; i < 5; ++i)
-        f.view->btnNextClick();
-    f.view->btnBackClick();
+        f.view->nextStep();
+    f.view->stepBack();
     QCOMPARE(rec.entries.size(), 2);
     QCOMPARE(rec.texts().last(),
              QStringLiteral("数据格式不合法，请检查数据文件格式！\n1 line could not be read: line 121."));

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     app.processEvents();
     const int steps = QString::fromLocal8Bit(argv[3]).toInt();
     for (int i = 0; i < steps; ++i) {
-        view.btnNextClick();
+        view.nextStep();
         app.processEvents();
     }
     if (argc > 5) {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         else if (period == QLatin1String("60M"))
             view.N60minClick();
         for (int i = 0; i < steps; ++i) {
-            view.btnNextClick();
+            view.nextStep();
             app.processEvents();
         }
     }
