@@ -8,12 +8,17 @@
 #include "MainWindow.h"
 #include "MenuCommands.h"
 #include "MessageBoxes.h"
+#include "ProgramFolder.h"
 #include "ReasonViewer.h"
 #include "SingleInstance.h"
 #include "WindowDrag.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -23,14 +28,37 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TRAINER_VERSION));
     // The title the windows and message boxes show; the main window's caption says the same.
     QApplication::setApplicationDisplayName(QStringLiteral("Stock Trading Trainer"));
+    // The taskbar finds the menu entry's name and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tradetrainer.TradeTrainer"));
+    // "--exit-after-show" (README): end once the login window has been shown and painted, so the
+    // time to the first window can be measured from outside. It never waits for a box.
+    const bool exitAfterShow = QCoreApplication::arguments().contains(QStringLiteral("--exit-after-show"));
+
+    MessageBoxes boxes;
+    // Where every file lives, chosen before any file is opened.
+    const FolderChoice folder = chooseProgramFolder(currentFolderFacts(), makeWritableFolder);
+    if (!folder.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(folder.error));
+        if (!exitAfterShow)
+            boxes.error(folder.error);
+        return 1;
+    }
+    setAppDir(folder.folder);
 
     // One running copy per user: a second copy asks the first to come forward and ends.
     SingleInstance guard;
     if (!guard.claim())
         return 0;
 
-    MessageBoxes boxes;
     Dialogs::install(&boxes);
+    // Only the running copy fills its folder, so two starts never copy at once.
+    const SeedResult seeded = seedProgramFolder(folder.seedFrom, folder.folder);
+    if (!seeded.error.isEmpty()) {
+        const QString text = seeded.error + QStringLiteral(" The next start tries again.");
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        if (!exitAfterShow)
+            ShowError(text);
+    }
 
     // Created in this order and kept until the process ends.
     Database::instance();
@@ -63,9 +91,18 @@ int main(int argc, char** argv) {
 
     mainWindow.hide();
     login.show();
-    // "--exit-after-show" (README): end once the login window has been shown and painted, so the
-    // time to the first window can be measured from outside.
-    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-after-show")))
+    if (seeded.samplesCopied) {
+        // Said once, on the start that made the folder; it does not hold the login window up.
+        auto* notice = new QMessageBox(
+            QMessageBox::Information, QApplication::applicationDisplayName(),
+            QStringLiteral("The trainer keeps your files in %1.\n\nThe sample quote files and the code list "
+                           "were copied there.")
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(folder.folder))),
+            QMessageBox::Ok, &login);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
+    }
+    if (exitAfterShow)
         QTimer::singleShot(0, &app, [&login] {
             login.repaint();
             QCoreApplication::quit();

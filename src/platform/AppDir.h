@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The folder of the running executable, with a trailing '/'. Every file the program reads or
-// writes lies below it. Tests point it at a temporary folder with setAppDir().
+// The program folder, with a trailing '/'. Every file the program reads or writes lies below it.
+// main() chooses it at start (ProgramFolder.h) and sets it here; until then it is the folder of
+// the running executable. Tests point it at a temporary folder with setAppDir().
 QString AppDir();
 void setAppDir(const QString& dir);
