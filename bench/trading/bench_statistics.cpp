@@ -87,9 +87,9 @@ const History& history(int journalRows) {
 }
 
 // log.mdb with the history of both users, in a folder of its own, stored in one transaction.
-class Database {
+class StoredHistory {
 public:
-    explicit Database(int journalRows) {
+    explicit StoredHistory(int journalRows) {
         setAppDir(m_dir.path());
         const History& h = history(journalRows);
         QList<OrderRows> orders;
@@ -119,10 +119,10 @@ private:
 };
 
 void useDatabase(int journalRows) {
-    static std::map<int, std::unique_ptr<Database>> made;
-    std::unique_ptr<Database>& d = made[journalRows];
+    static std::map<int, std::unique_ptr<StoredHistory>> made;
+    std::unique_ptr<StoredHistory>& d = made[journalRows];
     if (!d)
-        d = std::make_unique<Database>(journalRows);
+        d = std::make_unique<StoredHistory>(journalRows);
     d->use();
 }
 

@@ -83,6 +83,11 @@ TrainingView::TrainingView(const TrainingParts& parts, const TrainingMenu& menu,
     const Ui::SettingsTab& t = m_settings;
     m_ma = {t.edtma1, t.edtma2, t.edtma3, t.edtma4, t.edtma5, t.edtma6, t.edtma7};
     m_macd = {t.macd1, t.macd2, t.macd3};
+    // The readouts change text at every step. At a fixed size a new text repaints the label alone:
+    // a label that may change size asks the status bar to lay out again, and the status bar then
+    // repaints whole, with the page and tab bar behind it.
+    for (QLabel* panel : m_panels)
+        panel->setFixedSize(panel->size());
     m_autorun->setObjectName(QStringLiteral("tmrautorun"));
     m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
     m_captionTimer->setObjectName(QStringLiteral("Tmrsort"));
