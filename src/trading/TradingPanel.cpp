@@ -129,10 +129,14 @@ void TradingPanel::showColour(AccountField field, FontColour colour) {
     // A palette colour would lose to the skin's application-wide sheet; the box's own sheet wins
     // over it and leaves the rest of the skin's look in place. The selector keeps the colour off
     // the box's context menu, which is its child. The default colour is the skin's.
-    w->setStyleSheet(colour == FontColour::Default ? QString()
-                                                   : QStringLiteral("%1 { color: %2; }")
-                                                         .arg(QLatin1String(w->metaObject()->className()),
-                                                              QColor::fromRgb(fontRgb(colour)).name()));
+    const QString sheet =
+        colour == FontColour::Default
+            ? QString()
+            : QStringLiteral("%1 { color: %2; }")
+                  .arg(QLatin1String(w->metaObject()->className()), QColor::fromRgb(fontRgb(colour)).name());
+    // A new sheet polishes the box again: only when the colour changed.
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
 }
 
 void TradingPanel::setFractions(int buyIndex, int sellIndex) {
