@@ -138,7 +138,7 @@ void TrainingView::connectControls() {
         connect(m_macd[w - 1], &QSpinBox::textChanged, this, handler);
     }
     connect(m_settings.Button5, &QPushButton::clicked, this, &TrainingView::resetMovingAverages);
-    connect(m_settings.Button6, &QPushButton::clicked, this, &TrainingView::Button6Click);
+    connect(m_settings.Button6, &QPushButton::clicked, this, &TrainingView::resetMacdPeriods);
     connect(m_menu.volumePane, &QAction::triggered, this, &TrainingView::toggleVolumePane);
     connect(m_menu.macdPane, &QAction::triggered, this, &TrainingView::toggleMacdPane);
 
@@ -474,7 +474,7 @@ void TrainingView::setMacdPeriod(int which, const QString& text) {
         macdTitle(editorOf(m_macd[0])->text(), editorOf(m_macd[1])->text(), editorOf(m_macd[2])->text()));
 }
 
-void TrainingView::Button6Click() {
+void TrainingView::resetMacdPeriods() {
     const int periods[3] = {26, 12, 9};
     for (int i = 0; i < 3; ++i) {
         m_macd[i]->setValue(periods[i]);

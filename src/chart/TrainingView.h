@@ -101,7 +101,7 @@ public:
     void setMovingAveragePeriod(int k, const QString& text);
     void resetMovingAverages(); // "reNew": 5, 10, 20, 60, 120, 240, 480
     void setMacdPeriod(int which, const QString& text);
-    void Button6Click(); // "renew": 26, 12, 9
+    void resetMacdPeriods(); // "renew": 26, 12, 9
     void UpdateVolumeAverages();
     void toggleVolumePane(); // show or hide the volume pane
     void toggleMacdPane();   // show or hide the MACD pane

@@ -20,9 +20,9 @@ DataSourceWindow::DataSourceWindow(QWidget* parent)
     m_ui->setupUi(this);
     // A tool window of its own even when it has a parent: on top, caption without buttons.
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(m_ui->btn1, &QPushButton::clicked, this, &DataSourceWindow::btn1Click);
-    connect(m_ui->btn2, &QPushButton::clicked, this, &DataSourceWindow::btn2Click);
-    connect(m_ui->btnImport, &QPushButton::clicked, this, &DataSourceWindow::importCsvClick);
+    connect(m_ui->btn1, &QPushButton::clicked, this, &DataSourceWindow::scanStockFolder);
+    connect(m_ui->btn2, &QPushButton::clicked, this, &DataSourceWindow::saveCodeList);
+    connect(m_ui->btnImport, &QPushButton::clicked, this, &DataSourceWindow::importCsv);
 }
 
 DataSourceWindow::~DataSourceWindow() = default;
@@ -43,13 +43,13 @@ void DataSourceWindow::FormShow() {
     }
 }
 
-void DataSourceWindow::btn1Click() {
+void DataSourceWindow::scanStockFolder() {
     for (const QString& code : ScanStockCodes())
         m_ui->mmo1->appendPlainText(code);
     m_ui->btn1->setEnabled(false);
 }
 
-void DataSourceWindow::btn2Click() {
+void DataSourceWindow::saveCodeList() {
     QString error;
     if (SaveCodeList(splitLines(m_ui->mmo1->toPlainText()), &error))
         ShowMessage(QStringLiteral("The list of files, saved successfully！"));
@@ -79,7 +79,7 @@ std::optional<QString> DataSourceWindow::askCode(const QString& csvPath, const Q
     return code;
 }
 
-void DataSourceWindow::importCsvClick() {
+void DataSourceWindow::importCsv() {
     const QStringList files = pickCsvFiles();
     QStringList summary;
     int written = 0;
@@ -112,7 +112,7 @@ void DataSourceWindow::importCsvClick() {
 
     // The new codes join the list the way the window's own buttons build it: scan, then save.
     m_ui->mmo1->clear();
-    btn1Click();
+    scanStockFolder();
     QString error;
     const bool saved = SaveCodeList(splitLines(m_ui->mmo1->toPlainText()), &error);
     m_ui->btn1->setEnabled(true);

@@ -24,15 +24,15 @@ public:
 
     // Scan: appends the codes of the Stock folder to the list; the button stays disabled until
     // the list is saved or the window is shown again.
-    void btn1Click();
+    void scanStockFolder();
     // Save: writes the list to datalist.txt, reports the outcome, hides the window.
-    void btn2Click();
+    void saveCodeList();
 
     // Import CSV: picks CSV files, asks each one's stock code, asks before replacing a quote file,
     // writes each through the CSV import, tells what was written and left out, and then rebuilds
     // the code list (the list is the scan of the Stock folder, saved to datalist.txt). A file
     // whose import fails has its error shown and changes nothing; the others still go ahead.
-    void importCsvClick();
+    void importCsv();
 
     // The file picker (a multi-selection open dialog unless replaced): the chosen paths, none
     // when cancelled.

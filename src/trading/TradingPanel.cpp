@@ -91,7 +91,7 @@ void TradingPanel::connectControls() {
     connect(m_trade.cbb1, &QComboBox::activated, this, [this] { cbb1Click(); });
     connect(m_trade.cbb2, &QComboBox::activated, this, [this] { cbb2Click(); });
     connect(m_settings.ComboBox1, &QComboBox::currentTextChanged, this, &TradingPanel::initialCapitalChanged);
-    connect(m_settings.Button4, &QPushButton::clicked, this, &TradingPanel::Button4Click);
+    connect(m_settings.Button4, &QPushButton::clicked, this, &TradingPanel::resetFees);
 
     // The numeric key filter: an editable box types into its line edit.
     for (QObject* o : {static_cast<QObject*>(m_settings.edtyjl), static_cast<QObject*>(m_settings.edtyhsl),
@@ -154,7 +154,7 @@ int TradingPanel::sellFractionToSave() const {
     return m_trade.cbb2->currentIndex() >= 0 ? m_trade.cbb2->currentIndex() : m_storedSellFraction;
 }
 
-void TradingPanel::Button4Click() {
+void TradingPanel::resetFees() {
     m_settings.edtyjl->setText(QStringLiteral("3"));
     m_settings.edtyhsl->setText(QStringLiteral("1.5"));
     m_settings.edtqtfy->setText(QStringLiteral("5"));

@@ -53,7 +53,7 @@ public:
     int sellFractionToSave() const;
 
     // "reNew": the fees back to 3, 1.5 and 5 per mille, per mille and money.
-    void Button4Click();
+    void resetFees();
     // The buy and sell boxes' selections: size the next order's quantity.
     void cbb1Click();
     void cbb2Click();

@@ -23,15 +23,15 @@ AccountsWindow::AccountsWindow(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    connect(m_ui->Button1, &QPushButton::clicked, this, &AccountsWindow::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &AccountsWindow::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &AccountsWindow::Button3Click);
-    connect(m_ui->Button4, &QPushButton::clicked, this, &AccountsWindow::Button4Click);
-    connect(m_ui->Button6, &QPushButton::clicked, this, &AccountsWindow::Button6Click);
-    connect(m_ui->Edit1, &QComboBox::editTextChanged, this, &AccountsWindow::Edit1Change);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &AccountsWindow::addAccount);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &AccountsWindow::reloadAddPage);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &AccountsWindow::changePassword);
+    connect(m_ui->Button4, &QPushButton::clicked, this, &AccountsWindow::reloadPasswordPage);
+    connect(m_ui->Button6, &QPushButton::clicked, this, &AccountsWindow::deleteAccount);
+    connect(m_ui->Edit1, &QComboBox::editTextChanged, this, &AccountsWindow::accountChosen);
     connect(m_ui->PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (m_ui->PageControl1->currentWidget() == m_ui->TabResetpass && isVisible())
-            TabResetpassShow();
+            passwordPageShown();
     });
 }
 
@@ -40,11 +40,11 @@ AccountsWindow::~AccountsWindow() = default;
 void AccountsWindow::showEvent(QShowEvent* event) {
     // Restoring a minimised window is not a new showing.
     if (!event->spontaneous() && m_ui->PageControl1->currentWidget() == m_ui->TabResetpass)
-        TabResetpassShow();
+        passwordPageShown();
     QWidget::showEvent(event);
 }
 
-void AccountsWindow::Button1Click() {
+void AccountsWindow::addAccount() {
     const QString name = m_ui->EditName->text();
     if (name.isEmpty())
         return;
@@ -82,14 +82,14 @@ void AccountsWindow::Button1Click() {
     ShowMessage(QStringLiteral("添加账户成功！"));
 }
 
-void AccountsWindow::Button2Click() {
+void AccountsWindow::reloadAddPage() {
     m_ui->edtPass->clear();
     m_ui->EdtPass2->clear();
     m_ui->EditName->clear();
     m_ui->EditName->setFocus();
 }
 
-void AccountsWindow::TabResetpassShow() {
+void AccountsWindow::passwordPageShown() {
     QComboBox* box = m_ui->Edit1;
     const QSignalBlocker block(box);
     box->clear();
@@ -103,19 +103,19 @@ void AccountsWindow::TabResetpassShow() {
     box->setCurrentIndex(names->isEmpty() ? -1 : 0);
 }
 
-void AccountsWindow::Edit1Change() {
+void AccountsWindow::accountChosen() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit2->setFocus();
 }
 
-void AccountsWindow::Button4Click() {
+void AccountsWindow::reloadPasswordPage() {
     m_ui->Edit2->clear();
     m_ui->Edit3->clear();
     m_ui->Edit1->setFocus();
 }
 
-void AccountsWindow::Button3Click() {
+void AccountsWindow::changePassword() {
     const QString name = m_ui->Edit1->currentText();
     const DbResult<bool> right =
         Database::instance().credentialsMatch(name, PasswordDigest(m_ui->Edit2->text()));
@@ -136,7 +136,7 @@ void AccountsWindow::Button3Click() {
     ShowMessage(QStringLiteral("密码已修改"));
 }
 
-void AccountsWindow::Button6Click() {
+void AccountsWindow::deleteAccount() {
     const QString name = m_ui->Edit1->currentText();
     if (!HoldsDeleteRight() || name == QLatin1String("admin")) {
         ShowMessage(QStringLiteral("权限不够！"));

@@ -20,13 +20,13 @@ public:
     ~AccountsWindow() override;
 
     // Event handlers, public so that tests can run them.
-    void Button1Click(); // "ADD"
-    void Button2Click(); // "reload" of "Add"
-    void Button3Click(); // "change Pass"
-    void Button4Click(); // "reload" of "Resetpass"
-    void Button6Click(); // "delete"
-    void Edit1Change();
-    void TabResetpassShow();
+    void addAccount();         // "ADD"
+    void reloadAddPage();      // "reload" of "Add"
+    void changePassword();     // "change Pass"
+    void reloadPasswordPage(); // "reload" of "Resetpass"
+    void deleteAccount();      // "delete"
+    void accountChosen();
+    void passwordPageShown();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -76,11 +76,11 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     m_ui->Label2->installEventFilter(this);
     ShowStarsInPasswordBox(m_ui->edtPass);
 
-    connect(m_ui->btnLogin, &QPushButton::clicked, this, &LoginWindow::btnLoginClick);
-    connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &LoginWindow::btnLoginClick);
-    connect(m_ui->btnClose, &QPushButton::clicked, this, &LoginWindow::btnCloseClick);
-    connect(m_ui->btnAddUser, &QPushButton::clicked, this, &LoginWindow::btnAddUserClick);
-    connect(m_ui->ckName, &QCheckBox::clicked, this, &LoginWindow::ckNameClick);
+    connect(m_ui->btnLogin, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(m_ui->edtPass, &QLineEdit::returnPressed, this, &LoginWindow::logIn);
+    connect(m_ui->btnClose, &QPushButton::clicked, this, &LoginWindow::closeLogin);
+    connect(m_ui->btnAddUser, &QPushButton::clicked, this, &LoginWindow::openAccounts);
+    connect(m_ui->ckName, &QCheckBox::clicked, this, &LoginWindow::rememberClicked);
 
     const Remembered stored = readRemembered(IniFile(settingsPath()));
     m_ui->EditName->setEditText(stored.name);
@@ -115,7 +115,7 @@ bool LoginWindow::applyRememberRule() {
     return false;
 }
 
-void LoginWindow::ckNameClick() {
+void LoginWindow::rememberClicked() {
     applyRememberRule();
 }
 
@@ -146,7 +146,7 @@ void LoginWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void LoginWindow::btnLoginClick() {
+void LoginWindow::logIn() {
     if (!applyRememberRule())
         return; // the file error has been shown; the boxes stay as typed
     const QString name = m_ui->EditName->currentText();
@@ -171,25 +171,25 @@ void LoginWindow::btnLoginClick() {
     m_ui->EditName->setFocus();
 }
 
-void LoginWindow::btnCloseClick() {
+void LoginWindow::closeLogin() {
     // The login window is the program's first window: leaving it ends the program, whatever
     // other window (the account window) is still open.
     close();
     QCoreApplication::quit();
 }
 
-void LoginWindow::btnAddUserClick() {
+void LoginWindow::openAccounts() {
     emit accountWindowRequested();
 }
 
-void LoginWindow::Label2Click() {
+void LoginWindow::openMakerPage() {
     emit makerPageRequested();
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->Label2 && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label2Click();
+        openMakerPage();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -38,11 +38,11 @@ public:
     QString enteredUserName() const;
 
     // Event handlers, public so that the main window and tests can run them.
-    void btnLoginClick();
-    void btnCloseClick();
-    void btnAddUserClick();
-    void ckNameClick();
-    void Label2Click();
+    void logIn();
+    void closeLogin();
+    void openAccounts();
+    void rememberClicked();
+    void openMakerPage();
 
 signals:
     void mainWindowRequested();

@@ -128,14 +128,14 @@ void TestDataSourceWindow::scanThenSave() {
 void TestDataSourceWindow::showStartsEmpty() {
     RecordingDialogs rec;
     m_form->show();
-    m_form->btn1Click();
+    m_form->scanStockFolder();
     QVERIFY(!memo()->toPlainText().isEmpty());
     m_form->hide();
     m_form->show();
     QVERIFY(memo()->toPlainText().isEmpty());
     QVERIFY(button("btn1")->isEnabled());
     // An empty list saves an empty file.
-    m_form->btn2Click();
+    m_form->saveCodeList();
     QCOMPARE(listFile(), QByteArray());
 }
 
@@ -143,8 +143,8 @@ void TestDataSourceWindow::failedSave() {
     RecordingDialogs rec;
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("datalist.txt"))); // a folder in the way
     m_form->show();
-    m_form->btn1Click();
-    m_form->btn2Click();
+    m_form->scanStockFolder();
+    m_form->saveCodeList();
     QCOMPARE(rec.entries.size(), 1);
     QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);
     QVERIFY(rec.entries[0].text.contains(QStringLiteral("datalist.txt")));
@@ -213,7 +213,7 @@ void TestDataSourceWindow::replacingAQuoteFileAsksFirst() {
     // The file there is 600000.txt in small letters: that file is replaced, no 600000.TXT is added.
     m_form->setCodeAsker(
         [](const QString&, const QString&) { return std::optional<QString>(QStringLiteral("600000")); });
-    m_form->importCsvClick();
+    m_form->importCsv();
 
     QCOMPARE(rec.entries.size(), 2);
     QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Confirm);
@@ -257,7 +257,7 @@ void TestDataSourceWindow::fullDiskShowsTheReasonAndKeepsTheFiles() {
     {
         FileSizeLimit limit(oldQuote.size() + 1);
         QVERIFY(limit.active());
-        m_form->importCsvClick();
+        m_form->importCsv();
     }
     QCOMPARE(rec.entries.size(), 2);
     QCOMPARE(rec.entries[1].kind, RecordingDialogs::Kind::Error);
@@ -268,12 +268,12 @@ void TestDataSourceWindow::fullDiskShowsTheReasonAndKeepsTheFiles() {
 
     // Saving the list: its reason, no "saved successfully".
     rec.clear();
-    m_form->btn1Click();
+    m_form->scanStockFolder();
     memo()->appendPlainText(QStringLiteral("浦发"));
     {
         FileSizeLimit limit(oldList.size() + 1);
         QVERIFY(limit.active());
-        m_form->btn2Click();
+        m_form->saveCodeList();
     }
     QCOMPARE(rec.entries.size(), 1);
     QCOMPARE(rec.entries[0].kind, RecordingDialogs::Kind::Error);

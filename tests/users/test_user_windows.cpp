@@ -564,11 +564,11 @@ void TestUserWindows::reloadButtons() {
     for (const char* n : {"EditName", "edtPass", "EdtPass2", "Edit2", "Edit3"})
         control<QLineEdit>(add, n)->setText(QStringLiteral("x"));
     control<QComboBox>(add, "Edit1")->setEditText(QStringLiteral("who"));
-    add.Button4Click();
+    add.reloadPasswordPage();
     QCOMPARE(control<QLineEdit>(add, "Edit2")->text(), QString());
     QCOMPARE(control<QLineEdit>(add, "Edit3")->text(), QString());
     QCOMPARE(control<QComboBox>(add, "Edit1")->currentText(), QStringLiteral("who"));
-    add.Button2Click();
+    add.reloadAddPage();
     for (const char* n : {"EditName", "edtPass", "EdtPass2"})
         QCOMPARE(control<QLineEdit>(add, n)->text(), QString());
     QVERIFY(m_rec->entries.isEmpty());
