@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
-# Checks the format, builds the libraries without widgets and their tests alone (the proof that the
-# cores need no Qt Widgets), then builds the program and its tests twice (plain, then with the
-# address and undefined-behaviour sanitizers) and runs every test headless. Exits non-zero when
+# Checks the format, then builds the program, its tests and the fuzz harnesses once, with the address
+# and undefined-behaviour sanitizers and warnings as errors, and runs every test headless: the cores,
+# the windows offscreen, the installed program, and every file of the fuzz corpora. Leak detection is
+# on; tests/leaks.supp names the leaks that belong to Qt or the system libraries. That the libraries
+# below the windows need no Qt Widgets is checked when the build is configured. Exits non-zero when
 # anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/check-format.sh
-jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-for variant in cores plain asan; do
-  dir=build-$variant
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAINER_TESTS=ON)
-  [ "$variant" = cores ] && flags+=(-DTRAINER_GUI=OFF)
-  [ "$variant" = asan ] && flags+=(-DTRAINER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  # Qt's own libraries keep a few allocations for the process lifetime.
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --timeout 600
-done
+dir=build-test
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRAINER_TESTS=ON -DTRAINER_SANITIZE=ON \
+  -DTRAINER_WERROR=ON >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600

@@ -9,6 +9,7 @@
 #include "CurrentUser.h"
 #include "Database.h"
 #include "Dialogs.h"
+#include "JournalRows.h"
 #include "MainWindow.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
@@ -51,28 +52,11 @@ double medianMs(const std::function<void()>& prepare, const std::function<void()
 }
 
 bool fillJournal(const QString& user) {
-    QList<OrderRows> rows;
+    QList<JournalRow> rows;
     rows.reserve(kJournalRows);
-    for (int i = 0; i < kJournalRows; ++i) {
-        JournalRow r;
-        r.xh = QString::asprintf("%.5d", i + 1);
-        r.zhmc = user;
-        r.jycs = "0001";
-        r.jyfx = "buy";
-        r.jyrq = "20100101";
-        r.gpdm = "600000";
-        r.mmsl = "100";
-        r.cjjg = "10";
-        r.sxf = "8.00";
-        r.zjfse = "-1008.00";
-        r.zjye = "1000.00";
-        r.jyjg = "1";
-        r.czsj = "2010/1/1 10:00:00";
-        r.jyly = "bench";
-        r.guid = QStringLiteral("g%1").arg(i);
-        rows.append({r, std::nullopt});
-    }
-    return Database::instance().appendOrderRows(rows).ok();
+    for (int i = 0; i < kJournalRows; ++i)
+        rows.append(journaltest::buyRow(QString::asprintf("%.5d", i + 1), user));
+    return journaltest::storeRows(rows).ok();
 }
 
 } // namespace

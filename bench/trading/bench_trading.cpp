@@ -12,6 +12,7 @@
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "Database.h"
+#include "JournalRows.h"
 #include "OrderDesk.h"
 
 #include <QCoreApplication>
@@ -60,23 +61,7 @@ void addRows(const QString& account, int journal, int equity) {
     QList<OrderRows> rows;
     rows.reserve(journal);
     for (int i = 0; i < journal; ++i) {
-        JournalRow r;
-        r.xh = QString::asprintf("%.5d", i + 1);
-        r.zhmc = account;
-        r.jycs = QStringLiteral("0001");
-        r.jyfx = QStringLiteral("buy");
-        r.jyrq = QStringLiteral("20240102");
-        r.gpdm = QStringLiteral("600000");
-        r.mmsl = QStringLiteral("100");
-        r.cjjg = QStringLiteral("10.5");
-        r.sxf = QStringLiteral("8.15");
-        r.zjfse = QStringLiteral("-1058.15");
-        r.zjye = QStringLiteral("8941.85");
-        r.jyjg = QStringLiteral("3");
-        r.czsj = QStringLiteral("2024/1/2 10:00:00");
-        r.jyly = QStringLiteral("a reason");
-        r.guid = QStringLiteral("G%1").arg(i);
-        r.tplj = QStringLiteral("log/G%1.jpg").arg(i);
+        const JournalRow r = journaltest::buyRow(QString::asprintf("%.5d", i + 1), account);
         std::optional<EquityRow> e;
         if (i < equity)
             e = EquityRow{QString::asprintf("%.4d", i + 1), QStringLiteral("10000.00"),

@@ -1,7 +1,6 @@
 # Tests of the application core (settings, single instance), included from tests/app.
 add_executable(test_settings ${CMAKE_CURRENT_LIST_DIR}/test_settings.cpp)
 target_link_libraries(test_settings PRIVATE app_core Qt6::Test)
-target_include_directories(test_settings PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../platform)
 add_test(NAME settings COMMAND test_settings)
 
 if(TARGET app_ui)

@@ -2,12 +2,12 @@
 #include "AppDir.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "MarkedChild.h"
 #include "OrderDesk.h"
 #include "OtherProgram.h"
 #include "Settings.h"
+#include "TemporaryAppDir.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -46,7 +46,8 @@ private:
 };
 
 // The child: a reset, then buys and closing sales, a reset every tenth turn, until it is killed.
-// Each unit of work is marked "[" before and "]" after on standard output.
+// Each unit of work is marked on standard output before it with its kind ("R" a reset, "B" a buy,
+// "S" a sale) and after it with "]".
 [[noreturn]] void trade(const QString& folder) {
     setAppDir(folder);
     AccountModel a;
@@ -65,7 +66,7 @@ private:
     context.reason = QStringLiteral("practice");
     for (int turn = 0;; ++turn) {
         context.now = QDateTime::currentDateTime();
-        std::fputc('[', stdout);
+        std::fputc(turn % 10 == 0 ? 'R' : turn % 2 ? 'B' : 'S', stdout);
         std::fflush(stdout);
         if (turn % 10 == 0) {
             if (!desk.reset({kUser, QStringLiteral("10000"), context.now, {}}, picture).stored())
@@ -89,36 +90,32 @@ class TestKilledOrder : public QObject {
     Q_OBJECT
 
 private slots:
+    void killedOrderOrResetLeavesOldOrNew_data();
     void killedOrderOrResetLeavesOldOrNew();
 };
 
+void TestKilledOrder::killedOrderOrResetLeavesOldOrNew_data() {
+    QTest::addColumn<QByteArray>("kind"); // the mark that opens the unit killed
+    QTest::newRow("killed inside a reset") << QByteArray("R");
+    QTest::newRow("killed inside a buy") << QByteArray("B");
+    QTest::newRow("killed inside a closing sale") << QByteArray("S");
+}
+
 void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
-    QTemporaryDir dir;
-    setAppDir(dir.path());
-    // At least ten rounds, and more until five kills have landed inside a unit of work. Each round
-    // waits for the child's own marks, never for a time, so a loaded machine only takes longer.
-    int killedInside = 0;
+    QFETCH(QByteArray, kind);
+    const TemporaryAppDir folder;
+    QVERIFY(folder.isValid());
+    // Each round's child starts over with a reset in the folder the rounds before left, works a few
+    // units and is killed inside the next unit of the row's kind, a little further into it each time.
     int recoveries[4] = {};
-    for (int round = 0; round < 10 || (killedInside < 5 && round < 60); ++round) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--trade", dir.path()});
-        QVERIFY(child.waitForStarted());
-        QByteArray marks;
-        const int units = 1 + round % 7;
-        while (marks.count(']') < units && child.state() == QProcess::Running &&
-               child.waitForReadyRead(20000))
-            marks += child.readAllStandardOutput();
-        QVERIFY2(marks.count(']') >= units, marks.constData());
-        QTest::qWait(round % 3);
-        child.kill();
-        child.waitForFinished();
-        marks += child.readAllStandardOutput();
-        if (marks.endsWith('['))
-            ++killedInside;
+    for (int round = 0; round < 4; ++round) {
+        MarkedChild child;
+        QVERIFY2(child.start({"--trade", folder.path()}, 1 + 2 * round), qPrintable(child.error()));
+        QVERIFY2(child.killInside(kind, 300 * round), qPrintable(child.error()));
 
         // log.mdb is whole, and the journal and the snapshots agree: one snapshot for the reset
         // that began the stretch and one per closing sale.
-        QVERIFY(OtherProgram(dir.filePath("log.mdb")).integrityOk());
+        QVERIFY(OtherProgram(folder.filePath("log.mdb")).integrityOk());
         Database::instance().close();
         // The next login settles a unit cut in two, as the main window's settings load does.
         const Recovery recovery = recoverSettings(
@@ -154,7 +151,6 @@ void TestKilledOrder::killedOrderOrResetLeavesOldOrNew() {
         QCOMPARE(s.position != QLatin1String("0"), lastSide == QLatin1String("buy"));
         Database::instance().close();
     }
-    QVERIFY2(killedInside >= 5, qPrintable(QStringLiteral("only %1 kills landed inside").arg(killedInside)));
     qInfo("units settled at the next login: %d finished, %d undone", recoveries[int(Recovery::Finished)],
           recoveries[int(Recovery::Undone)]);
 }

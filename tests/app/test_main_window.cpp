@@ -1,5 +1,4 @@
 #include "AccountTab.h"
-#include "AppDir.h"
 #include "CurrentUser.h"
 #include "Dialogs.h"
 #include "DrawingToolsPanel.h"
@@ -7,6 +6,7 @@
 #include "MainWindow.h"
 #include "Series.h"
 #include "SettingsTab.h"
+#include "TemporaryAppDir.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The main window's settings load and save through its controls, and its close confirmation.
@@ -41,14 +40,15 @@ private slots:
     void tabButtonsBringTheirTabs();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     QString configPath() const { return m_dir->filePath("config.ini"); }
 };
 
 void TestMainWindow::init() {
     setUserName(QString());
-    m_dir = std::make_unique<QTemporaryDir>();
-    setAppDir(m_dir->path());
+    m_dir.reset(); // the last test's folder goes first, and AppDir() with it
+    m_dir = std::make_unique<TemporaryAppDir>();
+    QVERIFY(m_dir->isValid());
     QDir(m_dir->path()).mkpath("Stock");
     QFile list(m_dir->filePath("datalist.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly));

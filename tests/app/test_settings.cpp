@@ -1,8 +1,9 @@
-#include "AppDir.h"
 #include "FileSizeLimit.h"
 #include "IniFile.h"
+#include "MarkedChild.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "TemporaryAppDir.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -200,36 +201,22 @@ QByteArray serialized(int v) {
 } // namespace
 
 void TestSettings::killedSaveLeavesOldOrNew() {
-    // A child saves two versions of a large file in turn, as fast as it can, and marks each save
-    // with "[" before and "]" after it; killed at any moment, it leaves one of the two whole files.
+    // A child saves two versions of a large file in turn and marks each save with "[" before and "]"
+    // after it. Ten children are each killed inside a save, at a point a little further into it each
+    // time; every one leaves one of the two whole files.
     QTemporaryDir dir;
     const QString path = dir.filePath("config.ini");
     const QByteArray a = serialized(1), b = serialized(2);
-    // At least ten rounds, and more until three kills have landed inside a save.
-    int killedInSave = 0;
-    for (int round = 0; round < 10 || (killedInSave < 3 && round < 60); ++round) {
-        QProcess saver;
-        saver.start(QCoreApplication::applicationFilePath(), {"--saver", path});
-        QVERIFY(saver.waitForStarted());
-        // Killed once it has saved at least once, a few milliseconds later.
-        QByteArray marks;
-        while (!marks.contains(']') && saver.waitForReadyRead(10000))
-            marks += saver.readAllStandardOutput();
-        QVERIFY(marks.contains(']'));
-        QTest::qWait(round % 10);
-        saver.kill();
-        saver.waitForFinished();
-        marks += saver.readAllStandardOutput();
-        if (marks.endsWith('['))
-            ++killedInSave;
+    for (int round = 0; round < 10; ++round) {
+        MarkedChild saver;
+        QVERIFY2(saver.start({"--saver", path}, 1), qPrintable(saver.error()));
+        QVERIFY2(saver.killInside("[", 200 * round), qPrintable(saver.error()));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY2(bytes == a || bytes == b,
                  qPrintable(QString("round %1: %2 bytes").arg(round).arg(bytes.size())));
     }
-    // Otherwise the rounds above would prove little.
-    QVERIFY2(killedInSave >= 3, qPrintable(QString("only %1 kills landed inside a save").arg(killedInSave)));
 }
 
 void TestSettings::unitCutInTwoIsSettled_data() {
@@ -254,8 +241,8 @@ void TestSettings::unitCutInTwoIsSettled() {
     QFETCH(int, inDatabase);
     QFETCH(int, recovery);
     QFETCH(QByteArray, after);
-    QTemporaryDir dir;
-    setAppDir(dir.path());
+    const TemporaryAppDir folder;
+    QVERIFY(folder.isValid());
     IniFile old(settingsPath());
     UserSettings s;
     s.cash = "10000";
@@ -286,14 +273,13 @@ void TestSettings::unitCutInTwoIsSettled() {
     QCOMPARE(f.readAll(), after == "new" ? now.serialize() : old.serialize());
     QCOMPARE(QFile::exists(settingsUndoPath()), r == Recovery::Failed);
     QCOMPARE(asked, copyLeft && !unit.isEmpty() ? QStringList{"ann/" + unit} : QStringList());
-    setAppDir(QString());
 }
 
 void TestSettings::unitNotPutBackIsSettledAtLogin() {
     // The commit failed and the old settings cannot be written back at once (the disk is full): the
     // copy stays, and the next login puts it back.
-    QTemporaryDir dir;
-    setAppDir(dir.path());
+    const TemporaryAppDir folder;
+    QVERIFY(folder.isValid());
     UserSettings s;
     SettingsFile file;
     QVERIFY(file.saveUser("ann", s, nullptr));
@@ -311,7 +297,6 @@ void TestSettings::unitNotPutBackIsSettledAtLogin() {
         recoverSettings([](const QString&, const QString&) { return std::optional<bool>(false); }, nullptr);
     QCOMPARE(int(r), int(Recovery::Undone));
     QCOMPARE(IniFile(settingsPath()).serialize(), old);
-    setAppDir(QString());
 }
 
 void TestSettings::singleInstance_data() {
@@ -358,8 +343,8 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         const QString path = QString::fromLocal8Bit(argv[2]);
         // Both versions are made once (over the same keys, so each serialises as its own version),
-        // and the loop does nothing but save: almost every kill lands inside a save, also in a slow
-        // sanitized build where making a version costs far more than saving it.
+        // and the loop does nothing but save: a stop at any moment almost always finds it inside a
+        // save, also in a slow sanitized build where making a version costs far more than saving it.
         IniFile one(path), two(path);
         writeVersion(one, 1);
         writeVersion(two, 2);

@@ -1,6 +1,5 @@
 #include "AccountModel.h"
 #include "AccountTab.h"
-#include "AppDir.h"
 #include "CurrentUser.h"
 #include "Database.h"
 #include "DatePattern.h"
@@ -11,6 +10,7 @@
 #include "ReasonViewer.h"
 #include "Series.h"
 #include "SettingsTab.h"
+#include "TemporaryAppDir.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
@@ -23,7 +23,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The main window trading the replay: orders end to end (fields, journal rows, pictures, chart
@@ -50,7 +49,7 @@ private:
     void step(int times = 1);
     QString text(QLineEdit* e) const { return e->text(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<MainWindow> m_w;
     std::unique_ptr<ReasonViewer> m_viewer;
 };
@@ -85,8 +84,8 @@ QStringList equityOf(const QString& user) {
 
 void TestTradingWindow::init() {
     setUserName(QString());
-    m_dir = std::make_unique<QTemporaryDir>();
-    setAppDir(m_dir->path());
+    m_dir = std::make_unique<TemporaryAppDir>();
+    QVERIFY(m_dir->isValid());
     QDir(m_dir->path()).mkpath("Stock");
     QFile list(m_dir->filePath("datalist.txt"));
     QVERIFY(list.open(QIODevice::WriteOnly));
@@ -108,6 +107,7 @@ void TestTradingWindow::cleanup() {
     m_viewer.reset();
     m_w.reset();
     Database::instance().close();
+    m_dir.reset();
 }
 
 void TestTradingWindow::open(const QString& user, int row) {

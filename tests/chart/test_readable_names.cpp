@@ -1,18 +1,17 @@
 #include "AccessibleNames.h"
 #include "AccountsWindow.h"
-#include "AppDir.h"
 #include "DataSourceWindow.h"
 #include "Database.h"
 #include "LoginWindow.h"
 #include "MessageBoxes.h"
 #include "ReasonViewer.h"
+#include "TemporaryAppDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,13 +66,12 @@ private slots:
     void messageBoxReadsItsTitleTextAndButtons();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
 };
 
 void TestReadableNames::initTestCase() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
     QApplication::setApplicationDisplayName(QStringLiteral("Stock Trading Trainer"));
     installReadableNames();
     installReadableNames(); // a second call adds nothing

@@ -1,10 +1,9 @@
-#include "AppDir.h"
 #include "ReplaySession.h"
+#include "TemporaryAppDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The replay without widgets: a seeded random start, the steps' reports, jumps and regrouping.
@@ -27,7 +26,7 @@ private slots:
 private:
     // Lines of 20000101 + i, closes 10 + i / 100 and volumes 1000 + i.
     void writeQuotes(const QString& code, int rows);
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
 };
 
 void TestReplaySession::positionNeverShownIsNotSaved_data() {
@@ -61,8 +60,9 @@ void TestReplaySession::positionNeverShownIsNotSaved() {
 }
 
 void TestReplaySession::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setAppDir(m_dir->path() + QLatin1Char('/'));
+    m_dir.reset(); // the last test's folder goes first, and AppDir() with it
+    m_dir = std::make_unique<TemporaryAppDir>();
+    QVERIFY(m_dir->isValid());
     QDir(m_dir->path()).mkpath(QStringLiteral("Stock"));
 }
 

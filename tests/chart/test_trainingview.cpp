@@ -1,4 +1,3 @@
-#include "AppDir.h"
 #include "Dialogs.h"
 #include "DrawingToolsPanel.h"
 #include "MainMenus.h"
@@ -6,6 +5,7 @@
 #include "QuoteSeries.h"
 #include "ReplaySession.h"
 #include "SettingsTab.h"
+#include "TemporaryAppDir.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
@@ -22,7 +22,6 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -54,7 +53,7 @@ static void writeQuotes(const QString& path, int rows) {
 // The main window's form with a training view on a temporary program folder; the window's part
 // of the wiring (current price, trade buttons, step counter) is done as the main window does it.
 struct Fixture {
-    QTemporaryDir dir;
+    TemporaryAppDir dir;
     QMainWindow window;
     Ui::MainWindow ui;
     QRandomGenerator random{20041122};
@@ -63,7 +62,6 @@ struct Fixture {
     std::unique_ptr<TrainingView> view;
 
     explicit Fixture(int rows = 200) {
-        setAppDir(dir.path() + QLatin1Char('/'));
         QDir(dir.path()).mkpath(QStringLiteral("Stock"));
         writeQuotes(dir.path() + QStringLiteral("/Stock/TEST.TXT"), rows);
         ui.setupUi(&window);

@@ -1,15 +1,13 @@
-#include "AppDir.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "JournalRows.h"
 #include "OtherProgram.h"
+#include "TemporaryAppDir.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +53,7 @@ private slots:
     void readsAFileThatCannotTakeTheIndexes();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     Database& dm() { return Database::instance(); }
     QString path() const { return m_dir->path() + QStringLiteral("/log.mdb"); }
     QStringList xhOf(const QString& account);
@@ -78,9 +76,8 @@ QStringList TestDatabase::equityNosOf(const QString& user) {
 }
 
 void TestDatabase::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
 }
 
 void TestDatabase::cleanup() {
@@ -104,11 +101,12 @@ void TestDatabase::createsTheThreeTablesWhenMissing() {
 void TestDatabase::followsTheProgramFolder() {
     QVERIFY(dm().insertUser(QStringLiteral("first"), QStringLiteral("d"), QStringLiteral("g"),
                             QStringLiteral("10000")));
-    QTemporaryDir other;
-    setAppDir(other.path());
-    QCOMPARE(*dm().userNames(), QStringList());
-    QVERIFY(QFile::exists(other.path() + QStringLiteral("/log.mdb")));
-    setAppDir(m_dir->path());
+    {
+        const TemporaryAppDir other;
+        QVERIFY(other.isValid());
+        QCOMPARE(*dm().userNames(), QStringList());
+        QVERIFY(QFile::exists(other.path() + QStringLiteral("/log.mdb")));
+    }
     QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("first")});
 }
 
@@ -402,15 +400,13 @@ void TestDatabase::fullDisk() {
     // The file may not grow: writes beyond the process's file size limit fail as on a full disk.
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("bob")), std::nullopt));
     const qint64 size = QFileInfo(path()).size();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = rlim_t(size);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const DbStatus s = dm().appendOrderRows(
-        journalRow(QStringLiteral("00002"), QStringLiteral("bob"), QString(200000, u'x')), std::nullopt);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+    DbStatus s;
+    {
+        const FileSizeLimit full(size);
+        QVERIFY(full.active());
+        s = dm().appendOrderRows(
+            journalRow(QStringLiteral("00002"), QStringLiteral("bob"), QString(200000, u'x')), std::nullopt);
+    }
     QVERIFY(!s);
     QVERIFY2(s.error().startsWith(QStringLiteral("log.mdb: ")), qPrintable(s.error()));
     dm().close();

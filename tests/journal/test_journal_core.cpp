@@ -1,17 +1,16 @@
-#include "../platform/FileSizeLimit.h"
-#include "AppDir.h"
 #include "CodePage.h"
 #include "Database.h"
 #include "EquityData.h"
+#include "FileSizeLimit.h"
 #include "JournalExport.h"
 #include "JournalModel.h"
 #include "JournalRows.h"
+#include "TemporaryAppDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -56,14 +55,13 @@ private:
         return OtherProgram().serialsOrderedBy(QStringLiteral("a"), orderBy);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     const QDateTime m_now{QDate(2024, 1, 2), QTime(15, 4, 5)};
 };
 
 void TestJournalCore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
 }
 
 void TestJournalCore::cleanup() {

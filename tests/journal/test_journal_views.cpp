@@ -1,9 +1,8 @@
-#include "../platform/FileSizeLimit.h"
-#include "AppDir.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "EquityCurveView.h"
 #include "EquityTab.h"
+#include "FileSizeLimit.h"
 #include "JournalModel.h"
 #include "JournalRows.h"
 #include "JournalTab.h"
@@ -11,6 +10,7 @@
 #include "JpegCodec.h"
 #include "PlotWidget.h"
 #include "ReasonViewer.h"
+#include "TemporaryAppDir.h"
 #include "ui_EquityTab.h"
 #include "ui_JournalTab.h"
 
@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -105,14 +104,13 @@ private slots:
 
 private:
     QString appDir() const { return m_dir->path() + u'/'; }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<RecordingDialogs> m_rec;
 };
 
 void TestJournalViews::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
     m_rec = std::make_unique<RecordingDialogs>();
 }
 

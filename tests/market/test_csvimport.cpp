@@ -1,12 +1,11 @@
-#include "../platform/FileSizeLimit.h"
-#include "AppDir.h"
 #include "CsvImport.h"
+#include "FileSizeLimit.h"
 #include "QuoteFile.h"
 #include "QuoteSeries.h"
+#include "TemporaryAppDir.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <limits>
@@ -80,14 +79,15 @@ private slots:
     void writesWholeOrNotAtAll();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     QString csvPath(const QString& name) const { return m_dir->filePath(name); }
     QString stock(const QString& name) const { return m_dir->filePath(QStringLiteral("Stock/") + name); }
 };
 
 void TestCsvImport::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    setAppDir(m_dir->path());
+    m_dir.reset(); // the last test's folder goes first, and AppDir() with it
+    m_dir = std::make_unique<TemporaryAppDir>();
+    QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock")));
     QVERIFY(writeFile(stock(QStringLiteral("ORIG.TXT")), kQuoteFile));
 }

@@ -1,16 +1,15 @@
-#include "../platform/FileSizeLimit.h"
-#include "AppDir.h"
 #include "CodePage.h"
 #include "CodePick.h"
 #include "DataSourceWindow.h"
 #include "Dialogs.h"
+#include "FileSizeLimit.h"
 #include "QuoteFile.h"
+#include "TemporaryAppDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestDataSourceWindow final : public QObject {
@@ -53,12 +52,13 @@ private:
         return codes;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<DataSourceWindow> m_form;
 };
 
 void TestDataSourceWindow::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir.reset(); // the last test's folder goes first, and AppDir() with it
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
     QDir root(m_dir->path());
     QVERIFY(root.mkdir(QStringLiteral("Stock")));
@@ -66,7 +66,6 @@ void TestDataSourceWindow::init() {
         QFile f(root.filePath(QStringLiteral("Stock/")) + QLatin1String(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    setAppDir(m_dir->path());
     m_form = std::make_unique<DataSourceWindow>();
 }
 

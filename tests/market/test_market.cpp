@@ -1,14 +1,14 @@
-#include "../platform/FileSizeLimit.h"
 #include "AppDir.h"
 #include "CodePage.h"
+#include "FileSizeLimit.h"
 #include "Price.h"
 #include "QuoteFile.h"
 #include "QuoteSeries.h"
+#include "TemporaryAppDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -98,14 +98,14 @@ private:
         return path;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
 };
 
 void TestMarket::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir.reset(); // the last test's folder goes first, and AppDir() with it
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Stock")));
-    setAppDir(m_dir->path());
 }
 
 void TestMarket::parseLine_data() {

@@ -1,13 +1,14 @@
 #include "AppDir.h"
 #include "Database.h"
+#include "JournalRows.h"
 #include "OrderDesk.h"
 #include "OtherProgram.h"
+#include "TemporaryAppDir.h"
 #include "TradingFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -65,11 +66,7 @@ struct FakeSettings final : SettingsSaver {
 };
 
 JournalRow otherRow(const QString& account, int n) {
-    JournalRow r;
-    r.xh = QString::asprintf("%.5d", n);
-    r.zhmc = account;
-    r.jyfx = QStringLiteral("buy");
-    return r;
+    return journaltest::buyRow(QString::asprintf("%.5d", n), account);
 }
 
 QByteArray contents(const QString& path) {
@@ -96,7 +93,7 @@ private slots:
     void failedResetChangesNothing();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     Database& dm() { return Database::instance(); }
     QList<JournalRow> journalOf(const QString& account) {
         const auto keys = dm().journalKeys(account);
@@ -114,9 +111,8 @@ private:
 };
 
 void TestOrderDesk::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("log")));
 }
 

@@ -1,8 +1,7 @@
-#include "../journal/JournalRows.h"
-#include "AppDir.h"
+#include "JournalRows.h"
 #include "Statistics.h"
+#include "TemporaryAppDir.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -210,9 +209,8 @@ void TestStatistics::readFromTheDatabase_data() {
 
 void TestStatistics::readFromTheDatabase() {
     QFETCH(QList<EquityRow>, equity);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    setAppDir(dir.path());
+    const TemporaryAppDir folder;
+    QVERIFY(folder.isValid());
     // The fixture as the orders store it: rows in xh order, a snapshot beside each closing sale,
     // and another user's losing cycle between them, which must not count.
     const QString user = QStringLiteral("trader");
@@ -253,9 +251,8 @@ void TestStatistics::readFromTheDatabase() {
 }
 
 void TestStatistics::readErrorIsReturned() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    setAppDir(dir.path());
+    const TemporaryAppDir folder;
+    QVERIFY(folder.isValid());
     QVERIFY(Database::instance().open().ok());
     QVERIFY(journaltest::dropTables({QStringLiteral("property")}));
     QCOMPARE(readStatistics(Database::instance(), QStringLiteral("trader")).error(),

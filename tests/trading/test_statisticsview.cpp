@@ -1,15 +1,14 @@
-#include "../journal/JournalRows.h"
-#include "AppDir.h"
 #include "Database.h"
 #include "Dialogs.h"
+#include "JournalRows.h"
 #include "PlotWidget.h"
 #include "StatisticsView.h"
+#include "TemporaryAppDir.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -68,7 +67,7 @@ private:
         return l ? l->text() : QStringLiteral("<no label>");
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<QTabWidget> m_pages;
     std::unique_ptr<StatisticsView> m_view;
     QString m_user = QStringLiteral("trader");
@@ -76,9 +75,8 @@ private:
 };
 
 void TestStatisticsView::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
     // Another user's losing cycle after a reset, which must not count.
     const QString other = QStringLiteral("other");
     QVERIFY(Database::instance().resetAccount(other, snapshot(other, "5000", "20240101090000")));

@@ -1,15 +1,16 @@
 #include "AccountsWindow.h"
-#include "AppDir.h"
 #include "CodePage.h"
 #include "CurrentUser.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "IniFile.h"
+#include "JournalRows.h"
 #include "LoginWindow.h"
 #include "OtherProgram.h"
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "ShortGuid.h"
+#include "TemporaryAppDir.h"
 #include "UserName.h"
 #include "WaterImage.h"
 
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -60,14 +60,6 @@ template <typename T> T* control(QWidget& window, const char* name) {
     if (!w)
         qFatal("no control %s", name);
     return w;
-}
-
-JournalRow journalRow(const QString& account) {
-    JournalRow r;
-    r.xh = QStringLiteral("00001");
-    r.zhmc = account;
-    r.jyfx = QStringLiteral("buy");
-    return r;
 }
 
 } // namespace
@@ -110,14 +102,13 @@ private slots:
 
 private:
     IniFile ini() const { return IniFile(m_dir->path() + QStringLiteral("/config.ini")); }
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<RecordingDialogs> m_rec;
 };
 
 void TestUserWindows::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
     setUserName(QString());
     m_rec = std::make_unique<RecordingDialogs>();
 }
@@ -649,8 +640,9 @@ void TestUserWindows::deleteAccount() {
         const QString name = QString::fromLatin1(n);
         addUser(name, QStringLiteral("p"));
         const DbStatus appended =
-            dm.appendOrderRows(journalRow(name), EquityRow{QStringLiteral("0001"), QStringLiteral("1"),
-                                                           QStringLiteral("2"), QStringLiteral("g"), name});
+            dm.appendOrderRows(journaltest::buyRow(QStringLiteral("00001"), name),
+                               EquityRow{QStringLiteral("0001"), QStringLiteral("1"), QStringLiteral("2"),
+                                         QStringLiteral("g"), name});
         QVERIFY2(appended.ok(), qPrintable(appended.error()));
     }
     setUserName(loggedIn);

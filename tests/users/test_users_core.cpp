@@ -1,4 +1,3 @@
-#include "AppDir.h"
 #include "CodePage.h"
 #include "CurrentUser.h"
 #include "Database.h"
@@ -7,12 +6,12 @@
 #include "PasswordDigest.h"
 #include "Scramble.h"
 #include "Settings.h"
+#include "TemporaryAppDir.h"
 #include "UserName.h"
 #include "UserRecord.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -62,13 +61,12 @@ private slots:
     void userNameRule();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryAppDir> m_dir;
 };
 
 void TestUsersCore::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
-    setAppDir(m_dir->path());
 }
 
 void TestUsersCore::cleanup() {

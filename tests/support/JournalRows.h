@@ -11,7 +11,7 @@
 #include <span>
 
 // Journal and equity rows as the orders write them, and storing them as the orders do, for every
-// test that reads the journal (include it as "../journal/JournalRows.h" from another folder).
+// test that reads the journal.
 namespace journaltest {
 
 // A buy: profit and profit ratio empty.
