@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
-#include <span>
 #include <utility>
 
 using namespace chartlogic;
@@ -152,7 +151,7 @@ void TrainingView::connectControls() {
     plot::PlotWidget* chart = m_chart.chart;
     // The panes fit themselves to what is in view as each drawing is prepared (ChartLayout gives
     // them their rules); what follows the price range is set before the drawing is painted.
-    connect(chart, &plot::PlotWidget::viewFitted, this, &TrainingView::RefitView);
+    connect(chart, &plot::PlotWidget::viewFitted, this, &TrainingView::showFittedRange);
 
     const Period periods[10] = {Period::Day,  Period::Week,  Period::Month, Period::Season, Period::Year,
                                 Period::Min5, Period::Min15, Period::Min30, Period::Min60,  Period::Min240};
@@ -253,7 +252,6 @@ void TrainingView::RandomStart() {
     for (int r = start.rows.first; r <= start.rows.last; ++r)
         AddBar(r);
     m_chart.candles->refresh();
-    RefitView();
 }
 
 void TrainingView::NextBar() {
@@ -426,7 +424,6 @@ void TrainingView::PlaceCodeBox() {
     QLineEdit* box = m_chartTab.edtgpdm;
     box->setGeometry(bar->width() - box->width() - 10, 2, box->width(), bar->height() - 3);
     box->raise();
-    RefitView();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,7 +550,7 @@ void TrainingView::FitWindow() {
 
 // Runs as each drawing's ranges are fitted, before it is painted: the log base and the
 // golden-section box follow the price range of that drawing, the candles in view.
-void TrainingView::RefitView() {
+void TrainingView::showFittedRange() {
     if (m_chart.candles->visibleCount() <= 0)
         return; // no candle in view: the price range and all that follows it stay
     plot::Axis* price = m_chart.priceAxis;

@@ -108,7 +108,8 @@ public:
 
     // Visible window.
     void FitWindow();
-    void RefitView();
+    // The log base and the golden-section text of the price range just fitted for a drawing.
+    void showFittedRange();
     int WindowSize() const;
     int candleWidth() const;
     void zoomIn();              // enlarge

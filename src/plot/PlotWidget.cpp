@@ -379,7 +379,8 @@ void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const {
     for (const auto& s : m_series) {
         if (!s->showInLegend() || !s->isActive())
             continue;
-        if (x > left && x + 17 + fm.horizontalAdvance(s->title()) > right) {
+        const int textWidth = fm.horizontalAdvance(s->title());
+        if (x > left && x + 17 + textWidth > right) {
             x = left;
             y += fm.height();
         }
@@ -387,7 +388,7 @@ void PlotWidget::paintLegend(QPainter& p, const RenderContext& ctx) const {
         x += 17;
         p.setPen(m_legendColor);
         p.drawText(x, y + fm.ascent(), s->title());
-        x += fm.horizontalAdvance(s->title()) + 10;
+        x += textWidth + 10;
     }
 }
 

@@ -19,6 +19,12 @@ Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
+// Counts the changes a series reports to its observer.
+struct ChangeCounter final : SeriesObserver {
+    int calls = 0;
+    void seriesChanged(const SeriesData&) override { ++calls; }
+};
+
 void compare(const std::vector<double>& actual, const std::vector<double>& expected) {
     QCOMPARE(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -594,10 +600,7 @@ private slots:
                 addPoint(*expected, kind, xs[i], i);
         }
         s->recordVisible({2, 4});
-        struct Counter final : SeriesObserver {
-            int calls = 0;
-            void seriesChanged(const SeriesData&) override { ++calls; }
-        } counter;
+        ChangeCounter counter;
         s->setObserver(&counter);
         const unsigned revision = s->revision();
 
@@ -650,10 +653,7 @@ private slots:
             }
         }
         s->recordVisible({2, 4});
-        struct Counter final : SeriesObserver {
-            int calls = 0;
-            void seriesChanged(const SeriesData&) override { ++calls; }
-        } counter;
+        ChangeCounter counter;
         s->setObserver(&counter);
 
         s->keepUpTo(limit);
@@ -671,10 +671,7 @@ private slots:
     void setPointsIsAddingThemAll() {
         // One change for the observer, the same points as added one by one; the longer span is cut.
         const std::vector<double> xs{0, 1, 2, 5, 4}, ys{3, -1, 2, 8, 6, 99};
-        struct Counter final : SeriesObserver {
-            int calls = 0;
-            void seriesChanged(const SeriesData&) override { ++calls; }
-        } counter;
+        ChangeCounter counter;
         LineData line, lineByHand;
         BarData bars, barsByHand;
         line.add(9, 9, QStringLiteral("gone"));
@@ -773,10 +770,7 @@ private slots:
     }
 
     void observerHearsEveryChange() {
-        struct Counter final : SeriesObserver {
-            int calls = 0;
-            void seriesChanged(const SeriesData&) override { ++calls; }
-        } counter;
+        ChangeCounter counter;
         CandleData candles;
         LineData ma;
         candles.setObserver(&counter);
