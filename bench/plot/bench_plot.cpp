@@ -9,6 +9,8 @@
 //    history (spread 1).
 //  - BM_ShapesShownAndHidden/<candles>/<shapes>/<spread>: the same repaint with the shapes shown
 //    and hidden in turn on one chart; the ratio of the two medians is the shapes' share.
+//  - BM_PriceLinesShownAndHidden/<candles>: the same, with four labelled order lines on the price
+//    axis shown and hidden in turn; the ratio is the lines' share of a repaint.
 //  - BM_Paint_Ours and BM_Paint_QCustomPlot (QCustomPlot's Qt 6 build, when installed): one and
 //    the same scene, candles and volume in two panes with left and bottom axis labels and
 //    nothing else, painted into an image by each.
@@ -285,6 +287,50 @@ void BM_ShapesShownAndHidden(benchmark::State& state) {
 BENCHMARK(BM_ShapesShownAndHidden)
     ->Args({1000000, 500, 0})
     ->Args({1000000, 500, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The full repaint with four order lines (stop-loss, take-profit, two waiting buys) on the price
+// axis, shown and hidden in turn as the shapes are above.
+void BM_PriceLinesShownAndHidden(benchmark::State& state) {
+    auto c = makeChart(int(state.range(0)), 0, false);
+    PlotWidget& w = c->w;
+    PriceLineTool* lines = w.priceLines();
+    const Extent e = newestExtent(bars(int(state.range(0))));
+    const QColor colours[4] = {Qt::red, Qt::green, Qt::yellow, Qt::magenta};
+    for (int k = 0; k < 4; ++k)
+        lines->add(e.lo + (e.hi - e.lo) * (k + 1) / 5.0, QStringLiteral("order %1 20.00").arg(k), colours[k]);
+    showAndSettle(w);
+    std::vector<double> with, without, cpuWith, cpuWithout;
+    double shift = 1;
+    bool shown = true;
+    for (auto _ : state) {
+        lines->setVerticalAxis(shown ? w.leftAxis() : nullptr);
+        w.bottomAxis()->scrollBy(shift);
+        shift = -shift;
+        const double c0 = threadCpuMicroseconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        w.repaint();
+        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+        state.SetIterationTime(dt.count());
+        (shown ? with : without).push_back(dt.count() * 1e6);
+        (shown ? cpuWith : cpuWithout).push_back(threadCpuMicroseconds() - c0);
+        shown = !shown;
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double a = median(with), b = median(without), ca = median(cpuWith), cb = median(cpuWithout);
+    state.counters["with_us"] = a;
+    state.counters["without_us"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0.0;
+    state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0.0;
+}
+BENCHMARK(BM_PriceLinesShownAndHidden)
+    ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)
@@ -634,6 +680,10 @@ int main(int argc, char** argv) {
                         "    wall %9.1f us / %9.1f us = %.2f    cpu ratio %.2f\n",
                         what, it->second.with, it->second.without, it->second.ratio, it->second.cpuRatio);
     }
+    if (const auto it = keeper.ratios.find("BM_PriceLinesShownAndHidden/1000000"); it != keeper.ratios.end())
+        std::printf("full repaint, four price lines shown / hidden, in turn\n"
+                    "    wall %9.1f us / %9.1f us = %.2f    cpu ratio %.2f\n",
+                    it->second.with, it->second.without, it->second.ratio, it->second.cpuRatio);
     printRatio(keeper, "BM_FullRepaint/1000000/500/0", "BM_FullRepaint/1000000/0/0",
                "full repaint, 500 shapes in view / none, separate runs");
     for (const char* n : {"1000", "1000000"})

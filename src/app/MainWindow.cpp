@@ -30,6 +30,8 @@
 #include "TradingPanel.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
+#include "WaitingOrderBook.h"
+#include "WaitingOrdersView.h"
 #include "WindowDrag.h"
 #include "ui_AccountTab.h"
 #include "ui_EquityTab.h"
@@ -41,6 +43,7 @@
 
 #include "PlotWidget.h"
 #include "Series.h"
+#include "Tools.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,6 +91,12 @@ void showResult(const DeskResult& r) {
         ShowError(r.message);
     else
         ShowMessage(r.message);
+}
+
+// The head of a fill's message: which order filled at which price.
+QString filledText(const WaitingFill& fill) {
+    return QStringLiteral("The %1 at %2 filled at %3:")
+        .arg(waitingKindText(fill.order.kind), formatGeneral(fill.order.price), formatGeneral(fill.price));
 }
 
 } // namespace
@@ -139,6 +148,11 @@ MainWindow::MainWindow(QWidget* parent)
     m_training->setOrderOnNewestBar([this] { return m_orderBars.contains(orderBarKey()); });
     auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
     connect(back, &QShortcut::activated, m_training.get(), &TrainingView::stepBack);
+    m_waitingOrders = std::make_unique<WaitingOrderBook>(Database::instance());
+    m_waitingView = std::make_unique<WaitingOrdersView>(*ui.tsTrade, account(), *m_waitingOrders,
+                                                        m_training->chart()->priceLines(), this);
+    m_waitingView->setBlocker([this] { return m_session.isBehind() ? kSteppedBack : QString(); });
+    connect(m_training.get(), &TrainingView::barRevealed, this, &MainWindow::fillWaitingOrders);
     m_statistics = std::make_unique<StatisticsView>(
         m_ui->pg2, [] { return UserName(); }, [this] { return accountTab().edtjycgl->text(); }, this);
 
@@ -287,6 +301,7 @@ void MainWindow::startStock(const navigation::Outcome& outcome) {
     if (outcome.proceed) {
         m_training->RandomStart();
         m_training->FitWindow();
+        cancelWaitingOrders();
     }
     if (!outcome.message.isEmpty())
         ShowMessage(outcome.message);
@@ -299,6 +314,8 @@ void MainWindow::jumpToStartLine() {
     if (outcome.proceed)
         m_training->ClearSeries();
     ShowMessage(outcome.message);
+    if (outcome.proceed)
+        cancelWaitingOrders();
 }
 
 void MainWindow::jumpToDate() {
@@ -313,6 +330,8 @@ void MainWindow::jumpToDate() {
     }
     if (!outcome.message.isEmpty())
         ShowMessage(outcome.message);
+    if (outcome.proceed)
+        cancelWaitingOrders();
 }
 
 void MainWindow::placeBuy() {
@@ -334,7 +353,16 @@ void MainWindow::runOrder(OrderSide side) {
     context.stockCode = chartTab().edtgpdm->text();
     context.reason = tradeTab().Memo1->toPlainText();
     context.now = QDateTime::currentDateTime();
+    if (side == OrderSide::Buy)
+        context.risk = m_waitingView->riskSizing();
+    const DeskResult result = storeOrder(side, context, nullptr);
+    showResult(result);
+    // A refused order changed nothing of the account; the other settings are kept as after any order.
+    if (result.kind == DeskResult::Kind::Refused)
+        SaveSettings();
+}
 
+DeskResult MainWindow::storeOrder(OrderSide side, const OrderContext& context, const WaitingOrder* filled) {
     plot::MarkSeries* marks = m_training->layout().marks;
     plot::PlotWidget* chart = m_training->chart();
     OrderChart orderChart;
@@ -345,10 +373,18 @@ void MainWindow::runOrder(OrderSide side) {
     orderChart.writePicture = [chart](const QString& path, QString* error) {
         return chart->saveJpeg(path, error);
     };
-
-    const DeskResult result = m_desk->placeOrder(side, context, orderChart);
+    // The waiting orders the order ends go with it: the filled one, and the stop-loss and take-profit
+    // once no shares are left.
+    QStringList ended;
+    const auto endWaiting = [&](const OrderOutcome& outcome) {
+        ended = m_waitingOrders->endedBy(filled, side == OrderSide::Sell && outcome.cycleClosed);
+        return m_waitingOrders->deleteRows(ended);
+    };
+    const DeskResult result = m_desk->placeOrder(side, context, orderChart, endWaiting);
     if (result.stored()) {
         m_orderBars.insert(orderBarKey());
+        m_waitingOrders->forget(ended);
+        m_waitingView->showOrders();
         if (result.cycleClosed) {
             m_equity->afterClosingSale();
             m_statistics->refresh();
@@ -356,10 +392,60 @@ void MainWindow::runOrder(OrderSide side) {
     }
     if (m_journal)
         m_journal->RefreshJournal(accountTab().edtzhmc->text());
-    showResult(result);
-    // A refused order changed nothing of the account; the other settings are kept as after any order.
-    if (result.kind == DeskResult::Kind::Refused)
-        SaveSettings();
+    return result;
+}
+
+void MainWindow::fillWaitingOrders(int row) {
+    const QuoteSeries& series = m_session.series();
+    if (row < 0 || row >= series.rows.size() || m_waitingOrders->orders().isEmpty())
+        return;
+    const Price& bar = series.rows[row];
+    const chartlogic::LimitMove lock = chartlogic::limitMove(bar.change);
+    const FillBar prices{bar.open, bar.high, bar.low, lock == chartlogic::LimitMove::Up,
+                         lock == chartlogic::LimitMove::Down};
+    const QList<WaitingFill> fills =
+        fillsOn(m_waitingOrders->orders(), prices, account().read(AccountField::SharesHeld, 0));
+    for (const WaitingFill& fill : fills) {
+        const bool sale =
+            fill.order.kind == WaitingKind::StopLoss || fill.order.kind == WaitingKind::TakeProfit;
+        // A sale before it on this bar may have ended this order already.
+        if (!m_waitingOrders->find(fill.order.kind))
+            continue;
+        m_training->stopAutoplay();
+        OrderContext context;
+        context.bar = tradedBarOf(series);
+        context.stockCode = chartTab().edtgpdm->text();
+        context.reason = fillReason(fill);
+        context.now = QDateTime::currentDateTime();
+        context.fillPrice = fill.price;
+        context.fillQuantity = sale ? account().read(AccountField::SharesHeld, 0) : fill.order.quantity;
+        DeskResult result = storeOrder(sale ? OrderSide::Sell : OrderSide::Buy, context, &fill.order);
+        if (result.stored()) {
+            result.message = filledText(fill) + result.message;
+        } else if (result.kind == DeskResult::Kind::Refused) {
+            // The order cannot be placed at its fill (the cash does not pay a buy): it is cancelled.
+            if (const DbStatus s = m_waitingOrders->apply({{}, {fill.order.kind}}, context.now); !s)
+                result = DeskResult{DeskResult::Kind::Failed, s.error(), false};
+            m_waitingView->showOrders();
+            SaveSettings();
+        }
+        showResult(result);
+        if (result.kind == DeskResult::Kind::Failed)
+            return; // nothing of this fill was stored; the orders keep waiting
+    }
+}
+
+void MainWindow::cancelWaitingOrders() {
+    if (m_waitingOrders->orders().isEmpty())
+        return;
+    QList<WaitingOrder> cancelled;
+    if (const DbStatus s = m_waitingOrders->cancelAll(&cancelled); !s) {
+        ShowError(s.error());
+        return;
+    }
+    m_waitingOrders->setCode(chartTab().edtgpdm->text());
+    m_waitingView->showOrders();
+    ShowMessage(cancelledNotice(cancelled));
 }
 
 void MainWindow::askAndResetAccount() {
@@ -379,6 +465,9 @@ void MainWindow::askAndResetAccount() {
         return;
     }
 
+    // The reset deleted the account's waiting orders with its rows.
+    QList<WaitingOrder> cancelled;
+    m_waitingOrders->forgetAll(&cancelled);
     // A new stock from the start; a file that fails to load leaves the chart empty and the
     // account reset.
     chartTab().edtgpdm->setText(PickRandomCode());
@@ -390,6 +479,10 @@ void MainWindow::askAndResetAccount() {
     m_statistics->refresh();
     if (m_journal)
         m_journal->RefreshJournal(accountTab().edtzhmc->text());
+    m_waitingOrders->setCode(chartTab().edtgpdm->text());
+    m_waitingView->showOrders();
+    if (!cancelled.isEmpty())
+        ShowMessage(cancelledNotice(cancelled));
 }
 
 void MainWindow::setAccountName(const QString& name) {
@@ -462,12 +555,16 @@ void MainWindow::LoadSettings() {
         counters.WinCount = s.winCount;
         counters.TrainingCycles = s.trainingCycles;
         m_session.setStretch(s.startRow, s.endRow);
+        tradeTab().edtRiskPercent->setText(s.riskPercent);
 
         trade.setText(F::TradeCountLed, QString::asprintf("%1d", counters.TradeCount));
         trade.setText(F::TradeCountText, QString::number(counters.TradeCount));
         trade.setText(F::WinCountText, QString::number(counters.WinCount));
         m_loading = false;
         m_training->PlaceCodeBox();
+        if (const DbStatus loaded = m_waitingOrders->load(user, s.stockCode); !loaded)
+            ShowError(loaded.error());
+        m_waitingView->showOrders();
     }
     ensureFolders();
 }
@@ -516,6 +613,7 @@ UserSettings MainWindow::currentSettings() {
     s.buyFraction = m_trading->buyFractionToSave();
     s.showDate = settingsTab().rgxz2No->isChecked() ? 1 : 0;
     s.drawingTools = !m_ui->bpnl1->isHidden();
+    s.riskPercent = tradeTab().edtRiskPercent->text();
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Navigation.h"
+#include "OrderDesk.h"
 #include "ReplaySession.h"
 #include "Settings.h"
 #include "TrainerState.h"
@@ -37,6 +38,9 @@ class ChartTools;
 class KeyBindings;
 class Skins;
 class StatisticsView;
+class WaitingOrderBook;
+class WaitingOrdersView;
+struct WaitingOrder;
 class WindowDrag;
 
 class MainWindow final : public QMainWindow {
@@ -98,6 +102,13 @@ private:
     void wireMenu();
     void ensureFolders();
     void runOrder(OrderSide side);
+    // Places an order as one unit of work with the waiting orders it ends (`filled`: the waiting
+    // order it fills, or null for a manual order); then the chart, equity, statistics and journal.
+    DeskResult storeOrder(OrderSide side, const OrderContext& context, const WaitingOrder* filled);
+    // Fills what waits for a price on the bar just revealed (row of the session's series).
+    void fillWaitingOrders(int row);
+    // A new stretch cancels every waiting order, with a notice.
+    void cancelWaitingOrders();
     // Draws the chosen stock from a random start when the navigation allows, then shows its text.
     void startStock(const navigation::Outcome& outcome);
     // The controls and the state as config.ini keeps them.
@@ -123,6 +134,8 @@ private:
     std::unique_ptr<KeyBindings> m_keys;
     std::unique_ptr<WindowDrag> m_drag;
     std::unique_ptr<StatisticsView> m_statistics;
+    std::unique_ptr<WaitingOrderBook> m_waitingOrders;
+    std::unique_ptr<WaitingOrdersView> m_waitingView;
     // The bars traded on in this run ("code:cursor"): a step back never takes one of them away.
     QSet<QString> m_orderBars;
     QString orderBarKey() const;

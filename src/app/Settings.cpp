@@ -80,6 +80,7 @@ const Key kKeys[] = {
     {u"训练周期", Kind::Integer, U, U, 29, 13, INTEGER(trainingCycles)},
     {u"开始行", Kind::Integer, U, U, 30, 6, INTEGER(startRow)},
     {u"当前行", Kind::Integer, U, U, 31, 5, INTEGER(endRow)},
+    {u"风险比例", Kind::Text, U, U, 32, 32, TEXT(riskPercent)},
 };
 
 #undef TEXT

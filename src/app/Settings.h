@@ -35,8 +35,9 @@ struct UserSettings {
     int tradeCount = 1;
     int winCount = 0;
     int trainingCycles = 1;
-    int startRow = 3; // first replayed file line
-    int endRow = 3;   // last file line on the chart
+    int startRow = 3;    // first replayed file line
+    int endRow = 3;      // last file line on the chart
+    QString riskPercent; // percent of total assets a buy with a stop-loss risks; empty: off
 };
 
 extern const QString kSystemSection; // "系统设置"

@@ -2,6 +2,7 @@
 
 #include "ChartLogic.h"
 #include "PlotWidget.h"
+#include "Tools.h"
 
 #include <QVBoxLayout>
 
@@ -40,6 +41,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     l.priceAxis->setLineColor(Qt::red);
     l.priceAxis->setLabelColor(Qt::red);
     l.priceAxis->setLabelFont(boldFont());
+    chart->priceLines()->setVerticalAxis(l.priceAxis); // the waiting orders' lines
 
     plot::Axis* bottom = chart->bottomAxis();
     bottom->setGridVisible(false);

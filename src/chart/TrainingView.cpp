@@ -256,6 +256,8 @@ void TrainingView::RandomStart() {
 
 void TrainingView::NextBar() {
     const LoadReportScope scope(*this, true);
+    // After steps back, Next shows again bars already seen: only a bar never shown before is revealed.
+    const bool firstShowing = !m_session.isBehind();
     const ReplaySession::Step step = m_session.next();
     noteLoad(step.load);
     const QuoteSeries& s = m_session.series();
@@ -278,11 +280,13 @@ void TrainingView::NextBar() {
         ShowQuote(row, Readout::B);
         MarkPriceLimit(row, step.row, QStringLiteral("limited"), QStringLiteral("drop down"));
         setPrice(row.close);
+        m_revealedRow = firstShowing ? step.row : -1;
         break;
     }
     case ReplaySession::StepKind::Regrouped:
         ShowPeriod(s.groupSize);
         setPrice(s.rows[step.row].close);
+        m_revealedRow = firstShowing ? step.row : -1;
         break;
     }
     emit replayStepped();
@@ -291,9 +295,20 @@ void TrainingView::NextBar() {
 
 void TrainingView::nextStep() {
     const LoadReportScope scope(*this, true);
+    m_revealedRow = -1;
     NextBar();
     UpdateVolumeAverages();
     FitWindow();
+    if (m_revealedRow >= 0)
+        emit barRevealed(std::exchange(m_revealedRow, -1));
+}
+
+void TrainingView::stopAutoplay() {
+    if (!m_autorun->isActive())
+        return;
+    m_autorun->stop();
+    m_trade.btnPlay->setText(QStringLiteral("play"));
+    m_chart.chart->cursor()->setActive(true);
 }
 
 void TrainingView::stepBack() {

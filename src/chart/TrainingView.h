@@ -83,6 +83,7 @@ public:
     void stepBack();
     void setOrderOnNewestBar(std::function<bool()> check) { m_orderOnNewestBar = std::move(check); }
     void toggleAutoplay(); // autoplay on or off
+    void stopAutoplay();   // autoplay off, when it is on
     void applySpeed();     // a new speed applies at once
     void TmrsortTimer();
     QTimer* tmrautorun() const { return m_autorun; }
@@ -148,6 +149,9 @@ signals:
     void replayStepped();
     // A step taken back.
     void replaySteppedBack();
+    // A step of Next (or autoplay) drew a new bar, row `row` of the session's series, and the chart
+    // is fitted: what waits for a price is checked against it.
+    void barRevealed(int row);
 
 private:
     class LoadReportScope;
@@ -177,6 +181,7 @@ private:
     QTimer* m_captionTimer;
     bool m_volumeShown = true;
     bool m_macdShown = true;
+    int m_revealedRow = -1; // the bar the running step drew, until nextStep reports it
     std::function<bool()> m_orderOnNewestBar;
     LoadReport m_loadReport;     // what the loads of the running handler met, until it is shown
     int m_handlerDepth = 0;      // handlers running inside one another (NextBar inside nextStep ...)

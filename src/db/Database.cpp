@@ -20,6 +20,12 @@ const char* const kCreateStatements[] = {
     "CREATE TABLE property (SNo TEXT COLLATE NOCASE, sProperty TEXT COLLATE NOCASE,"
     " sTime TEXT COLLATE NOCASE, sGuid TEXT COLLATE NOCASE, sUsername TEXT COLLATE NOCASE)",
 };
+// The waiting orders came after the other three tables: a file from before them gets their table
+// when it is opened.
+const char* const kCreateWaitingOrders =
+    "CREATE TABLE IF NOT EXISTS WaitingOrders (guid TEXT COLLATE NOCASE, zhmc TEXT COLLATE NOCASE,"
+    " gpdm TEXT COLLATE NOCASE, kind TEXT COLLATE NOCASE, price TEXT COLLATE NOCASE,"
+    " quantity TEXT COLLATE NOCASE, reason TEXT COLLATE NOCASE, setAt TEXT COLLATE NOCASE)";
 
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS jyrz_account ON jyrz (zhmc, xh)",
@@ -37,6 +43,9 @@ const QString kJournalInsert =
                    " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kEquityInsert =
     QStringLiteral("insert into property (SNo, sProperty, sTime, sGuid, sUsername) values (?, ?, ?, ?, ?)");
+const QString kWaitingInsert =
+    QStringLiteral("insert into WaitingOrders (guid, zhmc, gpdm, kind, price, quantity, reason, setAt)"
+                   " values (?, ?, ?, ?, ?, ?, ?, ?)");
 
 QStringList valuesOf(const JournalRow& r) {
     return {r.xh,  r.zhmc, r.jycs,  r.jyfx, r.jyrq, r.gpdm, r.mmsl, r.cjjg, r.yl,
@@ -45,6 +54,10 @@ QStringList valuesOf(const JournalRow& r) {
 
 QStringList valuesOf(const EquityRow& r) {
     return {r.sNo, r.sProperty, r.sTime, r.sGuid, r.sUsername};
+}
+
+QStringList valuesOf(const WaitingOrderRow& r) {
+    return {r.guid, r.zhmc, r.gpdm, r.kind, r.price, r.quantity, r.reason, r.setAt};
 }
 
 // Column names reach statement texts only when they are names of the journal table.
@@ -100,7 +113,8 @@ bool createDatabase(const QString& path, QString* error) {
         ok = db.open(building, true, error) && db.exec(QStringLiteral("BEGIN"), error);
         for (const char* statement : kCreateStatements)
             ok = ok && db.exec(QLatin1String(statement), error);
-        ok = ok && db.exec(QStringLiteral("COMMIT"), error);
+        ok = ok && db.exec(QLatin1String(kCreateWaitingOrders), error) &&
+             db.exec(QStringLiteral("COMMIT"), error);
     }
     if (ok && !QFile::rename(building, path)) {
         // Another copy may have made it meanwhile; use theirs.
@@ -126,11 +140,15 @@ DbStatus Database::ensureOpen() {
     if (!m_db.open(path, false, &error))
         return failure(error);
     m_db.setBusyTimeout(kBusyMilliseconds);
+    // A file from before the waiting orders gets their table. A file that cannot take it now (read
+    // only, or locked by a writer) is used as it is: a write of waiting orders makes the table
+    // itself, and a read finds none in a file without it.
+    m_waitingTable = m_db.exec(QLatin1String(kCreateWaitingOrders), nullptr);
     // The account's rows are read in serial and time order; these indexes serve those reads. A
-    // file that cannot take them (read only, or locked by a writer) is used as it is: they only
-    // make reading faster.
+    // file that cannot take them is used as it is: they only make reading faster. (A file that
+    // could not take the table cannot take them either.)
     for (const char* index : kIndexes)
-        if (!m_db.exec(QLatin1String(index), nullptr))
+        if (!m_waitingTable || !m_db.exec(QLatin1String(index), nullptr))
             break;
     m_openPath = path;
     return {};
@@ -317,7 +335,9 @@ DbStatus Database::deleteUser(const QString& userName) {
     return write([&](QString* error) {
         return run(QStringLiteral("delete from Tuser where sUsername=?"), {userName}, error) &&
                run(QStringLiteral("delete from jyrz where zhmc=?"), {userName}, error) &&
-               run(QStringLiteral("delete from property where sUsername=?"), {userName}, error);
+               run(QStringLiteral("delete from property where sUsername=?"), {userName}, error) &&
+               haveWaitingTable(error) &&
+               run(QStringLiteral("delete from WaitingOrders where zhmc=?"), {userName}, error);
     });
 }
 
@@ -353,6 +373,8 @@ DbResult<EquityRow> Database::resetAccount(const QString& accountName, EquityRow
         int rows = 0;
         if (!run(QStringLiteral("delete from jyrz where zhmc=?"), {accountName}, error) ||
             !run(QStringLiteral("delete from property where sUsername=?"), {accountName}, error) ||
+            !haveWaitingTable(error) ||
+            !run(QStringLiteral("delete from WaitingOrders where zhmc=?"), {accountName}, error) ||
             !countRows(QStringLiteral("property"), &rows, error))
             return false;
         first.sNo = QString::asprintf("%.4d", rows + 1);
@@ -483,4 +505,68 @@ DbStatus Database::equityValues(const QString& userName, const RowVisitor& visit
         QStringLiteral("select sNo, sProperty from property where sUsername=? order by sTime, rowid"),
         [&](sqlite::Statement& st) { st.bind(1, QStringView(userName)); }, 2, false,
         [&](qint64, std::span<const QByteArrayView> v) { visitor(v); });
+}
+
+// ---- WaitingOrders ----
+
+bool Database::haveWaitingTable(QString* error) {
+    // Made inside the write's transaction, it goes if that is rolled back: the flag stays as the
+    // opening left it, and the next write makes the table again.
+    return m_waitingTable || run(QLatin1String(kCreateWaitingOrders), {}, error);
+}
+
+DbResult<QList<WaitingOrderRow>> Database::waitingOrders(const QString& accountName) {
+    if (DbStatus s = ensureOpen(); !s)
+        return s;
+    if (!m_waitingTable) {
+        const DbResult<bool> present = anyRow(
+            QStringLiteral(
+                "select 1 from sqlite_master where type='table' and name='WaitingOrders' collate nocase"),
+            {});
+        if (!present)
+            return present.status();
+        if (!*present)
+            return QList<WaitingOrderRow>();
+    }
+    QList<WaitingOrderRow> rows;
+    const auto text = [](QByteArrayView b) { return QString::fromUtf8(b); };
+    const DbStatus s = visit(
+        QStringLiteral("select guid, zhmc, gpdm, kind, price, quantity, reason, setAt from WaitingOrders"
+                       " where zhmc=? order by setAt, rowid"),
+        [&](sqlite::Statement& st) { st.bind(1, QStringView(accountName)); }, 8, false,
+        [&](qint64, std::span<const QByteArrayView> v) {
+            rows.append({text(v[0]), text(v[1]), text(v[2]), text(v[3]), text(v[4]), text(v[5]), text(v[6]),
+                         text(v[7])});
+        });
+    if (!s)
+        return s;
+    return rows;
+}
+
+DbStatus Database::setWaitingOrder(const WaitingOrderRow& row) {
+    return write([&](QString* error) {
+        return haveWaitingTable(error) &&
+               run(QStringLiteral("delete from WaitingOrders where zhmc=? and kind=?"), {row.zhmc, row.kind},
+                   error) &&
+               run(kWaitingInsert, valuesOf(row), error);
+    });
+}
+
+DbStatus Database::deleteWaitingOrders(const QString& accountName, const QStringList& guids) {
+    return write([&](QString* error) {
+        if (!haveWaitingTable(error))
+            return false;
+        for (const QString& guid : guids)
+            if (!run(QStringLiteral("delete from WaitingOrders where zhmc=? and guid=?"), {accountName, guid},
+                     error))
+                return false;
+        return true;
+    });
+}
+
+DbStatus Database::clearWaitingOrders(const QString& accountName) {
+    return write([&](QString* error) {
+        return haveWaitingTable(error) &&
+               run(QStringLiteral("delete from WaitingOrders where zhmc=?"), {accountName}, error);
+    });
 }

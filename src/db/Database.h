@@ -49,13 +49,26 @@ struct OrderRows {
     std::optional<EquityRow> equity;
 };
 
+// One order waiting for a price, as log.mdb keeps it in the table `WaitingOrders`; every value is text.
+struct WaitingOrderRow {
+    QString guid;     // ShortGuid of the order
+    QString zhmc;     // account name
+    QString gpdm;     // stock code the order was set on
+    QString kind;     // "StopLoss", "TakeProfit", "BuyLimit" or "BuyStop"
+    QString price;    // general number text
+    QString quantity; // shares of a waiting buy; "0" for a stop-loss or take-profit
+    QString reason;   // the reason typed when the order was set
+    QString setAt;    // "yyyyMMddhhmmss" when it was set
+};
+
 // The data module: the one connection to AppDir() + "log.mdb" (SQLite through our own thin layer,
 // Sqlite.h) and every statement the program issues on it.
 //
 // Reach it through Database::instance(). The connection opens on the first statement and follows
 // AppDir(): when the program folder changes (tests call setAppDir), the next statement closes the
-// old file and opens the one in the new folder. A missing log.mdb is created with its three
-// tables; an existing file is opened as it is.
+// old file and opens the one in the new folder. A missing log.mdb is created with its four
+// tables; an existing file is opened as it is, except that a file from before the waiting orders
+// gets their table (its other tables are left as they are).
 //
 // Errors are returned, never shown: a DbStatus or DbResult carries "log.mdb: " and SQLite's message
 // (the user insert: its own prefix). Every write runs in a transaction (a savepoint inside an open
@@ -114,7 +127,7 @@ public:
     DbResult<bool> credentialsMatch(const QString& userName, const QString& passwordDigest);
     // Stores a new password digest for the user (no row: nothing changes, still done).
     DbStatus setPassword(const QString& userName, const QString& passwordDigest);
-    // Deletes the user's row, then the user's journal rows, then the user's equity rows, all or
+    // Deletes the user's row, then the user's journal rows, equity rows and waiting orders, all or
     // nothing.
     DbStatus deleteUser(const QString& userName);
 
@@ -126,7 +139,7 @@ public:
     DbStatus appendOrderRows(std::span<const OrderRows> orders);
     DbStatus appendOrderRows(const JournalRow& journal, const std::optional<EquityRow>& equity);
     // The database part of an account reset, all or nothing: deletes the account's journal rows,
-    // then its equity rows, then appends `first` with SNo counted after the deletes (rows of the
+    // equity rows and waiting orders, then appends `first` with SNo counted after the deletes (rows of the
     // whole table + 1, "%.4d"). Returns the row as stored.
     DbResult<EquityRow> resetAccount(const QString& accountName, EquityRow first);
 
@@ -163,6 +176,18 @@ public:
     // sNo and sProperty of the user's snapshots in sTime order (those of one second as stored).
     DbStatus equityValues(const QString& userName, const RowVisitor& visit);
 
+    // --- WaitingOrders ---
+    // The account's waiting orders, in the order they were set (setAt, then insertion). A file that
+    // has no table for them yet (read only since before they came) holds none.
+    DbResult<QList<WaitingOrderRow>> waitingOrders(const QString& accountName);
+    // Sets the account's order of row.kind: the one waiting of that kind for that account, if any, is
+    // replaced; all or nothing.
+    DbStatus setWaitingOrder(const WaitingOrderRow& row);
+    // Deletes the account's orders with these guids; guids that are not there are ignored.
+    DbStatus deleteWaitingOrders(const QString& accountName, const QStringList& guids);
+    // Deletes every waiting order of the account.
+    DbStatus clearWaitingOrders(const QString& accountName);
+
 private:
     Database() = default;
 
@@ -179,8 +204,12 @@ private:
     DbStatus visit(const QString& sql, const std::function<void(sqlite::Statement&)>& bind, int columns,
                    bool withId, const KeyedRowVisitor& visit);
     DbStatus failure(const QString& message) const;
+    // Inside a write: makes the waiting orders' table when the file could not take it at opening.
+    bool haveWaitingTable(QString* error);
 
     sqlite::Connection m_db;
     QString m_openPath;
     int m_transactions = 0; // open Transaction objects (0 or 1)
+    // The waiting orders' table was there, or was made, when the file was opened.
+    bool m_waitingTable = false;
 };

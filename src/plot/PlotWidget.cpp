@@ -54,9 +54,10 @@ std::vector<double> ticks(const AxisMap& m, double pixelLength, double pixelsPer
 PlotWidget::PlotWidget(QWidget* parent)
     : QWidget(parent), m_bottom(new Axis(this, Axis::Kind::Bottom)), m_left(new Axis(this, Axis::Kind::Left)),
       m_cursor(new CursorTool(this)), m_axisScroll(new AxisScrollTool(this)), m_drawTool(new DrawTool(this)),
-      m_pageTool(new PageNumberTool(this)), m_pan(new PanTool(this)),
+      m_pageTool(new PageNumberTool(this)), m_priceLines(new PriceLineTool(this)), m_pan(new PanTool(this)),
       m_last(std::make_unique<RenderContext>()) {
-    m_tools = {m_pageTool.get(), m_drawTool.get(), m_axisScroll.get(), m_pan.get(), m_cursor.get()};
+    m_tools = {m_pageTool.get(),   m_priceLines.get(), m_drawTool.get(),
+               m_axisScroll.get(), m_pan.get(),        m_cursor.get()};
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_legendFont.setBold(true);
@@ -280,12 +281,17 @@ void PlotWidget::computeRanges(const PlotGeometry& g, RenderContext& ctx, bool r
         recordView(ctx, *m_bottom, verticals, series);
 }
 
-PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const {
+const RenderContext& PlotWidget::currentView(RenderContext& scratch) const {
     if (!m_last->verticals.empty() && m_last->size == size())
-        return m_last->pane(verticalAxis);
-    RenderContext ctx;
-    computeRanges(geometryForSize(size()), ctx, false);
-    return ctx.pane(verticalAxis);
+        return *m_last;
+    computeRanges(geometryForSize(size()), scratch, false);
+    scratch.size = size();
+    return scratch;
+}
+
+PaneMap PlotWidget::paneMap(const Axis* verticalAxis) const {
+    RenderContext scratch;
+    return currentView(scratch).pane(verticalAxis);
 }
 
 void PlotWidget::scrollHorizontally(double min, double max) {

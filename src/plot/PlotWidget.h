@@ -21,11 +21,13 @@ namespace plot {
 //
 // Mouse order: a press or release is first emitted as mouseDown/mouseUp (so the owner can arm
 // or disarm the drawing tool), and only then handed to the tools, always in this order: the
-// page-number buttons, the drawing tool, the axis scroll tool, panning, the cursor. A
+// page-number buttons, the price lines, the drawing tool, the axis scroll tool, panning, the
+// cursor. A
 // left-button press goes down that list until a tool takes it (panning takes any press on the
 // plot, horizontal only); that tool alone gets the release. Every mouse movement reaches every
 // active tool. A double-click emits doubleClicked and then counts as a press. A key pressed
-// while the chart has the focus goes down the same list (Esc drops a drawing in progress).
+// while the chart has the focus goes down the same list (Esc drops a drawing or a line's drag in
+// progress).
 //
 // Painting draws only the points whose x lies in the horizontal range (binary search on x),
 // so its cost does not depend on the length of the series. The chart is drawn into a picture
@@ -69,6 +71,8 @@ public:
     DrawTool* drawTool() { return m_drawTool.get(); }
     const DrawTool* drawTool() const { return m_drawTool.get(); }
     PageNumberTool* pageNumber() { return m_pageTool.get(); }
+    PriceLineTool* priceLines() { return m_priceLines.get(); }
+    const PriceLineTool* priceLines() const { return m_priceLines.get(); }
     // Paints `text` as a label on `axis` (vertical) at pixel row `pixelY`, on top of the
     // picture, until the cursor moves again, the chart is drawn again or clearAxisLabel().
     void drawAxisLabel(Axis* axis, int pixelY, const QString& text);
@@ -155,6 +159,7 @@ private:
     friend class CursorTool;
     friend class DrawTool;
     friend class PageNumberTool;
+    friend class PriceLineTool;
     friend class ScrollingTool;
     template <class T> T* adopt(std::unique_ptr<T> s);
     void seriesChanged(const SeriesData& series) override;
@@ -173,6 +178,9 @@ private:
     std::vector<ViewSeries> viewSeries() const;
     // The tools' view of the last drawing.
     const RenderContext& lastRender() const { return *m_last; }
+    // What the chart shows now: the last drawing when it had the widget's size, else the view
+    // computed for the current size into `scratch`.
+    const RenderContext& currentView(RenderContext& scratch) const;
     // Moves the horizontal range to [min, max] as panning does and says so (scrolled).
     void scrollHorizontally(double min, double max);
 
@@ -184,6 +192,7 @@ private:
     std::unique_ptr<AxisScrollTool> m_axisScroll;
     std::unique_ptr<DrawTool> m_drawTool;
     std::unique_ptr<PageNumberTool> m_pageTool;
+    std::unique_ptr<PriceLineTool> m_priceLines;
     std::unique_ptr<PanTool> m_pan;
     // The mouse goes to the tools in this order.
     std::vector<Tool*> m_tools;

@@ -5,12 +5,15 @@
 #include "PlotRender.h"
 #include "PlotWidget.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace plot {
 
@@ -513,6 +516,368 @@ void DrawTool::paintOverlay(QPainter& p, const RenderContext& ctx) const {
         break;
     }
     p.restore();
+}
+
+// ---- price lines ----
+
+namespace {
+
+// A press this close to a line (pixels) grabs it.
+constexpr int kPriceLineReach = 3;
+
+QString priceLineText(const QString& label) {
+    const QChar cross(0x00D7);
+    return label.isEmpty() ? QString(cross) : label + QLatin1Char(' ') + cross;
+}
+
+} // namespace
+
+int PriceLineTool::add(double value, const QString& label, const QColor& colour) {
+    const int id = m_nextId++;
+    m_lines.push_back({id, value, label, colour});
+    m_plot->invalidate();
+    return id;
+}
+
+const PriceLineTool::Line* PriceLineTool::find(int id) const {
+    for (const Line& l : m_lines)
+        if (l.id == id)
+            return &l;
+    return nullptr;
+}
+
+PriceLineTool::Line* PriceLineTool::find(int id) {
+    return const_cast<Line*>(std::as_const(*this).find(id));
+}
+
+void PriceLineTool::setValue(int id, double value) {
+    Line* l = find(id);
+    if (!l || l->value == value)
+        return;
+    l->value = value;
+    m_plot->invalidate();
+}
+
+void PriceLineTool::setLabel(int id, const QString& label) {
+    Line* l = find(id);
+    if (!l || l->label == label)
+        return;
+    l->label = label;
+    m_plot->invalidate();
+}
+
+void PriceLineTool::remove(int id) {
+    const auto it = std::find_if(m_lines.begin(), m_lines.end(), [id](const Line& l) { return l.id == id; });
+    if (it == m_lines.end())
+        return;
+    m_lines.erase(it);
+    if (m_drag == id)
+        endDrag();
+    if (m_crossPress == id)
+        m_crossPress = -1;
+    if (m_lines.empty())
+        restoreCursor();
+    m_plot->invalidate();
+}
+
+void PriceLineTool::clear() {
+    if (m_lines.empty())
+        return;
+    m_lines.clear();
+    endDrag();
+    m_crossPress = -1;
+    restoreCursor();
+    m_plot->invalidate();
+}
+
+QList<int> PriceLineTool::ids() const {
+    QList<int> out;
+    out.reserve(static_cast<qsizetype>(m_lines.size()));
+    for (const Line& l : m_lines)
+        out.push_back(l.id);
+    return out;
+}
+
+double PriceLineTool::value(int id) const {
+    const Line* l = find(id);
+    return l ? l->value : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString PriceLineTool::label(int id) const {
+    const Line* l = find(id);
+    return l ? l->label : QString();
+}
+
+void PriceLineTool::setVerticalAxis(Axis* axis) {
+    if (m_axis == axis)
+        return;
+    m_axis = axis;
+    endDrag();
+    m_crossPress = -1;
+    restoreCursor();
+    m_plot->invalidate();
+}
+
+bool PriceLineTool::isActive() const {
+    return m_axis && !m_lines.empty();
+}
+
+double PriceLineTool::shownValue(const Line& line) const {
+    return line.id == m_drag ? m_dragValue : line.value;
+}
+
+const VerticalView* PriceLineTool::vertical(const RenderContext& ctx) const {
+    if (!m_axis || !m_axis->isVisible())
+        return nullptr;
+    for (const VerticalView& v : ctx.verticals)
+        if (v.axis == m_axis)
+            return v.band.height() > 0 ? &v : nullptr;
+    return nullptr;
+}
+
+PriceLineTool::Placed PriceLineTool::place(const Line& line, const QRect& plotRect, const VerticalView& v,
+                                           const QFontMetrics& fm) const {
+    Placed at;
+    const double pixel = v.map.toPixel(shownValue(line));
+    if (!std::isfinite(pixel))
+        return at;
+    const int y = static_cast<int>(std::lround(std::clamp(pixel, -1e6, 1e6)));
+    if (y < v.band.top() || y > v.band.bottom())
+        return at;
+    at.shown = true;
+    at.y = y;
+    // The label sits on the line at the right end of the plot, kept inside the band.
+    const int w = fm.horizontalAdvance(priceLineText(line.label)) + 8, h = fm.height() + 2;
+    const int top = std::clamp(y - h / 2, v.band.top(), std::max(v.band.top(), v.band.bottom() - h + 1));
+    at.box = QRect(plotRect.right() - w + 1, top, w, h);
+    // The cross and a little room around it, to the box's right edge.
+    const int crossWidth = fm.horizontalAdvance(QChar(0x00D7));
+    at.cross = QRect(at.box.right() - crossWidth - 5, at.box.top(), crossWidth + 6, h);
+    return at;
+}
+
+void PriceLineTool::paintLine(QPainter& p, const Line& line, const Placed& at, const QRect& band,
+                              const QFontMetrics& fm) const {
+    p.setPen(QPen(line.colour, 1, Qt::DashLine));
+    p.drawLine(band.left(), at.y, at.box.left() - 1, at.y);
+    p.fillRect(at.box, line.colour);
+    // Black on light colours (yellow, lime, aqua), white on the rest (red, blue, magenta).
+    p.setPen(qGray(line.colour.rgb()) >= 140 ? Qt::black : Qt::white);
+    p.drawText(at.box.left() + 4, at.box.top() + 1 + fm.ascent(), priceLineText(line.label));
+}
+
+void PriceLineTool::paint(QPainter& p, const RenderContext& ctx) const {
+    if (m_lines.empty())
+        return;
+    const VerticalView* v = vertical(ctx);
+    if (!v)
+        return;
+    const QRect& plotRect = ctx.geometry.plotRect;
+    const QRect band(plotRect.left(), v->band.top(), plotRect.width(), v->band.height());
+    // On the screen a line being dragged is painted over the picture, not in it.
+    const int leftOut = m_plot->m_drawingForScreen && m_dragMoved ? m_drag : -1;
+    const QFont font = m_axis->labelFont();
+    const QFontMetrics fm(font);
+    p.save();
+    p.setClipRect(band);
+    p.setFont(font);
+    for (const Line& l : m_lines) {
+        if (l.id == leftOut)
+            continue;
+        const Placed at = place(l, plotRect, *v, fm);
+        if (at.shown)
+            paintLine(p, l, at, band, fm);
+    }
+    p.restore();
+}
+
+void PriceLineTool::paintOverlay(QPainter& p, const RenderContext& ctx) const {
+    if (!m_dragMoved)
+        return;
+    const Line* l = find(m_drag);
+    const VerticalView* v = vertical(ctx);
+    if (!l || !v)
+        return;
+    const QRect& plotRect = ctx.geometry.plotRect;
+    const QRect band(plotRect.left(), v->band.top(), plotRect.width(), v->band.height());
+    const QFont font = m_axis->labelFont();
+    const QFontMetrics fm(font);
+    const Placed at = place(*l, plotRect, *v, fm);
+    if (!at.shown)
+        return;
+    p.save();
+    p.setClipRect(band);
+    p.setFont(font);
+    paintLine(p, *l, at, band, fm);
+    p.restore();
+}
+
+int PriceLineTool::paintedY(int id) const {
+    const Line* l = find(id);
+    const RenderContext& ctx = m_plot->lastRender();
+    const VerticalView* v = vertical(ctx);
+    if (!l || !v)
+        return -1;
+    const Placed at = place(*l, ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont()));
+    return at.shown ? at.y : -1;
+}
+
+QRect PriceLineTool::crossRect(int id) const {
+    const Line* l = find(id);
+    const RenderContext& ctx = m_plot->lastRender();
+    const VerticalView* v = vertical(ctx);
+    if (!l || !v)
+        return {};
+    return place(*l, ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont())).cross;
+}
+
+PriceLineTool::Hit PriceLineTool::hitTest(QPoint pixel) const {
+    Hit hit;
+    RenderContext scratch;
+    const RenderContext& ctx = m_plot->currentView(scratch);
+    const VerticalView* v = vertical(ctx);
+    if (!v)
+        return hit;
+    const QRect& plotRect = ctx.geometry.plotRect;
+    if (!QRect(plotRect.left(), v->band.top(), plotRect.width(), v->band.height()).contains(pixel))
+        return hit;
+    const QFontMetrics fm(m_axis->labelFont());
+    int bestDistance = kPriceLineReach + 1;
+    // Labels first, the one painted last on top; then the nearest line, the later one on a tie.
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        const Placed at = place(m_lines[i], plotRect, *v, fm);
+        if (!at.shown)
+            continue;
+        if (at.box.contains(pixel)) {
+            hit = {static_cast<int>(i), at.cross.contains(pixel), v->map.toPixel(shownValue(m_lines[i]))};
+            return hit;
+        }
+        const int distance = std::abs(pixel.y() - at.y);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            hit = {static_cast<int>(i), false, v->map.toPixel(shownValue(m_lines[i]))};
+        }
+    }
+    return hit;
+}
+
+void PriceLineTool::setMouseCursor(Qt::CursorShape shape) {
+    if (!m_cursorSet) {
+        m_ownerHadCursor = m_plot->testAttribute(Qt::WA_SetCursor);
+        m_ownerCursor = m_plot->QWidget::cursor();
+        m_cursorSet = true;
+    }
+    if (m_plot->QWidget::cursor().shape() != shape)
+        m_plot->setCursor(shape);
+}
+
+void PriceLineTool::restoreCursor() {
+    if (!m_cursorSet)
+        return;
+    m_cursorSet = false;
+    if (m_ownerHadCursor)
+        m_plot->setCursor(m_ownerCursor);
+    else
+        m_plot->unsetCursor();
+}
+
+void PriceLineTool::endDrag() {
+    m_drag = -1;
+    m_dragMoved = false;
+}
+
+bool PriceLineTool::press(const QMouseEvent& event) {
+    const QPoint pos = positionOf(event);
+    const Hit hit = hitTest(pos);
+    if (hit.index < 0)
+        return false;
+    const Line& l = m_lines[static_cast<size_t>(hit.index)];
+    if (hit.onCross) {
+        m_crossPress = l.id;
+        return true;
+    }
+    m_drag = l.id;
+    m_dragMoved = false;
+    m_dragValue = l.value;
+    m_pressY = pos.y();
+    m_pressOffset = hit.pixel - pos.y();
+    setMouseCursor(Qt::SizeVerCursor);
+    return true;
+}
+
+void PriceLineTool::move(const QMouseEvent& event) {
+    const QPoint pos = positionOf(event);
+    if (m_drag >= 0) {
+        const Line* l = find(m_drag);
+        RenderContext scratch;
+        const VerticalView* v = vertical(m_plot->currentView(scratch));
+        if (!l || !v)
+            return;
+        // The line keeps its distance to the mouse and stays in the band; back on the pressed
+        // row it stands exactly where it stood.
+        const double pixel =
+            std::clamp(pos.y() + m_pressOffset, double(v->band.top()), double(v->band.bottom()));
+        const double value = pos.y() == m_pressY ? l->value : v->map.toValue(pixel);
+        if (value == m_dragValue)
+            return;
+        m_dragValue = value;
+        if (m_dragMoved) {
+            m_plot->update();
+        } else {
+            // Once: the picture without the line, which from now on follows the mouse on top.
+            m_dragMoved = true;
+            m_plot->invalidate();
+        }
+        return;
+    }
+    if (m_crossPress >= 0)
+        return;
+    const Hit hit = hitTest(pos);
+    if (hit.index < 0)
+        restoreCursor();
+    else
+        setMouseCursor(hit.onCross ? Qt::PointingHandCursor : Qt::SizeVerCursor);
+}
+
+void PriceLineTool::release(const QMouseEvent& event) {
+    if (m_crossPress >= 0) {
+        const int id = std::exchange(m_crossPress, -1);
+        const Hit hit = hitTest(positionOf(event));
+        if (hit.index >= 0 && hit.onCross && m_lines[static_cast<size_t>(hit.index)].id == id &&
+            onRemoveRequested)
+            onRemoveRequested(id);
+        return;
+    }
+    if (m_drag < 0)
+        return;
+    const int id = m_drag;
+    const double value = m_dragValue;
+    const bool moved = m_dragMoved;
+    endDrag();
+    Line* l = find(id);
+    if (!l || !moved)
+        return;
+    m_plot->invalidate(); // back into the picture
+    if (value == l->value)
+        return;
+    l->value = value;
+    if (onMoved)
+        onMoved(id, value);
+}
+
+bool PriceLineTool::key(const QKeyEvent& event) {
+    if (event.key() != Qt::Key_Escape || m_drag < 0)
+        return false;
+    const bool moved = m_dragMoved;
+    endDrag();
+    if (moved)
+        m_plot->invalidate();
+    return true;
+}
+
+void PriceLineTool::leave() {
+    if (m_drag < 0)
+        restoreCursor();
 }
 
 // ---- page number ----

@@ -4,16 +4,20 @@
 #include "Shapes.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPen>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QString>
 #include <array>
+#include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
@@ -23,6 +27,7 @@ namespace plot {
 class Axis;
 class PlotWidget;
 struct RenderContext;
+struct VerticalView;
 
 // What every tool of the chart is to the widget. The widget owns its tools and hands them the
 // mouse in a fixed order (see PlotWidget), always after its owner has seen a press or a
@@ -251,6 +256,105 @@ private:
     mutable std::array<Sprite, 10> m_labelSprites; // the same, for writing straight into pictures
     mutable QRgb m_labelColour = 0;
     mutable qreal m_labelRatio = 0.0; // 0: not drawn yet
+};
+
+// Horizontal lines at values of one vertical axis, each with a text label at the right end of the
+// plot. A line can be dragged up or down with the mouse; a click on the small cross at the end of
+// its label asks for its removal. The owner decides: the tool only reports.
+//
+// Lines are painted dashed in their colour across the plot in the band of the axis, into the
+// chart picture (so saved pictures show them too), and only while the axis is set, shown and has
+// the line's value in its range: a line outside the range is not painted and cannot be grabbed
+// (the range is never widened for it). The label reads "text ×" in the axis's label font, in a
+// box of the line's colour at the right end of the plot, kept inside the band. A press within 3 pixels of a
+// line, or on its label, grabs it; while it is dragged it is painted over the picture, following the mouse
+// within the band, and goes back into the picture on release. Esc during a drag puts it back.
+class PriceLineTool final : public Tool {
+public:
+    // Returns the line's id; ids are never reused.
+    int add(double value, const QString& label, const QColor& colour);
+    void setValue(int id, double value);
+    void setLabel(int id, const QString& label);
+    void remove(int id); // unknown ids are ignored
+    void clear();
+    QList<int> ids() const;           // in the order added
+    double value(int id) const;       // NaN for an unknown id; a dragged line's until release
+    QString label(int id) const;      // empty for an unknown id
+    void setVerticalAxis(Axis* axis); // nullptr (the default): no lines painted or grabbed
+    Axis* verticalAxis() const { return m_axis; }
+    bool isActive() const override; // an axis and at least one line
+    bool isDragging() const { return m_drag >= 0; }
+
+    // Called when a drag ends on a new value (release); the line already stands at `value`. The
+    // owner may put it back with setValue.
+    std::function<void(int id, double value)> onMoved;
+    // Called when the cross of a line's label is clicked; the line stays until the owner removes
+    // it.
+    std::function<void(int id)> onRemoveRequested;
+
+    // Pixel geometry of the last paint, for tests: the line's row (-1 when not painted) and the
+    // rectangle of its label's cross (empty when not painted).
+    int paintedY(int id) const;
+    QRect crossRect(int id) const;
+
+private:
+    friend class PlotWidget;
+    explicit PriceLineTool(PlotWidget* plot) : Tool(plot) {}
+    bool press(const QMouseEvent& event) override;
+    void move(const QMouseEvent& event) override;
+    void release(const QMouseEvent& event) override;
+    bool key(const QKeyEvent& event) override;
+    void leave() override;
+    void paint(QPainter& p, const RenderContext& ctx) const override;
+    void paintOverlay(QPainter& p, const RenderContext& ctx) const override;
+
+    struct Line {
+        int id;
+        double value;
+        QString label;
+        QColor colour;
+    };
+    // Where a line lands in one drawing.
+    struct Placed {
+        bool shown = false;
+        int y = -1;
+        QRect box;   // the label
+        QRect cross; // the part of the label that asks for removal
+    };
+    // What a press at a pixel would take, in what is shown now.
+    struct Hit {
+        int index = -1;       // into m_lines; -1: none
+        bool onCross = false; // on the cross of its label
+        double pixel = 0.0;   // the line's exact row
+    };
+    const Line* find(int id) const;
+    Line* find(int id);
+    // The value a line is painted at: the dragged one follows the mouse.
+    double shownValue(const Line& line) const;
+    Placed place(const Line& line, const QRect& plotRect, const VerticalView& v,
+                 const QFontMetrics& fm) const;
+    // The axis's vertical in `ctx` when lines are shown there; nullptr otherwise.
+    const VerticalView* vertical(const RenderContext& ctx) const;
+    void paintLine(QPainter& p, const Line& line, const Placed& at, const QRect& band,
+                   const QFontMetrics& fm) const;
+    Hit hitTest(QPoint pixel) const;
+    // The mouse cursor over a line; restoreCursor gives the owner's back.
+    void setMouseCursor(Qt::CursorShape shape);
+    void restoreCursor();
+    void endDrag();
+
+    std::vector<Line> m_lines;
+    Axis* m_axis = nullptr;
+    int m_nextId = 1;
+    int m_drag = -1;       // id of the line being dragged
+    int m_crossPress = -1; // id of the line whose cross was pressed
+    int m_pressY = 0;
+    double m_pressOffset = 0.0; // line's pixel minus the pressed row
+    double m_dragValue = 0.0;
+    bool m_dragMoved = false; // the picture was drawn again without the dragged line
+    bool m_cursorSet = false;
+    bool m_ownerHadCursor = false;
+    QCursor m_ownerCursor;
 };
 
 // Shows "page %d ,total %d" (current page from 1, page count) with two small step buttons;

@@ -96,7 +96,8 @@ QString equityPicturePath(const QDateTime& now) {
 OrderDesk::OrderDesk(AccountModel& account, Database& dm, SettingsSaver& settings)
     : m_account(account), m_dm(dm), m_settings(settings) {}
 
-DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const OrderChart& chart) {
+DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const OrderChart& chart,
+                                 const AlsoStore& alsoStore) {
     Database::Transaction transaction = m_dm.begin();
     if (!transaction)
         return failed(transaction.status().error());
@@ -143,6 +144,9 @@ DeskResult OrderDesk::placeOrder(OrderSide side, OrderContext context, const Ord
     outcome.journal.tplj = relative;
     if (const DbStatus s = m_dm.appendOrderRows(outcome.journal, outcome.equity); !s)
         return failed(s.error());
+    if (alsoStore)
+        if (const DbStatus s = alsoStore(outcome); !s)
+            return failed(s.error());
     DeskResult result = saveAndCommit(transaction, m_settings, outcome.journal.guid, undo);
     if (result.stored()) {
         result.message = outcome.message;

@@ -89,7 +89,12 @@ public:
     //     appends the journal row (and the equity row of a closing sale), saves the settings, commits.
     // On any failure the picture written is removed, the mark taken off, the account (fields,
     // colours, counters, quantity) and config.ini put back as before.
-    DeskResult placeOrder(OrderSide side, OrderContext context, const OrderChart& chart);
+    // `alsoStore`, when given, writes what else the order ends (the waiting orders it fills or
+    // cancels) inside the same transaction, after the rows and before the settings; its failure
+    // undoes the order as any other does.
+    using AlsoStore = std::function<DbStatus(const OrderOutcome& outcome)>;
+    DeskResult placeOrder(OrderSide side, OrderContext context, const OrderChart& chart,
+                          const AlsoStore& alsoStore = {});
 
     // The account reset, after the user confirmed (ResetText):
     //  1. fields: edtkyzj and edtcszj the initial capital, edtzhmc the user name; edtcbj, edtdqj,

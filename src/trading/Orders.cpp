@@ -4,6 +4,7 @@
 #include "QuoteSeries.h"
 #include "ShortGuid.h"
 #include "Sizing.h"
+#include "WaitingOrders.h"
 
 namespace {
 
@@ -54,16 +55,50 @@ OrderOutcome refused(const QString& message) {
     return out;
 }
 
-// The quantity as the order reads it: the typed one, or the sizing's when the field reads 0.
-// Sizing writes nothing yet: a refused order leaves the field as it was.
-double orderQuantity(const AccountModel& account, bool buy, bool* sized) {
+// The quantity as the order reads it: a fill's own, the typed one, or the sizing's when the field
+// reads 0. A buy sized by risk enters at `price`. Sizing writes nothing yet: a refused order leaves
+// the field as it was.
+double orderQuantity(const AccountModel& account, const OrderContext& context, bool buy, double price,
+                     bool* sized) {
+    *sized = false;
+    if (context.fillQuantity)
+        return *context.fillQuantity;
     const double typed = account.read(F::OrderQuantity, 0);
     *sized = typed == 0;
     if (!*sized)
         return typed;
+    if (buy && context.risk) {
+        RiskInput in;
+        in.cash = account.read(F::AvailableCash, 10000);
+        in.totalAssets = account.read(F::TotalAssets, in.cash);
+        in.percent = context.risk->percent;
+        in.entry = price;
+        in.stop = context.risk->stop;
+        in.commission = account.read(F::Commission, 3);
+        in.stampTax = account.read(F::StampTax, 1.5);
+        in.otherFees = account.read(F::OtherFees, 5);
+        return double(riskQuantity(in));
+    }
     if (buy)
         return double(sizeQuantity(account.read(F::MaxAffordable, 0), account.buyFraction()));
     return double(sizeQuantity(account.read(F::SharesHeld, 0), account.sellFraction()));
+}
+
+// The floating profit and ratio the account would show with its current price at `price`, as its
+// recompute writes them; the texts shown when the recompute would leave them.
+struct ShownProfit {
+    QString profit;
+    QString ratio;
+};
+ShownProfit shownAt(const AccountModel& account, double price) {
+    ShownProfit s{account.text(F::FloatingProfit), account.text(F::ProfitRatio)};
+    const double p = account.read(F::SharesHeld, 1);
+    const double c = account.read(F::CostPrice, 1);
+    if (p > 0 && c > 0) {
+        s.profit = formatMoney((price - c) * p);
+        s.ratio = formatMoney((price - c) / c * 100) + u'%';
+    }
+    return s;
 }
 
 } // namespace
@@ -96,14 +131,14 @@ QString DateTimeTexts::reasonPrefix(const QDateTime& t) const {
 OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
     if (!context.bar)
         return refused(OrderText::noBar);
+    const double x = context.fillPrice ? *context.fillPrice : account.read(F::CurrentPrice, 0);
     bool sized = false;
-    const double q = orderQuantity(account, true, &sized);
+    const double q = orderQuantity(account, context, true, x, &sized);
     const double a = account.read(F::AvailableCash, 10000);
     const double p = account.read(F::SharesHeld, 0);
     const double c = account.read(F::Commission, 3);
     const double o = account.read(F::OtherFees, 5);
     const double cost = account.read(F::CostPrice, 0);
-    const double x = account.read(F::CurrentPrice, 0);
     const double fee = q * x * c / 1000 + o;
     if (q <= 0)
         return refused(OrderText::buyNoQuantity);
@@ -154,23 +189,27 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context) {
     account.setText(F::TradeCountLed, QString::number(tradeCount));
     out.message = QStringLiteral(" Buy") + formatGeneral(q) + u' ' + context.stockCode;
     account.setText(F::TradeCountText, QString::number(tradeCount));
-    account.setText(F::OrderQuantity, QStringLiteral("0"));
+    if (!context.fillQuantity)
+        account.setText(F::OrderQuantity, QStringLiteral("0"));
     account.counters().TradeInterval = 0;
+    // The figures above are at the fill's price; the account shows the position at the current one.
+    if (context.fillPrice && account.read(F::SharesHeld, 0) > 0)
+        account.recomputePriceAndCost();
     return out;
 }
 
 OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) {
     if (!context.bar)
         return refused(OrderText::noBar);
+    const double x = context.fillPrice ? *context.fillPrice : account.read(F::CurrentPrice, 0);
     bool sized = false;
-    const double q = orderQuantity(account, false, &sized);
+    const double q = orderQuantity(account, context, false, x, &sized);
     const double a = account.read(F::AvailableCash, 10000);
     const double p = account.read(F::SharesHeld, 0);
     const double cost = account.read(F::CostPrice, 0);
     const double c = account.read(F::Commission, 3);
     const double t = account.read(F::StampTax, 1.5);
     const double o = account.read(F::OtherFees, 5);
-    const double x = account.read(F::CurrentPrice, 0);
     const double fee = q * x * (c + t) / 1000 + o;
     const double commission = q * x * c / 1000;
     if (q <= 0)
@@ -182,8 +221,13 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     out.accepted = true;
     out.stockCode = context.stockCode;
     out.journalRows = context.journalRows;
-    // The ratio as shown before the sale goes into the row.
-    const QString ratioShown = account.text(F::ProfitRatio);
+    // The ratio and floating profit as shown before the sale: the row takes the ratio, and the
+    // profit judges a closing sale a win. A fill takes them at its own price, as shown had the
+    // current price been that.
+    const ShownProfit shown =
+        context.fillPrice ? shownAt(account, x)
+                          : ShownProfit{account.text(F::FloatingProfit), account.text(F::ProfitRatio)};
+    const QString& ratioShown = shown.ratio;
     const int tradeCount = account.counters().TradeCount;
 
     out.mark = {context.bar->x, context.bar->high,
@@ -218,7 +262,8 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     r.guid = guidOf(context);
     out.pictureGuid = guidOf(context);
 
-    account.setText(F::OrderQuantity, QStringLiteral("0"));
+    if (!context.fillQuantity)
+        account.setText(F::OrderQuantity, QStringLiteral("0"));
 
     if (account.text(F::SharesHeld) != QStringLiteral("0")) {
         // A partial sale keeps the cost price of the shares left; the figures follow the smaller
@@ -235,7 +280,7 @@ OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context) 
     n.TradeInterval = 0;
     n.TradeCount += 1;
     // A win is judged by the floating profit shown before the sale: price above cost, fees aside.
-    if (account.read(F::FloatingProfit, 0) > 0)
+    if (readDouble(QStringView(shown.profit), 0) > 0)
         n.WinCount += 1;
     account.setText(F::CycleStartCash, account.text(F::AvailableCash));
     account.setText(F::FloatingProfit, QString());

@@ -48,6 +48,19 @@ struct OrderContext {
     std::function<QString()> newGuid; // ShortGuid when empty
     int journalRows = 0;              // rows of the whole journal table (all accounts)
     int equityRows = 0;               // rows of the whole equity table (all accounts)
+
+    // A waiting order's fill: the order is placed at this price instead of the current price, and for
+    // this quantity instead of the quantity box's (a sale passes the whole position). The quantity box
+    // is neither read nor written, and no sizing runs.
+    std::optional<double> fillPrice;
+    std::optional<double> fillQuantity;
+    // Sizing by risk: set when the risk box and a stop-loss are set. A Buy whose quantity box reads 0 then
+    // buys riskQuantity() at the current price instead of the buy fraction's quantity.
+    struct RiskSizing {
+        double percent = 0; // of the total assets
+        double stop = 0;    // the stop-loss price
+    };
+    std::optional<RiskSizing> risk;
 };
 
 // A point of the marks series: "<TradeCount>\r<Buy|sell>" at the bar's high.
@@ -79,16 +92,18 @@ inline const QString sellNoQuantity = QStringLiteral("Please enter a number！")
 inline const QString sellTooMany = QStringLiteral("If make a mistake buying and selling quantity？");
 } // namespace OrderText
 
-// A purchase at the current price. Refused (accepted false, message the refusal, the account
-// untouched) without a bar, with a quantity not above 0 after sizing, or when quantity × price
-// plus the fee exceeds the cash. Otherwise the account's fields are written in this order, each
-// write running its handler: edtmmsl (only when sized), edtcbj, edtcc, edtkyzj, edtzxsz, edtzzc,
-// Label20, edtsxf, RzLEDDisplay1, edtjycs, edtmmsl; then TradeInterval is 0.
-// The fee is commission (per mille of the amount) plus the fixed other fee.
+// A purchase at the current price (or context.fillPrice). Refused (accepted false, message the refusal, the
+// account untouched) without a bar, with a quantity not above 0 after sizing, or when quantity × price plus
+// the fee exceeds the cash. Otherwise the account's fields are written in this order, each write running its
+// handler: edtmmsl (only when sized), edtcbj, edtcc, edtkyzj, edtzxsz, edtzzc, Label20, edtsxf,
+// RzLEDDisplay1, edtjycs, edtmmsl; then TradeInterval is 0. The fee is commission (per mille of the amount)
+// plus the fixed other fee. Sizing: with context.risk, riskQuantity() of the total assets (edtzzc, the cash
+// when not a number), the cash and the fees; else the buy fraction of edtzdkm. A fill (context.fillPrice)
+// ends with the price-and-cost recompute, so that the position shows at the current price.
 OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context);
 
-// A sale at the current price. Refused without a bar, with a quantity not above 0 after sizing,
-// or above the shares held. Otherwise: edtmmsl (only when sized), edtcc, edtkyzj, edtsxf,
+// A sale at the current price (or context.fillPrice). Refused without a bar, with a quantity not above 0
+// after sizing, or above the shares held. Otherwise: edtmmsl (only when sized), edtcc, edtkyzj, edtsxf,
 // Label20, edtylcs, edtmmsl. A partial sale keeps the cost price and recomputes market value,
 // total assets, floating profit and ratio for the smaller position. A sale that leaves "0"
 // closes the cycle: TradeInterval 0, TradeCount + 1, WinCount + 1 when the floating profit shown
@@ -96,4 +111,6 @@ OrderOutcome PlaceBuyOrder(AccountModel& account, const OrderContext& context);
 // The fee is commission and stamp tax (per mille) plus the fixed fee; the profit reported
 // subtracts the commission part once more, standing in for the purchase's commission that the
 // cost price leaves out.
+// A fill is judged as a sale at its price would be: the row's ylb and the win are the ratio and the
+// floating profit the account would show at the fill price; the figures left show the current price.
 OrderOutcome PlaceSellOrder(AccountModel& account, const OrderContext& context);

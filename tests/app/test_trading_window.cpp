@@ -11,6 +11,7 @@
 #include "Series.h"
 #include "SettingsTab.h"
 #include "TemporaryAppDir.h"
+#include "Tools.h"
 #include "TradeTab.h"
 #include "TrainingChartTab.h"
 #include "TrainingView.h"
@@ -42,12 +43,20 @@ private slots:
     void keyFilterAndFees();
     void datePattern_data();
     void datePattern();
+    void waitingOrdersRound();
+    void waitingOrderRefusals_data();
+    void waitingOrderRefusals();
 
 private:
     // A window logged in as `user` with the fixture loaded and the bar of `row` traded on.
     void open(const QString& user, int row);
     void step(int times = 1);
     QString text(QLineEdit* e) const { return e->text(); }
+    // Replaces the quote file with bars given as "open high low close" from row 68 on; the rows before
+    // are flat at 10 (high 10.5, low 9.5).
+    void writeBars(const QStringList& tail);
+    // The waiting orders' boxes and "set orders" pressed.
+    void setOrders(const QString& stop, const QString& take, const QString& limit, const QString& buyStop);
 
     std::unique_ptr<TemporaryAppDir> m_dir;
     std::unique_ptr<MainWindow> m_w;
@@ -481,3 +490,151 @@ void TestTradingWindow::datePattern() {
 
 QTEST_MAIN(TestTradingWindow)
 #include "test_trading_window.moc"
+
+void TestTradingWindow::writeBars(const QStringList& tail) {
+    QFile quotes(m_dir->filePath("Stock/600000.TXT"));
+    QVERIFY(quotes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int i = 0; i < kRows; ++i) {
+        QStringList ohlc = {"10.00", "10.50", "9.50", "10.00"};
+        if (i >= 68 && i - 68 < tail.size())
+            ohlc = tail[i - 68].split(' ');
+        quotes.write(QStringLiteral("%1,%2,%3,%4,%5,1000,5000\r\n")
+                         .arg(kFirstDate.addDays(i).toString("yyyyMMdd"), ohlc[0], ohlc[1], ohlc[2], ohlc[3])
+                         .toLatin1());
+    }
+}
+
+void TestTradingWindow::setOrders(const QString& stop, const QString& take, const QString& limit,
+                                  const QString& buyStop) {
+    Ui::TradeTab& t = m_w->ui().tsTrade->ui();
+    t.edtStopLoss->setText(stop);
+    t.edtTakeProfit->setText(take);
+    t.edtBuyLimit->setText(limit);
+    t.edtBuyStop->setText(buyStop);
+    t.btnSetOrders->click();
+}
+
+// A round with waiting orders on hand-made bars: a stop-loss that a gap fills at the open, the
+// take-profit cancelled with it, a buy limit filled at its price on a bar that touches it, the orders
+// kept over a restart, and cancelled by a manual closing sale and by a jump.
+void TestTradingWindow::waitingOrdersRound() {
+    // Row 70 is traded on at 10; row 71 opens at 9.00, below the stop; row 72 dips to 8.50.
+    writeBars({"10.00 10.50 9.50 10.00", "10.00 10.50 9.50 10.00", "10.00 10.50 9.50 10.00",
+               "9.00 9.20 8.80 9.10", "9.10 9.60 8.50 9.20", "9.20 9.40 9.00 9.30"});
+    RecordingDialogs rec;
+    open("trader", 70);
+    Ui::TradeTab& t = m_w->ui().tsTrade->ui();
+    QCOMPARE(t.edtdqj->text(), QString("10"));
+    t.edtmmsl->setValue(400);
+    m_w->placeBuy(); // 400 at 10, fee 4000 x 3 per mille + 5 = 17: cash 5983.00
+    QCOMPARE(t.edtkyzj->text(), QString("5983.00"));
+
+    t.Memo1->setPlainText("protect");
+    setOrders("9.5", "11", "", "");
+    const auto waiting = [] {
+        QStringList kinds;
+        const DbResult<QList<WaitingOrderRow>> rows = Database::instance().waitingOrders("trader");
+        for (const WaitingOrderRow& r : *rows)
+            kinds << r.kind + u' ' + r.price;
+        return kinds;
+    };
+    QCOMPARE(waiting(), QStringList({"StopLoss 9.5", "TakeProfit 11"}));
+    QCOMPARE(m_w->training()->chart()->priceLines()->ids().size(), 2);
+
+    // The gap: the sale fills at the open, 9.00, with the fees of a manual sale at 9:
+    // 3600 x (3 + 1.5) per mille + 5 = 21.20; cash 5983 + 3600 - 21.20 = 9561.80.
+    rec.clear();
+    step();
+    QCOMPARE(t.edtcc->text(), QString("0"));
+    QCOMPARE(t.edtkyzj->text(), QString("9561.80"));
+    QCOMPARE(rec.entries.size(), 1);
+    QVERIFY2(rec.texts().first().startsWith("The stop-loss at 9.5 filled at 9: Success to sell 400"),
+             qPrintable(rec.texts().first()));
+    QList<JournalRow> rows = journalOf("trader");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.last().jyfx, QString("Sell"));
+    QCOMPARE(rows.last().cjjg, QString("9"));
+    QCOMPARE(rows.last().sxf, QString("21.20"));
+    QCOMPARE(rows.last().jyrq, QString("20100313"));
+    QCOMPARE(rows.last().jyly, QString("protect [stop-loss 9.5 filled at 9]"));
+    QVERIFY(QFile::exists(m_dir->filePath(rows.last().tplj)));
+    QCOMPARE(waiting(), QStringList()); // the take-profit went with the position
+    QCOMPARE(t.edtTakeProfit->text(), QString());
+    QCOMPARE(m_w->training()->chart()->priceLines()->ids().size(), 0);
+    QCOMPARE(equityOf("trader").size(), 1); // the closing sale's snapshot
+    rec.clear();
+    m_w->training()->stepBack(); // the bar with the fill counts as traded
+    QCOMPARE(t.edtdqj->text(), QString("9.1"));
+
+    // A buy limit for 100 at 8.6: row 72 opens at 9.10 and dips to 8.50, so it fills at 8.60.
+    // 860 + 860 x 3 per mille + 5 = 867.58: cash 8694.22.
+    t.edtmmsl->setValue(100);
+    t.Memo1->setPlainText("dip");
+    setOrders("", "", "8.6", "");
+    QCOMPARE(waiting(), QStringList({"BuyLimit 8.6"}));
+    step();
+    QCOMPARE(t.edtcc->text(), QString("100.00"));
+    QCOMPARE(t.edtkyzj->text(), QString("8694.22"));
+    QCOMPARE(journalOf("trader").last().cjjg, QString("8.6"));
+    QCOMPARE(waiting(), QStringList());
+
+    // Orders outlive a restart.
+    setOrders("8", "", "", "12");
+    QCOMPARE(waiting(), QStringList({"StopLoss 8", "BuyStop 12"}));
+    QVERIFY(m_w->SaveSettings());
+    m_viewer.reset();
+    m_w.reset();
+    open("trader", -1);
+    Ui::TradeTab& t2 = m_w->ui().tsTrade->ui();
+    QCOMPARE(t2.edtStopLoss->text(), QString("8"));
+    QCOMPARE(t2.edtBuyStop->text(), QString("12"));
+    QCOMPARE(m_w->training()->chart()->priceLines()->ids().size(), 2);
+
+    // A manual sale that empties the position ends the stop-loss; a jump cancels the rest with a notice.
+    t2.edtmmsl->setValue(100);
+    m_w->placeSell();
+    QCOMPARE(waiting(), QStringList({"BuyStop 12"}));
+    QCOMPARE(t2.edtStopLoss->text(), QString());
+    rec.clear();
+    m_w->ui().tsAccount->ui().edtksh->setText("5");
+    m_w->jumpToStartLine();
+    QCOMPARE(rec.texts().last(), QString("The waiting orders were cancelled:\nbuy stop 12"));
+    QCOMPARE(waiting(), QStringList());
+    QCOMPARE(t2.edtBuyStop->text(), QString());
+}
+
+void TestTradingWindow::waitingOrderRefusals_data() {
+    QTest::addColumn<QStringList>("boxes"); // stop-loss, take-profit, buy limit, buy stop
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << QStringList{"abc", "", "", ""}
+                                  << "The stop-loss price must be a number above 0.";
+    QTest::newRow("zero") << QStringList{"", "0", "", ""}
+                          << "The take-profit price must be a number above 0.";
+    QTest::newRow("stop at the price")
+        << QStringList{"10", "", "", ""} << "A stop-loss must be below the current price.";
+    QTest::newRow("take below the price")
+        << QStringList{"", "9.9", "", ""} << "A take-profit must be above the current price.";
+    QTest::newRow("a good stop and a bad take")
+        << QStringList{"9", "10", "", ""} << "A take-profit must be above the current price.";
+    // Cash 1000 at 10: the biggest quantity is 99 shares, whose tenth is no lot of 100.
+    QTest::newRow("buy without quantity")
+        << QStringList{"", "", "9", ""}
+        << "A waiting buy needs a quantity: type one in the quantity box or choose a buy fraction.";
+}
+
+// A refused box sets nothing, not even the boxes before it.
+void TestTradingWindow::waitingOrderRefusals() {
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    RecordingDialogs rec;
+    open("careful", 70);
+    Ui::TradeTab& t = m_w->ui().tsTrade->ui();
+    t.edtkyzj->setText("1000.00");
+    t.cbb1->setCurrentIndex(0);
+    emit t.cbb1->activated(0);
+    t.edtmmsl->setValue(0);
+    rec.clear();
+    setOrders(boxes[0], boxes[1], boxes[2], boxes[3]);
+    QCOMPARE(rec.texts(), QStringList{message});
+    QCOMPARE(Database::instance().waitingOrders("careful")->size(), 0);
+}

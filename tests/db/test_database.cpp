@@ -25,6 +25,56 @@ EquityRow equityRow(const QString& no, const QString& user, const QString& time)
     return {no, QStringLiteral("10000.00"), time, QStringLiteral("E") + no, user};
 }
 
+// An order waiting for a price: a buy of 300 shares, or a stop of the holding.
+WaitingOrderRow waitingOrder(const QString& guid, const QString& account,
+                             const QString& kind = QStringLiteral("StopLoss"),
+                             const QString& setAt = QStringLiteral("20240101000000")) {
+    const bool buy = kind.startsWith(QStringLiteral("Buy"));
+    return {guid,
+            account,
+            QStringLiteral("600000"),
+            kind,
+            QStringLiteral("10.5"),
+            buy ? QStringLiteral("300") : QStringLiteral("0"),
+            QStringLiteral("止损 \"quoted\" 😀"),
+            setAt};
+}
+
+// A log.mdb as it was made before the waiting orders: the three tables, a user and a journal row.
+bool makeFileWithoutWaitingOrders(const QString& path) {
+    sqlite::Connection db;
+    return db.open(path, true, nullptr) &&
+           db.exec(
+               QStringLiteral(
+                   "CREATE TABLE TUser (sUserName TEXT COLLATE NOCASE, sPassWord TEXT COLLATE NOCASE,"
+                   " sGuid TEXT COLLATE NOCASE, Zzc TEXT COLLATE NOCASE);"
+                   "CREATE TABLE jyrz (xh TEXT COLLATE NOCASE, zhmc TEXT COLLATE NOCASE,"
+                   " jycs TEXT COLLATE NOCASE, jyfx TEXT COLLATE NOCASE, jyrq TEXT COLLATE NOCASE,"
+                   " gpdm TEXT COLLATE NOCASE, mmsl TEXT COLLATE NOCASE, cjjg TEXT COLLATE NOCASE,"
+                   " yl TEXT COLLATE NOCASE, ylb TEXT COLLATE NOCASE, sxf TEXT COLLATE NOCASE,"
+                   " zjfse TEXT COLLATE NOCASE, zjye TEXT COLLATE NOCASE, jyjg TEXT COLLATE NOCASE,"
+                   " czsj TEXT COLLATE NOCASE, jyly TEXT COLLATE NOCASE, guid TEXT COLLATE NOCASE,"
+                   " tplj TEXT COLLATE NOCASE);"
+                   "CREATE TABLE property (SNo TEXT COLLATE NOCASE, sProperty TEXT COLLATE NOCASE,"
+                   " sTime TEXT COLLATE NOCASE, sGuid TEXT COLLATE NOCASE, sUsername TEXT COLLATE NOCASE);"
+                   "INSERT INTO TUser VALUES ('old', 'digest', 'g', '10000');"
+                   "INSERT INTO jyrz (xh, zhmc, jyly) VALUES ('00001', 'old', 'kept');"),
+               nullptr);
+}
+
+// The statements that made the file's tables, by table name.
+QStringList tableStatements(const QString& path) {
+    sqlite::Connection db;
+    if (!db.open(path, false, nullptr))
+        return {QStringLiteral("cannot open")};
+    sqlite::Statement s =
+        db.prepare(QStringLiteral("select sql from sqlite_master where type='table' order by name"), nullptr);
+    QStringList out;
+    while (s.isValid() && s.next())
+        out << s.text(0);
+    return out;
+}
+
 } // namespace
 
 class TestDatabase : public QObject {
@@ -34,7 +84,7 @@ private slots:
     void init();
     void cleanup();
 
-    void createsTheThreeTablesWhenMissing();
+    void createsTheFourTablesWhenMissing();
     void followsTheProgramFolder();
     void userStatements();
     void namesStayOneLiteral_data();
@@ -51,6 +101,10 @@ private slots:
     void fullDisk();
     void writesAgainOnceTheFileIsWritable();
     void readsAFileThatCannotTakeTheIndexes();
+    void waitingOrdersOfAnAccount();
+    void addsTheWaitingOrdersToAnOlderFile();
+    void olderFileThatCannotTakeTheTableAtOpening();
+    void resetAndDeleteUserTakeTheWaitingOrders();
 
 private:
     std::unique_ptr<TemporaryAppDir> m_dir;
@@ -58,6 +112,7 @@ private:
     QString path() const { return m_dir->path() + QStringLiteral("/log.mdb"); }
     QStringList xhOf(const QString& account);
     QStringList equityNosOf(const QString& user);
+    QStringList waitingGuidsOf(const QString& account);
 };
 
 QStringList TestDatabase::xhOf(const QString& account) {
@@ -75,6 +130,16 @@ QStringList TestDatabase::equityNosOf(const QString& user) {
     return s ? nos : QStringList{s.error()};
 }
 
+QStringList TestDatabase::waitingGuidsOf(const QString& account) {
+    const auto rows = dm().waitingOrders(account);
+    if (!rows)
+        return {rows.error()};
+    QStringList guids;
+    for (const WaitingOrderRow& r : *rows)
+        guids << r.guid;
+    return guids;
+}
+
 void TestDatabase::init() {
     m_dir = std::make_unique<TemporaryAppDir>();
     QVERIFY(m_dir->isValid());
@@ -85,7 +150,7 @@ void TestDatabase::cleanup() {
     m_dir.reset();
 }
 
-void TestDatabase::createsTheThreeTablesWhenMissing() {
+void TestDatabase::createsTheFourTablesWhenMissing() {
     QVERIFY(!QFile::exists(path()));
     QCOMPARE(*dm().userNames(), QStringList());
     QVERIFY(QFile::exists(path()));
@@ -93,8 +158,8 @@ void TestDatabase::createsTheThreeTablesWhenMissing() {
     QCOMPARE(*dm().journalRowCount(), 0);
     QCOMPARE(*dm().equityRowCount(), 0);
     OtherProgram other(path());
-    QCOMPARE(other.tableCount(), 3);
-    for (const char* table : {"TUser", "jyrz", "property"})
+    QCOMPARE(other.tableCount(), 4);
+    for (const char* table : {"TUser", "jyrz", "property", "WaitingOrders"})
         QCOMPARE(other.rows(QLatin1String(table)), QList<QStringList>());
 }
 
@@ -148,6 +213,12 @@ void TestDatabase::namesStayOneLiteral() {
     QFETCH(QString, name);
     QVERIFY(dm().insertUser(QStringLiteral("other"), QStringLiteral("p"), QStringLiteral("g0"),
                             QStringLiteral("10000")));
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W0"), QStringLiteral("other"))));
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), name)));
+    QCOMPARE(waitingGuidsOf(name), QStringList{QStringLiteral("W1")});
+    QVERIFY(dm().deleteWaitingOrders(name, {QStringLiteral("W0")}));
+    QVERIFY(dm().clearWaitingOrders(name));
+    QCOMPARE(waitingGuidsOf(name), QStringList());
     QCOMPARE(*dm().userExists(name), false);
     QCOMPARE(*dm().credentialsMatch(name, QStringLiteral("p")), false);
     QVERIFY(dm().setPassword(name, QStringLiteral("hacked")));
@@ -161,9 +232,12 @@ void TestDatabase::namesStayOneLiteral() {
     QCOMPARE(*dm().credentialsMatch(name, QStringLiteral("q")), true);
     QVERIFY(dm().appendOrderRows(journalRow(QStringLiteral("00001"), name), std::nullopt));
     QCOMPARE(xhOf(name), QStringList{QStringLiteral("00001")});
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W2"), name)));
     QVERIFY(dm().deleteUser(name));
     QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("other")});
     QCOMPARE(*dm().journalRowCount(), 0);
+    QCOMPARE(waitingGuidsOf(name), QStringList());
+    QCOMPARE(waitingGuidsOf(QStringLiteral("other")), QStringList{QStringLiteral("W0")});
 }
 
 void TestDatabase::deleteUserRemovesItsRowsOnly() {
@@ -325,11 +399,17 @@ void TestDatabase::orderRowsAndResetAreAllOrNothing() {
 }
 
 void TestDatabase::transactionRollsBackUnlessCommitted() {
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W0"), QStringLiteral("ann"))));
     {
         Database::Transaction t = dm().begin();
         QVERIFY(t);
         QVERIFY(
             dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("ann")), std::nullopt));
+        QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("ann"))));
+        QVERIFY(dm().setWaitingOrder(
+            waitingOrder(QStringLiteral("W2"), QStringLiteral("ann"), QStringLiteral("BuyStop"))));
+        QVERIFY(dm().deleteWaitingOrders(QStringLiteral("ann"), {QStringLiteral("W2")}));
+        QCOMPARE(waitingGuidsOf(QStringLiteral("ann")), QStringList{QStringLiteral("W1")});
         QVERIFY(dm().resetAccount(QStringLiteral("bob"),
                                   equityRow({}, QStringLiteral("bob"), QStringLiteral("1"))));
         QCOMPARE(*dm().journalRowCount(), 1); // seen inside
@@ -338,6 +418,7 @@ void TestDatabase::transactionRollsBackUnlessCommitted() {
     }
     QCOMPARE(*dm().journalRowCount(), 0);
     QCOMPARE(*dm().equityRowCount(), 0);
+    QCOMPARE(waitingGuidsOf(QStringLiteral("ann")), QStringList{QStringLiteral("W0")});
     {
         Database::Transaction t = dm().begin();
         QVERIFY(
@@ -370,6 +451,8 @@ void TestDatabase::notADatabase() {
         dm().appendOrderRows(journalRow(QStringLiteral("00001"), QStringLiteral("a")), std::nullopt).error(),
         dm().begin().status().error(),
         dm().journalKeys(QStringLiteral("a")).error(),
+        dm().waitingOrders(QStringLiteral("a")).error(),
+        dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("a"))).error(),
     };
     for (const QString& e : errors)
         QVERIFY2(e.contains(QStringLiteral("not a database")), qPrintable(e));
@@ -386,8 +469,14 @@ void TestDatabase::lockedFile() {
     {
         OtherProgram other(path());
         QVERIFY(other.lockAll());
-        const QList<QString> errors{dm().deleteUser(QStringLiteral("bob")).error(), dm().userNames().error(),
-                                    dm().begin().status().error()};
+        const QList<QString> errors{
+            dm().deleteUser(QStringLiteral("bob")).error(),
+            dm().userNames().error(),
+            dm().begin().status().error(),
+            dm().waitingOrders(QStringLiteral("bob")).error(),
+            dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("bob"))).error(),
+            dm().clearWaitingOrders(QStringLiteral("bob")).error(),
+        };
         for (const QString& e : errors)
             QVERIFY2(e.contains(QStringLiteral("locked")), qPrintable(e));
         other.release();
@@ -423,10 +512,16 @@ void TestDatabase::writesAgainOnceTheFileIsWritable() {
             return 1;
         dm().close();
         ::chmod(file.constData(), 0444);
+        const auto orders = dm().waitingOrders(QStringLiteral("a"));
+        if (!orders || !orders->isEmpty())
+            return 6;
         const DbStatus refused = dm().insertUser(QStringLiteral("b"), QStringLiteral("p"),
                                                  QStringLiteral("g"), QStringLiteral("1"));
         if (refused || !refused.error().contains(QStringLiteral("readonly")))
             return 2;
+        const DbStatus order = dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("a")));
+        if (order || !order.error().contains(QStringLiteral("readonly")))
+            return 5;
         ::chmod(file.constData(), 0644);
         if (!dm().insertUser(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("g"),
                              QStringLiteral("1")))
@@ -470,6 +565,130 @@ void TestDatabase::readsAFileThatCannotTakeTheIndexes() {
     QCOMPARE(*dm().journalRowCount(), 1);
     dm().close();
     QCOMPARE(OtherProgram(path()).indexCount(), 2);
+}
+
+void TestDatabase::waitingOrdersOfAnAccount() {
+    const QString ann = QStringLiteral("ann");
+    QCOMPARE(waitingGuidsOf(ann), QStringList());
+    // Read in the order set: by setAt, those of one second as stored.
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("S1"), ann, QStringLiteral("StopLoss"),
+                                              QStringLiteral("20240102100000"))));
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("T1"), ann, QStringLiteral("TakeProfit"),
+                                              QStringLiteral("20240102100000"))));
+    const WaitingOrderRow limit =
+        waitingOrder(QStringLiteral("L1"), ann, QStringLiteral("BuyLimit"), QStringLiteral("20240101090000"));
+    QVERIFY(dm().setWaitingOrder(limit));
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("S2"), QStringLiteral("bob"))));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("ANN")), (QStringList{"L1", "S1", "T1"}));
+    const auto rows = dm().waitingOrders(ann);
+    QVERIFY(rows);
+    const WaitingOrderRow& read = rows->first();
+    QCOMPARE((QStringList{read.guid, read.zhmc, read.gpdm, read.kind, read.price, read.quantity, read.reason,
+                          read.setAt}),
+             (QStringList{limit.guid, limit.zhmc, limit.gpdm, limit.kind, limit.price, limit.quantity,
+                          limit.reason, limit.setAt}));
+    QVERIFY(OtherProgram(path()).allText(QStringLiteral("WaitingOrders")));
+
+    // Setting a kind again replaces the account's order of that kind, and only that one.
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("S3"), QStringLiteral("Ann"),
+                                              QStringLiteral("StopLoss"), QStringLiteral("20240103000000"))));
+    QCOMPARE(waitingGuidsOf(ann), (QStringList{"L1", "T1", "S3"}));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("bob")), QStringList{QStringLiteral("S2")});
+
+    // Guids that are not the account's are ignored.
+    QVERIFY(dm().deleteWaitingOrders(
+        ann, {QStringLiteral("T1"), QStringLiteral("missing"), QStringLiteral("S2")}));
+    QVERIFY(dm().deleteWaitingOrders(ann, {}));
+    QCOMPARE(waitingGuidsOf(ann), (QStringList{"L1", "S3"}));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("bob")), QStringList{QStringLiteral("S2")});
+
+    // A replacement that fails keeps the order it would have replaced.
+    {
+        OtherProgram other(path());
+        QVERIFY(other.refuseInserts(QStringLiteral("WaitingOrders"), QStringLiteral("refused")));
+    }
+    const DbStatus refused =
+        dm().setWaitingOrder(waitingOrder(QStringLiteral("L2"), ann, QStringLiteral("BuyLimit")));
+    QCOMPARE(refused.error(), QStringLiteral("log.mdb: refused"));
+    QCOMPARE(waitingGuidsOf(ann), (QStringList{"L1", "S3"}));
+
+    QVERIFY(dm().clearWaitingOrders(QStringLiteral("ANN")));
+    QCOMPARE(waitingGuidsOf(ann), QStringList());
+    QCOMPARE(waitingGuidsOf(QStringLiteral("bob")), QStringList{QStringLiteral("S2")});
+}
+
+void TestDatabase::addsTheWaitingOrdersToAnOlderFile() {
+    QVERIFY(makeFileWithoutWaitingOrders(path()));
+    const QStringList before = tableStatements(path());
+    QCOMPARE(before.size(), 3);
+    QVERIFY(dm().open());
+    // The table is added; the other tables and their rows stay as they were.
+    const QStringList after = tableStatements(path());
+    QCOMPARE(after.size(), 4);
+    for (const QString& statement : before)
+        QVERIFY2(after.contains(statement), qPrintable(statement));
+    QCOMPARE(*dm().userNames(), QStringList{QStringLiteral("old")});
+    QCOMPARE(*dm().credentialsMatch(QStringLiteral("old"), QStringLiteral("digest")), true);
+    QCOMPARE(xhOf(QStringLiteral("old")), QStringList{QStringLiteral("00001")});
+    QCOMPARE(waitingGuidsOf(QStringLiteral("old")), QStringList());
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("old"))));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("OLD")), QStringList{QStringLiteral("W1")});
+}
+
+void TestDatabase::olderFileThatCannotTakeTheTableAtOpening() {
+    // Opened while another program writes, the file cannot take the table: it reads, holds no
+    // waiting order, and the first waiting-order write makes the table in its own transaction.
+    QVERIFY(makeFileWithoutWaitingOrders(path()));
+    {
+        OtherProgram other(path());
+        QVERIFY(other.beginWriting());
+        QVERIFY(dm().open());
+        QCOMPARE(xhOf(QStringLiteral("old")), QStringList{QStringLiteral("00001")});
+        QCOMPARE(waitingGuidsOf(QStringLiteral("old")), QStringList());
+        other.release();
+    }
+    QCOMPARE(tableStatements(path()).size(), 3);
+    {
+        Database::Transaction t = dm().begin();
+        QVERIFY(t);
+        QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W1"), QStringLiteral("old"))));
+        QCOMPARE(waitingGuidsOf(QStringLiteral("old")), QStringList{QStringLiteral("W1")});
+    }
+    // Rolled back with the transaction, the table is made again by the next write.
+    QCOMPARE(tableStatements(path()).size(), 3);
+    QCOMPARE(waitingGuidsOf(QStringLiteral("old")), QStringList());
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("W2"), QStringLiteral("old"))));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("old")), QStringList{QStringLiteral("W2")});
+    QCOMPARE(tableStatements(path()).size(), 4);
+}
+
+void TestDatabase::resetAndDeleteUserTakeTheWaitingOrders() {
+    for (const char* n : {"ann", "bob"}) {
+        const QString name = QString::fromLatin1(n);
+        QVERIFY(dm().insertUser(name, QStringLiteral("p"), name, QStringLiteral("10000")));
+        QVERIFY(dm().setWaitingOrder(waitingOrder(name + u'S', name)));
+        QVERIFY(dm().setWaitingOrder(waitingOrder(name + u'L', name, QStringLiteral("BuyLimit"))));
+    }
+    // A reset that fails keeps them with the rest.
+    {
+        OtherProgram other(path());
+        QVERIFY(other.refuseInserts(QStringLiteral("property"), QStringLiteral("refused")));
+    }
+    const EquityRow first = equityRow({}, QStringLiteral("ann"), QStringLiteral("20240103000000"));
+    QVERIFY(!dm().resetAccount(QStringLiteral("ann"), first));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("ann")), (QStringList{"annS", "annL"}));
+    {
+        OtherProgram other(path());
+        QVERIFY(other.allowInserts(QStringLiteral("property")));
+    }
+    QVERIFY(dm().resetAccount(QStringLiteral("ANN"), first));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("ann")), QStringList());
+    QCOMPARE(waitingGuidsOf(QStringLiteral("bob")), (QStringList{"bobS", "bobL"}));
+
+    QVERIFY(dm().setWaitingOrder(waitingOrder(QStringLiteral("annS2"), QStringLiteral("ann"))));
+    QVERIFY(dm().deleteUser(QStringLiteral("Bob")));
+    QCOMPARE(waitingGuidsOf(QStringLiteral("bob")), QStringList());
+    QCOMPARE(waitingGuidsOf(QStringLiteral("ann")), QStringList{QStringLiteral("annS2")});
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -42,6 +42,29 @@ struct Chart {
     BarSeries* volume;
 };
 
+// The trainer's price pane with its waiting orders: the price axis fitted to the candles alone,
+// order lines on it, and what the tool reports to its owner.
+struct OrderLines : Chart {
+    OrderLines() : Chart(100) {
+        w.bottomAxis()->setRange(0, 99);
+        w.leftAxis()->fitTo({candles});
+        w.cursor()->setActive(false); // its line would cover the row of a line under the mouse
+        lines = w.priceLines();
+        lines->onMoved = [this](int id, double value) { moved.append({id, value}); };
+        lines->onRemoveRequested = [this](int id) { removeAsked.append(id); };
+    }
+    QImage frame() { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The left part of row y of the plot, clear of the labels at the right end.
+    QRect row(int y) const {
+        const QRect plotRect = w.geometryForSize(w.size()).plotRect;
+        return {plotRect.left(), y, 400, 1};
+    }
+
+    PriceLineTool* lines;
+    QList<QPair<int, double>> moved;
+    QList<int> removeAsked;
+};
+
 void send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
@@ -107,7 +130,8 @@ bool boxHas(const QImage& img, const QRect& box, QRgb colour) {
     return false;
 }
 
-const QRgb kRed = qRgb(255, 0, 0), kLime = qRgb(0, 255, 0), kAqua = qRgb(0, 255, 255);
+const QRgb kRed = qRgb(255, 0, 0), kLime = qRgb(0, 255, 0), kAqua = qRgb(0, 255, 255),
+           kMagenta = qRgb(255, 0, 255);
 
 } // namespace
 
@@ -760,6 +784,185 @@ private slots:
         QVERIFY(boxHas(c.paint(), strip, qRgb(255, 255, 0)));
         c.w.bottomAxis()->setLabelsVisible(false);
         QVERIFY(!boxHas(c.paint(), strip, qRgb(255, 255, 0)));
+    }
+
+    void priceLinesInThePicture() {
+        OrderLines c;
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        QTRY_VERIFY(c.w.renderCount() > 0);
+        const double shownMin = c.w.leftAxis()->shownMinimum(), shownMax = c.w.leftAxis()->shownMaximum();
+
+        // Without an axis nothing is painted and a press on the row pans.
+        const int id = c.lines->add(15.0, QStringLiteral("stop 15.00"), QColor(kMagenta));
+        QImage frame = c.frame();
+        const int y = int(std::lround(c.w.paneMap(c.w.leftAxis()).y.toPixel(15.0)));
+        QVERIFY(!boxHas(frame, c.w.rect(), kMagenta));
+        QCOMPARE(c.lines->paintedY(id), -1);
+        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
+        drag(c.w, {300, y}, {320, y});
+        QVERIFY(scrolled.count() > 0);
+        c.w.bottomAxis()->setRange(0, 99);
+
+        // On the price axis: drawn once with the line, dashed on its row, the label at the right
+        // end with the cross in it; the range stays that of the candles, and one line far out of
+        // it is simply not in view.
+        c.frame();
+        const quint64 drawn = c.w.renderCount();
+        QSignalSpy painted(&c.w, &PlotWidget::afterPaint);
+        c.lines->setVerticalAxis(c.w.leftAxis());
+        const int far = c.lines->add(1000.0, QStringLiteral("take profit"), QColor(kMagenta));
+        QTRY_COMPARE(painted.count(), 1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(c.w.renderCount(), drawn + 1);
+        frame = c.frame();
+        QCOMPARE(c.w.leftAxis()->shownMinimum(), shownMin);
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), shownMax);
+        QCOMPARE(c.lines->paintedY(id), y);
+        QCOMPARE(c.lines->paintedY(far), -1);
+        QVERIFY(c.lines->crossRect(far).isEmpty());
+        int ink = 0;
+        for (int x = c.row(y).left(); x <= c.row(y).right(); ++x)
+            ink += frame.pixel(x, y) == kMagenta ? 1 : 0;
+        QVERIFY(ink > 100 && ink < 400); // dashed
+        QVERIFY(!boxHas(frame, c.row(y - 3), kMagenta));
+        QVERIFY(!boxHas(frame, c.row(y + 3), kMagenta));
+        const QRect cross = c.lines->crossRect(id);
+        const QRect plotRect = c.w.geometryForSize(c.w.size()).plotRect;
+        QVERIFY(plotRect.contains(cross));
+        QVERIFY(cross.right() >= plotRect.right() - 1);
+        QVERIFY(cross.top() <= y && cross.bottom() >= y);
+        // The filled label, and the cross in white on it.
+        QVERIFY(boxHas(frame, cross, kMagenta));
+        int light = 0;
+        for (int yy = cross.top(); yy <= cross.bottom(); ++yy)
+            for (int x = cross.left(); x <= cross.right(); ++x)
+                light += qGreen(frame.pixel(x, yy)) > 128 ? 1 : 0;
+        QVERIFY(light > 0);
+        // A saved picture is the same as the screen.
+        QCOMPARE(c.paint(), frame);
+
+        // Hidden with the axis.
+        c.w.leftAxis()->setVisible(false);
+        QVERIFY(!boxHas(c.frame(), c.w.rect(), kMagenta));
+        c.w.leftAxis()->setVisible(true);
+        QCOMPARE(c.frame(), frame);
+    }
+
+    void draggingAPriceLine_data() {
+        QTest::addColumn<bool>("logarithmic");
+        QTest::addColumn<int>("pressOffset"); // pixels below the line's row
+        QTest::addColumn<bool>("armed");      // the drawing tool armed for a new line
+        QTest::addColumn<bool>("escape");     // Esc before the release
+        QTest::addColumn<bool>("grabs");
+        QTest::newRow("on the line") << false << 0 << false << false << true;
+        QTest::newRow("logarithmic, 3 px below, drawing armed") << true << 3 << true << false << true;
+        QTest::newRow("Esc puts it back") << false << -2 << true << true << true;
+        QTest::newRow("4 px off: a drawing") << false << 4 << true << false << false;
+        QTest::newRow("4 px off: panning") << true << -4 << false << false << false;
+    }
+
+    void draggingAPriceLine() {
+        QFETCH(bool, logarithmic);
+        QFETCH(int, pressOffset);
+        QFETCH(bool, armed);
+        QFETCH(bool, escape);
+        QFETCH(bool, grabs);
+        OrderLines c;
+        c.w.leftAxis()->setLogarithmic(logarithmic);
+        DrawingOwner owner(c.w);
+        if (armed)
+            owner.mode = ShapeStyle::Line;
+        c.lines->setVerticalAxis(c.w.leftAxis());
+        const int id = c.lines->add(15.0, QStringLiteral("buy 15.00"), QColor(kMagenta));
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        c.frame();
+        const double pixel = c.w.paneMap(c.w.leftAxis()).y.toPixel(15.0);
+        const int y = c.lines->paintedY(id);
+        QCOMPARE(y, int(std::lround(pixel)));
+
+        // The cursor tells a line from the chart.
+        const QPoint at(300, y + pressOffset);
+        send(c.w, QEvent::MouseMove, at, Qt::NoButton);
+        QCOMPARE(c.w.QWidget::cursor().shape() == Qt::SizeVerCursor, grabs);
+
+        // Dragged 40 pixels up: the picture is drawn once without the line, which then follows
+        // the mouse on top of it; a picture saved now has it where it is shown.
+        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
+        const quint64 drawn = c.w.renderCount();
+        send(c.w, QEvent::MouseButtonPress, at);
+        send(c.w, QEvent::MouseMove, at + QPoint(-30, 20));
+        c.frame();
+        send(c.w, QEvent::MouseMove, at + QPoint(40, -40));
+        QImage frame = c.frame();
+        if (grabs) {
+            QCOMPARE(c.w.renderCount(), drawn + 1);
+            QVERIFY(boxHas(frame, c.row(y - 40), kMagenta));
+            QVERIFY(!boxHas(frame, c.row(y), kMagenta));
+            QVERIFY(boxHas(c.paint(), c.row(y - 40), kMagenta));
+        }
+        if (escape)
+            QTest::keyClick(&c.w, Qt::Key_Escape);
+        send(c.w, QEvent::MouseButtonRelease, at + QPoint(40, -40));
+        frame = c.frame();
+
+        QCOMPARE(c.w.drawTool()->shapes().size(), size_t(!grabs && armed ? 1 : 0));
+        QCOMPARE(scrolled.count() > 0, !grabs && !armed);
+        if (grabs && !escape) {
+            // Reported once, at the value 40 pixels above the line, within half a pixel.
+            QCOMPARE(c.moved.size(), 1);
+            QCOMPARE(c.moved[0].first, id);
+            const double value = c.moved[0].second;
+            QVERIFY(std::abs(c.w.paneMap(c.w.leftAxis()).y.toPixel(value) - (pixel - 40)) <= 0.5);
+            QCOMPARE(c.lines->value(id), value);
+            QCOMPARE(c.lines->paintedY(id), y - 40);
+            QVERIFY(boxHas(frame, c.row(y - 40), kMagenta));
+            QCOMPARE(c.w.renderCount(), drawn + 2); // and once more with the line back in it
+        } else {
+            QVERIFY(c.moved.isEmpty());
+            QCOMPARE(c.lines->value(id), 15.0);
+            const int now = int(std::lround(c.w.paneMap(c.w.leftAxis()).y.toPixel(15.0)));
+            QCOMPARE(c.lines->paintedY(id), now);
+            QVERIFY(boxHas(frame, c.row(now), kMagenta));
+        }
+    }
+
+    void priceLineCrossAsksForRemoval() {
+        OrderLines c;
+        c.lines->setVerticalAxis(c.w.leftAxis());
+        const int stop = c.lines->add(13.0, QStringLiteral("stop 13.00"), QColor(Qt::yellow));
+        const int take = c.lines->add(17.0, QStringLiteral("take profit 17.00"), QColor(kMagenta));
+        c.paint();
+        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
+        const QRect cross = c.lines->crossRect(take);
+        QVERIFY(!cross.isEmpty());
+
+        // A click on the cross asks; the line stays until the owner removes it.
+        send(c.w, QEvent::MouseButtonPress, cross.center());
+        send(c.w, QEvent::MouseButtonRelease, cross.center());
+        QCOMPARE(c.removeAsked, QList<int>{take});
+        QCOMPARE(c.lines->ids(), (QList<int>{stop, take}));
+        // Released off the cross, or a click on the label's text: no request, and no panning.
+        send(c.w, QEvent::MouseButtonPress, cross.center());
+        send(c.w, QEvent::MouseButtonRelease, cross.center() - QPoint(200, 0));
+        const QPoint text = cross.center() - QPoint(cross.width() + 10, 0);
+        send(c.w, QEvent::MouseButtonPress, text);
+        send(c.w, QEvent::MouseButtonRelease, text);
+        QCOMPARE(c.removeAsked, QList<int>{take});
+        QCOMPARE(scrolled.count(), 0);
+        QVERIFY(c.moved.isEmpty());
+
+        c.lines->remove(take);
+        const QImage img = c.paint();
+        QVERIFY(!boxHas(img, c.w.rect(), kMagenta));
+        QCOMPARE(c.lines->paintedY(take), -1);
+        QVERIFY(c.lines->paintedY(stop) > 0);
+        QCOMPARE(c.lines->ids(), QList<int>{stop});
+        QVERIFY(std::isnan(c.lines->value(take)));
+        // Ids are never reused.
+        QVERIFY(c.lines->add(17.0, QString(), QColor(kMagenta)) > take);
     }
 
     void cursorMovesOverTheKeptPicture() {

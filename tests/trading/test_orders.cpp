@@ -1,10 +1,14 @@
+#include "NumberText.h"
 #include "Orders.h"
 #include "QuoteSeries.h"
 #include "TradingFixture.h"
+#include "WaitingOrders.h"
 
 #include <QtTest>
 
 using F = AccountField;
+
+Q_DECLARE_METATYPE(WaitingKind)
 
 namespace {
 
@@ -14,6 +18,18 @@ OrderOutcome firstBuy(AccountModel& a) {
     a.setText(F::CurrentPrice, QStringLiteral("10"));
     a.setBuyFraction(3);
     return PlaceBuyOrder(a, orderContext());
+}
+
+// A waiting order's fill: the context of the order the replay places for it.
+OrderContext fillContext(double price, double quantity) {
+    OrderContext c = orderContext();
+    c.fillPrice = price;
+    c.fillQuantity = quantity;
+    return c;
+}
+
+QStringList rowOf(const JournalRow& r) {
+    return {r.xh, r.jycs, r.jyfx, r.mmsl, r.cjjg, r.yl, r.ylb, r.sxf, r.zjfse, r.zjye, r.jyly};
 }
 
 } // namespace
@@ -32,6 +48,20 @@ private slots:
     void closingSaleWritesRowAndFieldsInOrder();
     void partialSaleKeepsTheCostPrice();
     void tradedBarIsTheLastShown();
+
+    void fillRules_data();
+    void fillRules();
+    void fillReasonAndKeys();
+    void typedPrices_data();
+    void typedPrices();
+    void buyFillTheCashCannotPayIsRefused();
+    void buyFillShowsThePositionAtTheClose();
+    void saleFillIsAManualSaleAtItsPrice_data();
+    void saleFillIsAManualSaleAtItsPrice();
+    void riskQuantityByHand_data();
+    void riskQuantityByHand();
+    void buySizedByRisk_data();
+    void buySizedByRisk();
 };
 
 void TestOrders::buy_data() {
@@ -334,6 +364,312 @@ void TestOrders::tradedBarIsTheLastShown() {
     QCOMPARE(bar->x, 1);
     QCOMPARE(bar->high, 11.0);
     QCOMPARE(bar->date, QStringLiteral("20240102"));
+}
+
+void TestOrders::fillRules_data() {
+    QTest::addColumn<double>("open");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<bool>("buyLocked");
+    QTest::addColumn<bool>("sellLocked");
+    QTest::addColumn<double>("held");
+    QTest::addColumn<QStringList>("fills"); // "<kind> <fill price>", in the order placed
+
+    // Waiting: stop-loss 9.5, take-profit 11, buy limit 9, buy stop 11.5.
+    QTest::newRow("gap through the stop: the open")
+        << 9.3 << 9.6 << 9.2 << false << false << 400.0 << QStringList{"stop-loss 9.3"};
+    QTest::newRow("stop touched: the stop")
+        << 10.0 << 10.2 << 9.5 << false << false << 400.0 << QStringList{"stop-loss 9.5"};
+    QTest::newRow("stop and take-profit in one bar: the stop")
+        << 10.0 << 11.2 << 9.4 << false << false << 400.0 << QStringList{"stop-loss 9.5"};
+    QTest::newRow("gap above the take-profit: the open")
+        << 11.3 << 11.4 << 11.1 << false << false << 400.0 << QStringList{"take-profit 11.3"};
+    QTest::newRow("gap above the take-profit, then through the stop: the open came first")
+        << 11.2 << 11.3 << 9.4 << false << false << 400.0 << QStringList{"take-profit 11.2"};
+    QTest::newRow("locked for Sell: no sale") << 9.3 << 9.3 << 9.3 << false << true << 400.0 << QStringList{};
+    QTest::newRow("locked for Buy: no buy, the sale fills")
+        << 11.6 << 11.6 << 11.6 << true << false << 400.0 << QStringList{"take-profit 11.6"};
+    QTest::newRow("gap through the buy stop: the open")
+        << 11.7 << 12.0 << 11.6 << false << false << 0.0 << QStringList{"buy stop 11.7"};
+    QTest::newRow("buy limit touched: the limit")
+        << 9.5 << 9.6 << 8.9 << false << false << 0.0 << QStringList{"buy limit 9"};
+    QTest::newRow("both buys: the limit first")
+        << 10.0 << 11.5 << 8.5 << false << false << 0.0 << QStringList{"buy limit 9", "buy stop 11.5"};
+    QTest::newRow("a sale, then a buy")
+        << 10.0 << 11.6 << 9.6 << false << false << 400.0 << QStringList{"take-profit 11", "buy stop 11.5"};
+    QTest::newRow("nothing reached") << 10.0 << 10.5 << 9.6 << false << false << 400.0 << QStringList{};
+    QTest::newRow("stop reached with nothing held: keeps waiting")
+        << 9.4 << 9.6 << 9.3 << false << false << 0.0 << QStringList{};
+}
+
+void TestOrders::fillRules() {
+    QFETCH(double, open);
+    QFETCH(double, high);
+    QFETCH(double, low);
+    QFETCH(bool, buyLocked);
+    QFETCH(bool, sellLocked);
+    QFETCH(double, held);
+    // Listed out of the order they fill in.
+    const WaitingOrder orders[] = {{WaitingKind::BuyStop, 11.5, 300, {}, {}},
+                                   {WaitingKind::TakeProfit, 11, 0, {}, {}},
+                                   {WaitingKind::BuyLimit, 9, 200, {}, {}},
+                                   {WaitingKind::StopLoss, 9.5, 0, {}, {}}};
+    QStringList fills;
+    for (const WaitingFill& f : fillsOn(orders, FillBar{open, high, low, buyLocked, sellLocked}, held))
+        fills << waitingKindText(f.order.kind) + u' ' + formatGeneral(f.price);
+    QTEST(fills, "fills");
+}
+
+void TestOrders::fillReasonAndKeys() {
+    const WaitingOrder order{WaitingKind::BuyStop, 10.5, 300, QStringLiteral("breakout"),
+                             QStringLiteral("g")};
+    QCOMPARE(fillReason({order, 10.62}), QStringLiteral("breakout [buy stop 10.5 filled at 10.62]"));
+    WaitingOrder noReason = order;
+    noReason.reason.clear();
+    QCOMPARE(fillReason({noReason, 10.62}), QStringLiteral("[buy stop 10.5 filled at 10.62]"));
+
+    for (const WaitingKind k :
+         {WaitingKind::StopLoss, WaitingKind::TakeProfit, WaitingKind::BuyLimit, WaitingKind::BuyStop})
+        QCOMPARE(waitingKindOfKey(waitingKindKey(k)), std::optional<WaitingKind>(k));
+    QCOMPARE(waitingKindKey(WaitingKind::TakeProfit), QStringLiteral("TakeProfit"));
+    QVERIFY(!waitingKindOfKey(QStringLiteral("stoploss")));
+    QVERIFY(!waitingKindOfKey(QString()));
+}
+
+void TestOrders::typedPrices_data() {
+    QTest::addColumn<WaitingKind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("current");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("refusal"); // of the reading, else of refusalOf()
+
+    const QString notAStop = QStringLiteral("The stop-loss price must be a number above 0.");
+    QTest::newRow("empty: cancel") << WaitingKind::StopLoss << "" << 10.0 << true << "";
+    QTest::newRow("blanks: cancel") << WaitingKind::StopLoss << " \t " << 10.0 << true << "";
+    QTest::newRow("abc") << WaitingKind::StopLoss << "abc" << 10.0 << false << notAStop;
+    QTest::newRow("0") << WaitingKind::StopLoss << "0" << 10.0 << false << notAStop;
+    QTest::newRow("-1") << WaitingKind::StopLoss << "-1" << 10.0 << false << notAStop;
+    QTest::newRow("out of range") << WaitingKind::StopLoss << "1e999" << 10.0 << false << notAStop;
+    QTest::newRow("text names the kind")
+        << WaitingKind::BuyLimit << "x" << 10.0 << false << "The buy limit price must be a number above 0.";
+    QTest::newRow("stop 9.5 below 10") << WaitingKind::StopLoss << " 9.5 " << 10.0 << false << "";
+    QTest::newRow("stop at the price")
+        << WaitingKind::StopLoss << "10" << 10.0 << false << WaitingText::stopNotBelow;
+    QTest::newRow("take-profit below")
+        << WaitingKind::TakeProfit << "9.5" << 10.0 << false << WaitingText::takeNotAbove;
+    QTest::newRow("take-profit at the price")
+        << WaitingKind::TakeProfit << "10" << 10.0 << false << WaitingText::takeNotAbove;
+    QTest::newRow("buy limit above the price: fills at the next open")
+        << WaitingKind::BuyLimit << "10.5" << 10.0 << false << "";
+    QTest::newRow("no bar shown") << WaitingKind::BuyStop << "10.5" << 0.0 << false << WaitingText::noPrice;
+}
+
+void TestOrders::typedPrices() {
+    QFETCH(WaitingKind, kind);
+    QFETCH(QString, text);
+    QFETCH(double, current);
+    const TypedPrice typed = readTypedPrice(kind, text);
+    QTEST(typed.empty, "empty");
+    QString refusal = typed.refusal;
+    if (!typed.empty && refusal.isEmpty()) {
+        QVERIFY(typed.price > 0);
+        refusal = refusalOf(kind, typed.price, current);
+    }
+    QTEST(refusal, "refusal");
+}
+
+void TestOrders::buyFillTheCashCannotPayIsRefused() {
+    AccountModel a;
+    startAccount(a, QStringLiteral("1000"));
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setText(F::OrderQuantity, QStringLiteral("0"));
+    a.counters().TradeInterval = 4;
+    // 100 at 9.8 costs 980 + 7.94: paid; 200 is not.
+    AccountModel paid(a);
+    QVERIFY(PlaceBuyOrder(paid, fillContext(9.8, 100)).accepted);
+    const AccountState before = a.snapshot();
+    WriteLog log;
+    log.attach(a);
+
+    const OrderOutcome out = PlaceBuyOrder(a, fillContext(9.8, 200));
+    QVERIFY(!out.accepted);
+    QCOMPARE(out.message, OrderText::buyNoMoney);
+    QVERIFY(log.writes.isEmpty());
+    QCOMPARE(a.snapshot().texts, before.texts);
+    QCOMPARE(a.counters().TradeInterval, 4);
+}
+
+void TestOrders::buyFillShowsThePositionAtTheClose() {
+    AccountModel a;
+    startAccount(a);
+    a.setText(F::CurrentPrice, QStringLiteral("10.2"));
+    a.setText(F::OrderQuantity, QStringLiteral("300")); // typed for the next manual order
+    a.setBuyFraction(3);
+
+    // The same purchase placed by hand with the price at 9.8.
+    AccountModel manual(a);
+    manual.setText(F::CurrentPrice, QStringLiteral("9.8"));
+    manual.setText(F::OrderQuantity, QStringLiteral("200"));
+    const OrderOutcome byHand = PlaceBuyOrder(manual, orderContext());
+
+    WriteLog log;
+    log.attach(a);
+    const OrderOutcome out = PlaceBuyOrder(a, fillContext(9.8, 200));
+    QVERIFY(out.accepted);
+    QCOMPARE(rowOf(out.journal), rowOf(byHand.journal));
+    QCOMPARE(out.journal.cjjg, QStringLiteral("9.8"));
+    QCOMPARE(a.text(F::CostPrice), QStringLiteral("9.80"));
+    QCOMPARE(a.text(F::AvailableCash), QStringLiteral("8029.12")); // 10000 - 1960 - (5.88 + 5)
+    // At the close 10.2: 200 x 10.2 = 2040, 0.4 x 200 = 80, 0.4 / 9.8 = 4.08%.
+    QCOMPARE(a.text(F::MarketValue), QStringLiteral("2040.00"));
+    QCOMPARE(a.text(F::TotalAssets), QStringLiteral("10069.12"));
+    QCOMPARE(a.text(F::FloatingProfit), QStringLiteral("80.00"));
+    QCOMPARE(a.text(F::ProfitRatio), QStringLiteral("4.08%"));
+    QCOMPARE(a.text(F::MaxAffordable), QStringLiteral("784.81")); // 0.997 x 8029.12 / 10.2
+    // The quantity box is the user's: neither read nor written.
+    QCOMPARE(a.text(F::OrderQuantity), QStringLiteral("300"));
+    for (const QString& w : log.writes)
+        QVERIFY2(!w.startsWith(QStringLiteral("edtmmsl=")), qPrintable(w));
+}
+
+void TestOrders::saleFillIsAManualSaleAtItsPrice_data() {
+    QTest::addColumn<double>("fill");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("value"); // edtzxsz afterwards
+    QTest::addColumn<QString>("floating");
+    QTest::addColumn<int>("wins");
+
+    // 400 held at 10.00 with 5983.00 cash.
+    QTest::newRow("stop gapped to 9.3, closed above cost: a loss") << 9.3 << "10.4" << 400.0 << "0.00"
+                                                                   << "" << 0;
+    QTest::newRow("take-profit 11, closed below cost: a win") << 11.0 << "9.9" << 400.0 << "0.00"
+                                                              << "" << 1;
+    // 200 x 10.4 = 2080, (10.4 - 10) x 200 = 80.
+    QTest::newRow("part at 9.3: the rest at the close") << 9.3 << "10.4" << 200.0 << "2080.00"
+                                                        << "80.00" << 0;
+}
+
+void TestOrders::saleFillIsAManualSaleAtItsPrice() {
+    QFETCH(double, fill);
+    QFETCH(QString, close);
+    QFETCH(double, quantity);
+    AccountModel a;
+    QVERIFY(firstBuy(a).accepted);
+    a.setText(F::CurrentPrice, close);
+    a.setText(F::OrderQuantity, QStringLiteral("0"));
+
+    AccountModel manual(a);
+    manual.setText(F::CurrentPrice, formatGeneral(fill));
+    manual.setText(F::OrderQuantity, formatGeneral(quantity));
+    const OrderOutcome byHand = PlaceSellOrder(manual, orderContext());
+    QVERIFY(byHand.accepted);
+
+    const OrderOutcome out = PlaceSellOrder(a, fillContext(fill, quantity));
+    QVERIFY(out.accepted);
+    QCOMPARE(rowOf(out.journal), rowOf(byHand.journal));
+    QCOMPARE(out.message, byHand.message);
+    QCOMPARE(out.cycleClosed, byHand.cycleClosed);
+    QCOMPARE(a.text(F::AvailableCash), manual.text(F::AvailableCash));
+    QCOMPARE(a.counters().WinCount, manual.counters().WinCount);
+    QTEST(a.counters().WinCount, "wins");
+
+    QTEST(a.text(F::MarketValue), "value");
+    QTEST(a.text(F::FloatingProfit), "floating");
+    QCOMPARE(a.text(F::TotalAssets), formatMoney(a.read(F::AvailableCash, 0) + a.read(F::MarketValue, 0)));
+    QCOMPARE(a.text(F::OrderQuantity), QStringLiteral("0"));
+}
+
+void TestOrders::riskQuantityByHand_data() {
+    QTest::addColumn<double>("assets");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<double>("entry");
+    QTest::addColumn<double>("stop");
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<qint64>("quantity");
+
+    // Fees 3 / 1.5 per mille and 5 a order. A share bought at 10 and sold at 9.5 loses
+    // 0.5 + 10 x 0.003 + 9.5 x 0.0045 = 0.57275, and the two orders 10 more:
+    //   300: 171.825 + 10 = 181.825 <= 2% of 10000 = 200;  400: 229.1 + 10 = 239.1 > 200.
+    QTest::newRow("2% of 10000, 10 to 9.5") << 10000.0 << 2.0 << 10.0 << 9.5 << 10000.0 << qint64(300);
+    // 5 to 2.26: 2.74 + 0.015 + 0.01017 = 2.76517 a share; 700: 1935.619 + 10 = 1945.619, exactly 2% of
+    // 97280.95 (in doubles the loss comes out above the risk, and the quotient below 7 lots).
+    QTest::newRow("loss exactly at the risk") << 97280.95 << 2.0 << 5.0 << 2.26 << 1e6 << qint64(700);
+    QTest::newRow("a cent of assets short") << 97280.94 << 2.0 << 5.0 << 2.26 << 1e6 << qint64(600);
+    // 10% of 10000 would take 1700; 300 x 10 + 9 + 5 = 3014 is all the cash.
+    QTest::newRow("limited by the cash, exactly") << 10000.0 << 10.0 << 10.0 << 9.5 << 3014.0 << qint64(300);
+    QTest::newRow("limited by the cash, a cent short")
+        << 10000.0 << 10.0 << 10.0 << 9.5 << 3013.99 << qint64(200);
+    // 10 to 5: 100 shares lose 505.25 + 10, over 200.
+    QTest::newRow("no lot fits") << 10000.0 << 2.0 << 10.0 << 5.0 << 10000.0 << qint64(0);
+    QTest::newRow("stop at the entry") << 10000.0 << 2.0 << 10.0 << 10.0 << 10000.0 << qint64(0);
+    QTest::newRow("stop above the entry") << 10000.0 << 2.0 << 10.0 << 10.5 << 10000.0 << qint64(0);
+    QTest::newRow("no percent") << 10000.0 << 0.0 << 10.0 << 9.5 << 10000.0 << qint64(0);
+    QTest::newRow("nan assets") << qQNaN() << 2.0 << 10.0 << 9.5 << 10000.0 << qint64(0);
+    QTest::newRow("infinite cash") << 10000.0 << 2.0 << 10.0 << 9.5 << qInf() << qint64(0);
+    QTest::newRow("past any account") << 1e300 << 2.0 << 10.0 << 9.5 << 1e300 << qint64(0);
+    QTest::newRow("stop at 0") << 10000.0 << 2.0 << 10.0 << 0.0 << 10000.0 << qint64(0);
+}
+
+void TestOrders::riskQuantityByHand() {
+    RiskInput in;
+    QFETCH(double, assets);
+    QFETCH(double, percent);
+    QFETCH(double, entry);
+    QFETCH(double, stop);
+    QFETCH(double, cash);
+    in.totalAssets = assets;
+    in.percent = percent;
+    in.entry = entry;
+    in.stop = stop;
+    in.cash = cash;
+    QTEST(riskQuantity(in), "quantity");
+}
+
+void TestOrders::buySizedByRisk_data() {
+    QTest::addColumn<QString>("assets"); // edtzzc
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("bought");
+    QTest::addColumn<bool>("sized");
+
+    // 10000 cash, 2% risk, entry at 10 and the stop at 9.5 (the fraction "1/2" would give 400).
+    QTest::newRow("2% of 10000") << "10000"
+                                 << "0"
+                                 << "300" << true;
+    // 2% of 20000 = 400: 600 lose 353.65, 700 lose 410.925.
+    QTest::newRow("2% of 20000") << "20000"
+                                 << ""
+                                 << "600" << true;
+    QTest::newRow("assets not a number: the cash") << "abc"
+                                                   << "0"
+                                                   << "300" << true;
+    QTest::newRow("a typed quantity is kept") << "10000"
+                                              << "200"
+                                              << "200" << false;
+}
+
+void TestOrders::buySizedByRisk() {
+    QFETCH(QString, typed);
+    QFETCH(QString, bought);
+    AccountModel a;
+    startAccount(a);
+    a.setText(F::CurrentPrice, QStringLiteral("10"));
+    a.setBuyFraction(3);
+    a.setText(F::OrderQuantity, typed);
+    QFETCH(QString, assets);
+    a.setText(F::TotalAssets, assets);
+    OrderContext context = orderContext();
+    context.risk = OrderContext::RiskSizing{2, 9.5};
+    WriteLog log;
+    log.attach(a);
+
+    const OrderOutcome out = PlaceBuyOrder(a, context);
+    QVERIFY(out.accepted);
+    QCOMPARE(out.journal.mmsl, bought);
+    QCOMPARE(a.text(F::SharesHeld), bought + QStringLiteral(".00"));
+    // As the fraction's sizing: the sized quantity shows in the box, then the box is cleared.
+    QTEST(log.writes.contains(QStringLiteral("edtmmsl=") + bought), "sized");
+    QCOMPARE(a.text(F::OrderQuantity), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestOrders)
