@@ -530,6 +530,11 @@ QString priceLineText(const QString& label) {
     return label.isEmpty() ? QString(cross) : label + QLatin1Char(' ') + cross;
 }
 
+// Width of the triangle in front of a pinned label's text, odd so that it has a middle column.
+int priceMarkWidth(const QFontMetrics& fm) {
+    return std::max(5, fm.ascent() * 2 / 3) | 1;
+}
+
 } // namespace
 
 int PriceLineTool::add(double value, const QString& label, const QColor& colour) {
@@ -635,35 +640,78 @@ const VerticalView* PriceLineTool::vertical(const RenderContext& ctx) const {
     return nullptr;
 }
 
-PriceLineTool::Placed PriceLineTool::place(const Line& line, const QRect& plotRect, const VerticalView& v,
-                                           const QFontMetrics& fm) const {
-    Placed at;
-    const double pixel = v.map.toPixel(shownValue(line));
-    if (!std::isfinite(pixel))
-        return at;
-    const int y = static_cast<int>(std::lround(std::clamp(pixel, -1e6, 1e6)));
-    if (y < v.band.top() || y > v.band.bottom())
-        return at;
-    at.shown = true;
-    at.y = y;
-    // The label sits on the line at the right end of the plot, kept inside the band.
-    const int w = fm.horizontalAdvance(priceLineText(line.label)) + 8, h = fm.height() + 2;
-    const int top = std::clamp(y - h / 2, v.band.top(), std::max(v.band.top(), v.band.bottom() - h + 1));
-    at.box = QRect(plotRect.right() - w + 1, top, w, h);
-    // The cross and a little room around it, to the box's right edge.
+std::vector<PriceLineTool::Placed> PriceLineTool::placeAll(const QRect& plotRect, const VerticalView& v,
+                                                           const QFontMetrics& fm) const {
+    std::vector<Placed> out(m_lines.size());
+    const int h = fm.height() + 2;
     const int crossWidth = fm.horizontalAdvance(QChar(0x00D7));
-    at.cross = QRect(at.box.right() - crossWidth - 5, at.box.top(), crossWidth + 6, h);
-    return at;
+    const int markWidth = priceMarkWidth(fm) + 4; // with the gap to the text
+    // The band's rows are [top, top + height); the range's minimum lies on the row below the last.
+    const double rangeTop = v.band.top(), rangeBottom = v.band.top() + v.band.height();
+    int above = 0, below = 0; // labels pinned to each edge so far
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        Placed& at = out[i];
+        const double pixel = v.map.toPixel(shownValue(line));
+        if (!std::isfinite(pixel))
+            continue;
+        at.shown = true;
+        int w = fm.horizontalAdvance(priceLineText(line.label)) + 8;
+        int top = 0;
+        if (pixel < rangeTop - 0.5 || pixel > rangeBottom) {
+            // Beyond the range: the label alone, at the edge it lies beyond, inside the ones
+            // already there.
+            at.pin = pixel < rangeTop ? -1 : 1;
+            w += markWidth;
+            top = at.pin < 0 ? v.band.top() + h * above++ : v.band.bottom() - h + 1 - h * below++;
+        } else {
+            at.y = std::min(static_cast<int>(std::lround(pixel)), v.band.bottom());
+            // The label sits on the line, kept inside the band.
+            top = std::clamp(at.y - h / 2, v.band.top(), std::max(v.band.top(), v.band.bottom() - h + 1));
+        }
+        at.box = QRect(plotRect.right() - w + 1, top, w, h);
+        // The cross and a little room around it, to the box's right edge.
+        at.cross = QRect(at.box.right() - crossWidth - 5, at.box.top(), crossWidth + 6, h);
+    }
+    return out;
+}
+
+PriceLineTool::Placed PriceLineTool::lastPlaced(int id) const {
+    const RenderContext& ctx = m_plot->lastRender();
+    const VerticalView* v = vertical(ctx);
+    if (!v)
+        return {};
+    const std::vector<Placed> placed = placeAll(ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont()));
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].id == id)
+            return placed[i];
+    return {};
 }
 
 void PriceLineTool::paintLine(QPainter& p, const Line& line, const Placed& at, const QRect& band,
                               const QFontMetrics& fm) const {
-    p.setPen(QPen(line.colour, 1, Qt::DashLine));
-    p.drawLine(band.left(), at.y, at.box.left() - 1, at.y);
+    if (at.pin == 0) {
+        p.setPen(QPen(line.colour, 1, Qt::DashLine));
+        p.drawLine(band.left(), at.y, at.box.left() - 1, at.y);
+    }
     p.fillRect(at.box, line.colour);
     // Black on light colours (yellow, lime, aqua), white on the rest (red, blue, magenta).
-    p.setPen(qGray(line.colour.rgb()) >= 140 ? Qt::black : Qt::white);
-    p.drawText(at.box.left() + 4, at.box.top() + 1 + fm.ascent(), priceLineText(line.label));
+    const QColor ink = qGray(line.colour.rgb()) >= 140 ? Qt::black : Qt::white;
+    int textLeft = at.box.left() + 4;
+    if (at.pin != 0) {
+        // A triangle pointing to the edge the line lies beyond.
+        const int w = priceMarkWidth(fm), mh = w / 2 + 1;
+        const double left = textLeft, mid = at.box.top() + at.box.height() / 2.0;
+        const double tip = mid + at.pin * mh / 2.0, base = mid - at.pin * mh / 2.0;
+        const QPointF mark[3] = {{left, base}, {left + w, base}, {left + w / 2.0, tip}};
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(mark, 3);
+        p.setBrush(Qt::NoBrush);
+        textLeft += w + 4;
+    }
+    p.setPen(ink);
+    p.drawText(textLeft, at.box.top() + 1 + fm.ascent(), priceLineText(line.label));
 }
 
 void PriceLineTool::paint(QPainter& p, const RenderContext& ctx) const {
@@ -678,15 +726,13 @@ void PriceLineTool::paint(QPainter& p, const RenderContext& ctx) const {
     const int leftOut = m_plot->m_drawingForScreen && m_dragMoved ? m_drag : -1;
     const QFont font = m_axis->labelFont();
     const QFontMetrics fm(font);
+    const std::vector<Placed> placed = placeAll(plotRect, *v, fm);
     p.save();
     p.setClipRect(band);
     p.setFont(font);
-    for (const Line& l : m_lines) {
-        if (l.id == leftOut)
-            continue;
-        const Placed at = place(l, plotRect, *v, fm);
-        if (at.shown)
-            paintLine(p, l, at, band, fm);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].id != leftOut && placed[i].shown)
+            paintLine(p, m_lines[i], placed[i], band, fm);
     }
     p.restore();
 }
@@ -702,7 +748,7 @@ void PriceLineTool::paintOverlay(QPainter& p, const RenderContext& ctx) const {
     const QRect band(plotRect.left(), v->band.top(), plotRect.width(), v->band.height());
     const QFont font = m_axis->labelFont();
     const QFontMetrics fm(font);
-    const Placed at = place(*l, plotRect, *v, fm);
+    const Placed at = placeAll(plotRect, *v, fm)[static_cast<size_t>(l - m_lines.data())];
     if (!at.shown)
         return;
     p.save();
@@ -713,22 +759,15 @@ void PriceLineTool::paintOverlay(QPainter& p, const RenderContext& ctx) const {
 }
 
 int PriceLineTool::paintedY(int id) const {
-    const Line* l = find(id);
-    const RenderContext& ctx = m_plot->lastRender();
-    const VerticalView* v = vertical(ctx);
-    if (!l || !v)
-        return -1;
-    const Placed at = place(*l, ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont()));
-    return at.shown ? at.y : -1;
+    return lastPlaced(id).y;
 }
 
 QRect PriceLineTool::crossRect(int id) const {
-    const Line* l = find(id);
-    const RenderContext& ctx = m_plot->lastRender();
-    const VerticalView* v = vertical(ctx);
-    if (!l || !v)
-        return {};
-    return place(*l, ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont())).cross;
+    return lastPlaced(id).cross;
+}
+
+bool PriceLineTool::isPinned(int id) const {
+    return lastPlaced(id).pin != 0;
 }
 
 PriceLineTool::Hit PriceLineTool::hitTest(QPoint pixel) const {
@@ -741,21 +780,22 @@ PriceLineTool::Hit PriceLineTool::hitTest(QPoint pixel) const {
     const QRect& plotRect = ctx.geometry.plotRect;
     if (!QRect(plotRect.left(), v->band.top(), plotRect.width(), v->band.height()).contains(pixel))
         return hit;
-    const QFontMetrics fm(m_axis->labelFont());
+    const std::vector<Placed> placed = placeAll(plotRect, *v, QFontMetrics(m_axis->labelFont()));
     int bestDistance = kPriceLineReach + 1;
     // Labels first, the one painted last on top; then the nearest line, the later one on a tie.
     for (size_t i = m_lines.size(); i-- > 0;) {
-        const Placed at = place(m_lines[i], plotRect, *v, fm);
+        const Placed& at = placed[i];
         if (!at.shown)
             continue;
-        if (at.box.contains(pixel)) {
-            hit = {static_cast<int>(i), at.cross.contains(pixel), v->map.toPixel(shownValue(m_lines[i]))};
-            return hit;
-        }
+        const double linePixel = v->map.toPixel(shownValue(m_lines[i]));
+        if (at.box.contains(pixel))
+            return {static_cast<int>(i), at.cross.contains(pixel), at.pin != 0, linePixel};
+        if (at.pin != 0) // no line to grab, only its label
+            continue;
         const int distance = std::abs(pixel.y() - at.y);
         if (distance < bestDistance) {
             bestDistance = distance;
-            hit = {static_cast<int>(i), false, v->map.toPixel(shownValue(m_lines[i]))};
+            hit = {static_cast<int>(i), false, false, linePixel};
         }
     }
     return hit;
@@ -798,9 +838,11 @@ bool PriceLineTool::press(const QMouseEvent& event) {
     }
     m_drag = l.id;
     m_dragMoved = false;
+    m_dragPinned = hit.pinned;
     m_dragValue = l.value;
     m_pressY = pos.y();
-    m_pressOffset = hit.pixel - pos.y();
+    // A pinned line has no row near the mouse: it comes onto the mouse's row.
+    m_pressOffset = hit.pinned ? 0.0 : hit.pixel - pos.y();
     setMouseCursor(Qt::SizeVerCursor);
     return true;
 }
@@ -814,10 +856,10 @@ void PriceLineTool::move(const QMouseEvent& event) {
         if (!l || !v)
             return;
         // The line keeps its distance to the mouse and stays in the band; back on the pressed
-        // row it stands exactly where it stood.
+        // row it stands exactly where it stood (a pinned one stays on the mouse's row).
         const double pixel =
             std::clamp(pos.y() + m_pressOffset, double(v->band.top()), double(v->band.bottom()));
-        const double value = pos.y() == m_pressY ? l->value : v->map.toValue(pixel);
+        const double value = pos.y() == m_pressY && !m_dragPinned ? l->value : v->map.toValue(pixel);
         if (value == m_dragValue)
             return;
         m_dragValue = value;

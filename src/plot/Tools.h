@@ -263,12 +263,15 @@ private:
 // its label asks for its removal. The owner decides: the tool only reports.
 //
 // Lines are painted dashed in their colour across the plot in the band of the axis, into the
-// chart picture (so saved pictures show them too), and only while the axis is set, shown and has
-// the line's value in its range: a line outside the range is not painted and cannot be grabbed
-// (the range is never widened for it). The label reads "text ×" in the axis's label font, in a
-// box of the line's colour at the right end of the plot, kept inside the band. A press within 3 pixels of a
-// line, or on its label, grabs it; while it is dragged it is painted over the picture, following the mouse
-// within the band, and goes back into the picture on release. Esc during a drag puts it back.
+// chart picture (so saved pictures show them too), and only while the axis is set and shown. The
+// range is never widened for a line. The label reads "text ×" in the axis's label font, in a box
+// of the line's colour at the right end of the plot, kept inside the band. A line whose value lies
+// above the axis's range shows only its label, pinned to the top edge of the band with an upward
+// mark in front of the text; one below the range is pinned to the bottom edge with a downward mark.
+// Pinned labels of one edge stack inward in the order the lines were added. A press within 3 pixels
+// of a line, or on its label (pinned or not), grabs it; while it is dragged it is painted over the
+// picture, following the mouse within the band (a pinned one from the first movement stands on the
+// mouse's row), and goes back into the picture on release. Esc during a drag puts it back.
 class PriceLineTool final : public Tool {
 public:
     // Returns the line's id; ids are never reused.
@@ -292,10 +295,12 @@ public:
     // it.
     std::function<void(int id)> onRemoveRequested;
 
-    // Pixel geometry of the last paint, for tests: the line's row (-1 when not painted) and the
-    // rectangle of its label's cross (empty when not painted).
+    // Pixel geometry of the last paint, for tests: the line's row (-1 when not painted, and for a
+    // pinned line, which has no row), the rectangle of its label's cross (empty when not painted)
+    // and whether its label was pinned to an edge of the band.
     int paintedY(int id) const;
     QRect crossRect(int id) const;
+    bool isPinned(int id) const;
 
 private:
     friend class PlotWidget;
@@ -317,7 +322,8 @@ private:
     // Where a line lands in one drawing.
     struct Placed {
         bool shown = false;
-        int y = -1;
+        int y = -1;  // the line's row; -1 when pinned
+        int pin = 0; // -1: pinned to the top edge of the band, +1: to the bottom edge, 0: in range
         QRect box;   // the label
         QRect cross; // the part of the label that asks for removal
     };
@@ -325,14 +331,17 @@ private:
     struct Hit {
         int index = -1;       // into m_lines; -1: none
         bool onCross = false; // on the cross of its label
+        bool pinned = false;  // on a pinned label
         double pixel = 0.0;   // the line's exact row
     };
     const Line* find(int id) const;
     Line* find(int id);
     // The value a line is painted at: the dragged one follows the mouse.
     double shownValue(const Line& line) const;
-    Placed place(const Line& line, const QRect& plotRect, const VerticalView& v,
-                 const QFontMetrics& fm) const;
+    // Where every line lands, in the order of m_lines.
+    std::vector<Placed> placeAll(const QRect& plotRect, const VerticalView& v, const QFontMetrics& fm) const;
+    // Where line `id` landed in the last paint; not shown for an unknown id.
+    Placed lastPlaced(int id) const;
     // The axis's vertical in `ctx` when lines are shown there; nullptr otherwise.
     const VerticalView* vertical(const RenderContext& ctx) const;
     void paintLine(QPainter& p, const Line& line, const Placed& at, const QRect& band,
@@ -351,7 +360,8 @@ private:
     int m_pressY = 0;
     double m_pressOffset = 0.0; // line's pixel minus the pressed row
     double m_dragValue = 0.0;
-    bool m_dragMoved = false; // the picture was drawn again without the dragged line
+    bool m_dragPinned = false; // the drag began on a pinned label
+    bool m_dragMoved = false;  // the picture was drawn again without the dragged line
     bool m_cursorSet = false;
     bool m_ownerHadCursor = false;
     QCursor m_ownerCursor;

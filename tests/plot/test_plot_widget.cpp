@@ -131,7 +131,21 @@ bool boxHas(const QImage& img, const QRect& box, QRgb colour) {
 }
 
 const QRgb kRed = qRgb(255, 0, 0), kLime = qRgb(0, 255, 0), kAqua = qRgb(0, 255, 255),
-           kMagenta = qRgb(255, 0, 255);
+           kMagenta = qRgb(255, 0, 255), kOrange = qRgb(255, 128, 0), kBlue = qRgb(0, 0, 255);
+
+// The ink (whatever is not the label's colour) at the left end of a price line's label, where a
+// pinned label has its mark, in the upper and the lower half of the label.
+QPair<int, int> markInk(const QImage& img, const QRect& cross, QRgb colour) {
+    int left = cross.left();
+    while (img.pixel(left - 1, cross.top()) == colour) // the label's top row is bare
+        --left;
+    const int mid = cross.top() + cross.height() / 2;
+    int upper = 0, lower = 0;
+    for (int y = cross.top(); y <= cross.bottom(); ++y)
+        for (int x = left + 2; x < left + 4 + cross.height() / 2; ++x)
+            (y < mid ? upper : lower) += img.pixel(x, y) != colour ? 1 : 0;
+    return {upper, lower};
+}
 
 } // namespace
 
@@ -805,8 +819,8 @@ private slots:
         c.w.bottomAxis()->setRange(0, 99);
 
         // On the price axis: drawn once with the line, dashed on its row, the label at the right
-        // end with the cross in it; the range stays that of the candles, and one line far out of
-        // it is simply not in view.
+        // end with the cross in it; the range stays that of the candles, and of one line far above
+        // it only the label shows, pinned to the top edge.
         c.frame();
         const quint64 drawn = c.w.renderCount();
         QSignalSpy painted(&c.w, &PlotWidget::afterPaint);
@@ -821,7 +835,8 @@ private slots:
         QCOMPARE(c.w.leftAxis()->shownMaximum(), shownMax);
         QCOMPARE(c.lines->paintedY(id), y);
         QCOMPARE(c.lines->paintedY(far), -1);
-        QVERIFY(c.lines->crossRect(far).isEmpty());
+        QVERIFY(c.lines->isPinned(far));
+        QVERIFY(!c.lines->isPinned(id));
         int ink = 0;
         for (int x = c.row(y).left(); x <= c.row(y).right(); ++x)
             ink += frame.pixel(x, y) == kMagenta ? 1 : 0;
@@ -963,6 +978,129 @@ private slots:
         QVERIFY(std::isnan(c.lines->value(take)));
         // Ids are never reused.
         QVERIFY(c.lines->add(17.0, QString(), QColor(kMagenta)) > take);
+    }
+
+    void priceLinesBeyondTheRangeArePinned() {
+        OrderLines c;
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        c.frame();
+        const double shownMin = c.w.leftAxis()->shownMinimum(), shownMax = c.w.leftAxis()->shownMaximum();
+        c.lines->setVerticalAxis(c.w.leftAxis());
+        const int high = c.lines->add(shownMax * 2, QStringLiteral("take profit"), QColor(kOrange));
+        const int low = c.lines->add(shownMin / 2, QStringLiteral("stop"), QColor(kBlue));
+        const int inRange = c.lines->add((shownMin + shownMax) / 2, QStringLiteral("buy"), QColor(kMagenta));
+        const int lower = c.lines->add(shownMin / 3, QStringLiteral("stop 2"), QColor(kLime));
+        const QImage frame = c.frame();
+        QCOMPARE(c.w.leftAxis()->shownMinimum(), shownMin);
+        QCOMPARE(c.w.leftAxis()->shownMaximum(), shownMax);
+
+        const AxisMap y = c.w.paneMap(c.w.leftAxis()).y;
+        const int top = int(std::lround(y.pixelAtMax)), bottom = int(std::lround(y.pixelAtMin)) - 1;
+        const QRect plotRect = c.w.geometryForSize(c.w.size()).plotRect;
+        const auto rightEnd = [&](int from, int to) {
+            return QRect(plotRect.right() - 199, from, 200, to - from + 1);
+        };
+        QVERIFY(c.lines->isPinned(high) && c.lines->isPinned(low) && c.lines->isPinned(lower));
+        QVERIFY(!c.lines->isPinned(inRange));
+        QCOMPARE(c.lines->paintedY(high), -1);
+        QCOMPARE(c.lines->paintedY(low), -1);
+        QCOMPARE(c.lines->paintedY(inRange), int(std::lround(y.toPixel((shownMin + shownMax) / 2))));
+
+        // Above the range: on the band's first rows, marked upwards; below: on its last rows,
+        // marked downwards, the second one stacked on top of the first.
+        const QRect highCross = c.lines->crossRect(high), lowCross = c.lines->crossRect(low),
+                    lowerCross = c.lines->crossRect(lower);
+        QCOMPARE(highCross.top(), top);
+        QCOMPARE(lowCross.bottom(), bottom);
+        QVERIFY(!lowCross.intersects(lowerCross));
+        QVERIFY(lowerCross.bottom() < lowCross.top() && lowerCross.top() > top);
+        QVERIFY(boxHas(frame, rightEnd(top, top + 1), kOrange));
+        QVERIFY(boxHas(frame, rightEnd(bottom - 1, bottom), kBlue));
+        QVERIFY(!boxHas(frame, rightEnd(bottom - 1, bottom), kLime));
+        QVERIFY(boxHas(frame, lowerCross, kLime));
+        const auto up = markInk(frame, highCross, kOrange), down = markInk(frame, lowCross, kBlue);
+        QVERIFY(up.second > up.first);
+        QVERIFY(down.first > down.second);
+        // No line across for them: their value is not on any row.
+        const QRect leftPart(plotRect.left(), top, plotRect.width() - 300, bottom - top + 1);
+        for (QRgb colour : {kOrange, kBlue, kLime})
+            QVERIFY(!boxHas(frame, leftPart, colour));
+        QVERIFY(boxHas(frame, leftPart, kMagenta));
+        // Saved pictures show them too.
+        QCOMPARE(c.paint(), frame);
+
+        // A click on a pinned cross asks for the removal, nothing else.
+        QSignalSpy scrolled(&c.w, &PlotWidget::scrolled);
+        send(c.w, QEvent::MouseButtonPress, lowerCross.center());
+        send(c.w, QEvent::MouseButtonRelease, lowerCross.center());
+        QCOMPARE(c.removeAsked, QList<int>{lower});
+        QVERIFY(c.moved.isEmpty());
+        QCOMPARE(scrolled.count(), 0);
+    }
+
+    void draggingAPinnedLabel_data() {
+        QTest::addColumn<bool>("logarithmic");
+        QTest::addColumn<bool>("above"); // the line above the range, else below
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("from the top") << false << true << false;
+        QTest::newRow("from the bottom, logarithmic") << true << false << false;
+        QTest::newRow("Esc pins it again") << true << true << true;
+    }
+
+    void draggingAPinnedLabel() {
+        QFETCH(bool, logarithmic);
+        QFETCH(bool, above);
+        QFETCH(bool, escape);
+        OrderLines c;
+        c.w.leftAxis()->setLogarithmic(logarithmic);
+        c.lines->setVerticalAxis(c.w.leftAxis());
+        c.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.w));
+        c.frame();
+        const double start =
+            above ? c.w.leftAxis()->shownMaximum() * 1.5 : c.w.leftAxis()->shownMinimum() / 1.5;
+        const int id = c.lines->add(start, QStringLiteral("stop loss"), QColor(kOrange));
+        c.frame();
+        QVERIFY(c.lines->isPinned(id));
+        const QRect cross = c.lines->crossRect(id);
+        const QPoint grab = cross.center() - QPoint(cross.width() + 10, 0); // on the label's text
+        send(c.w, QEvent::MouseMove, grab, Qt::NoButton);
+        QCOMPARE(c.w.QWidget::cursor().shape(), Qt::SizeVerCursor);
+
+        // From the first movement the line stands on the mouse's row, dashed, and the label
+        // leaves the edge.
+        const AxisMap y = c.w.paneMap(c.w.leftAxis()).y;
+        const int target = int(std::lround((y.pixelAtMin + y.pixelAtMax) / 2)) + 7;
+        send(c.w, QEvent::MouseButtonPress, grab);
+        send(c.w, QEvent::MouseMove, QPoint(grab.x() - 100, (grab.y() + target) / 2));
+        send(c.w, QEvent::MouseMove, QPoint(grab.x() - 100, target));
+        QImage frame = c.frame();
+        QVERIFY(boxHas(frame, c.row(target), kOrange));
+        QVERIFY(!boxHas(frame, cross, kOrange));
+        if (escape)
+            QTest::keyClick(&c.w, Qt::Key_Escape);
+        send(c.w, QEvent::MouseButtonRelease, QPoint(grab.x() - 100, target));
+        frame = c.frame();
+
+        if (escape) {
+            QVERIFY(c.moved.isEmpty());
+            QCOMPARE(c.lines->value(id), start);
+            QVERIFY(c.lines->isPinned(id));
+            QCOMPARE(c.lines->crossRect(id), cross);
+            QVERIFY(boxHas(frame, cross, kOrange));
+            QVERIFY(!boxHas(frame, c.row(target), kOrange));
+        } else {
+            // Reported at the value of the release row, within half a pixel.
+            QCOMPARE(c.moved.size(), 1);
+            QCOMPARE(c.moved[0].first, id);
+            QVERIFY(std::abs(y.toPixel(c.moved[0].second) - target) <= 0.5);
+            QCOMPARE(c.lines->value(id), c.moved[0].second);
+            QVERIFY(!c.lines->isPinned(id));
+            QCOMPARE(c.lines->paintedY(id), target);
+            QVERIFY(boxHas(frame, c.row(target), kOrange));
+        }
+        QVERIFY(c.removeAsked.isEmpty());
     }
 
     void cursorMovesOverTheKeptPicture() {
