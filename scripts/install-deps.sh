@@ -3,7 +3,7 @@
 # Does nothing when they are all present already.
 set -euo pipefail
 pkgs=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev lld
   qt6-base-dev qt6-base-dev-tools libsqlite3-dev libgl-dev
   libjpeg62-turbo-dev
   fonts-wqy-microhei

@@ -12,9 +12,11 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 dir=build-test
 # Debug information as line tables only (-g1): a sanitizer report still names file and line, and the
-# build takes a tenth less time.
+# build takes a tenth less time. The LLVM linker links the sanitized programs in a fraction of the
+# time the default one takes.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRAINER_TESTS=ON -DTRAINER_SANITIZE=ON \
-  -DTRAINER_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+  -DTRAINER_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/leaks.supp:print_suppressions=0"
