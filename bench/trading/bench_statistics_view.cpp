@@ -1,11 +1,15 @@
 // The statistics tab over a long history, painted offscreen, at two sizes: 10,000 journal rows
 // (5,000 closed cycles of a purchase and a sale) with 5,000 equity rows of the user, and 100,000
-// with 50,000, each beside as many of another user. BM_StatisticsViewRefresh times refresh() (the
-// reads, the figures, the labels and the plot's points) and the page's first paint after it; the
-// counters split the two by this thread's processor time, and reads_cpu_ms gives the share of the
-// two database reads inside refresh() (the columns the figures use, as bytes). median_ms is the
-// wall clock, the figure the target is set in; at the end the median at 100,000 journal rows is
-// printed against the one at 10,000.
+// with 50,000, each beside as many of another user, and a quote file of 500 daily bars for the
+// stock traded, in which every cycle finds its bar. BM_StatisticsViewRefresh times refresh() (the
+// reads, the figures, the excursions with the quote file's read, the labels, the excursions' table
+// and the plot's points) and the page's first paint after it; the counters split the two by this
+// thread's processor time, and reads_cpu_ms gives the share of the two database reads inside
+// refresh() (the columns the figures and the excursions use, as bytes). The table writes only the
+// rows that changed, none between iterations: first_refresh_ms is the wall clock of the refresh
+// that showed the tab first and filled every row. median_ms is the wall clock, the figure the
+// target is set in; at the end the median at 100,000 journal rows is printed against the one at
+// 10,000.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "Database.h"
@@ -16,7 +20,10 @@
 #include "StatisticsView.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -77,12 +84,33 @@ DbStatus storeHistory(int cycles) {
         std::span<const OrderRows>(orders.constData(), static_cast<size_t>(orders.size())));
 }
 
+// 500 daily bars from 2023-06-01, 20240105 among them, in the program folder's Stock/600000.TXT.
+bool writeQuoteFile(const QString& folder) {
+    QByteArray lines;
+    const QDate first(2023, 6, 1);
+    for (int day = 0; day < 500; ++day) {
+        const double close = 10 + 0.5 * std::sin(day / 9.0);
+        lines += first.addDays(day).toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                 QByteArray::number(close - 0.05, 'f', 2).prepend(',') +
+                 QByteArray::number(close + 0.2, 'f', 2).prepend(',') +
+                 QByteArray::number(close - 0.2, 'f', 2).prepend(',') +
+                 QByteArray::number(close, 'f', 2).prepend(',') + ",100000,1050000.00\r\n";
+    }
+    QFile file(folder + QStringLiteral("/Stock/600000.TXT"));
+    return QDir(folder).mkpath(QStringLiteral("Stock")) && file.open(QIODevice::WriteOnly) &&
+           file.write(lines) == lines.size();
+}
+
 void BM_StatisticsViewRefresh(benchmark::State& state) {
     const int journalRows = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     setAppDir(dir.path());
     if (const DbStatus stored = storeHistory(journalRows / 2); !stored) {
         state.SkipWithError(qPrintable(stored.error()));
+        return;
+    }
+    if (!writeQuoteFile(dir.path())) {
+        state.SkipWithError("cannot write the quote file");
         return;
     }
     QTabWidget pages;
@@ -92,7 +120,10 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
     StatisticsView view(
         &pages, [] { return kUser; }, [] { return QStringLiteral("51.20%"); });
     pages.resize(972, 520);
-    pages.setCurrentWidget(view.page());
+    QElapsedTimer first;
+    first.start();
+    pages.setCurrentWidget(view.page()); // refreshes
+    const double firstRefreshMs = double(first.nsecsElapsed()) / 1e6;
     pages.show();
     QCoreApplication::processEvents();
 
@@ -123,6 +154,7 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
         QStringList columns;
         for (const char* c : kTradeColumns)
             columns.append(QLatin1String(c));
+        columns << QStringLiteral("cjjg") << QStringLiteral("jyrq") << QStringLiteral("gpdm");
         int values = 0;
         Database::instance().journalValues(
             kUser, columns, [&](std::span<const QByteArrayView> v) { values += int(v.size()); });
@@ -131,6 +163,7 @@ void BM_StatisticsViewRefresh(benchmark::State& state) {
         benchmark::DoNotOptimize(values);
         readCpu.push_back(threadCpuMs() - r0);
     }
+    state.counters["first_refresh_ms"] = firstRefreshMs;
     state.counters["median_ms"] = median(ms);
     state.counters["median_cpu_ms"] = median(cpu);
     state.counters["refresh_cpu_ms"] = median(refreshCpu);

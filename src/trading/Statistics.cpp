@@ -247,16 +247,25 @@ TradeStatistics computeStatistics(std::span<const TradeRow> journal, std::span<c
 }
 
 DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName) {
+    return readStatistics(dm, userName, {}, {});
+}
+
+DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName, const QStringList& more,
+                                         const TradeRowVisitor& visit) {
     // Reading whole rows as text would cost ten times the figures themselves.
     QStringList columns;
     for (const char* c : kTradeColumns)
         columns.append(QLatin1String(c));
+    columns += more;
     std::vector<TradeRow> journal;
     std::vector<double> cash;
     double start = 0;
     auto number = [](QByteArrayView v) { return readDouble(std::string_view(v.data(), size_t(v.size()))); };
-    DbStatus read = dm.journalValues(
-        userName, columns, [&](std::span<const QByteArrayView> v) { journal.push_back(tradeRowOf(v)); });
+    DbStatus read = dm.journalValues(userName, columns, [&](std::span<const QByteArrayView> v) {
+        journal.push_back(tradeRowOf(v));
+        if (visit)
+            visit(journal.back(), v.subspan(std::min(v.size(), kTradeColumns.size())));
+    });
     if (read)
         read = dm.journalValues(
             userName, {QStringLiteral("zjye"), QStringLiteral("zjfse")},

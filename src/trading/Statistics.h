@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -94,6 +95,11 @@ TradeStatistics computeStatistics(const QList<JournalRow>& journal, const QList<
 // columns the figures use, as bytes, parsed at once. A failed read returns the database's error
 // ("log.mdb: ...") for the caller to show.
 DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName);
+// The same, reading the journal columns `more` in the same pass: visit gets every journal row as
+// the figures read it and the values of `more` (UTF-8 bytes, valid during the call), in xh order.
+using TradeRowVisitor = std::function<void(const TradeRow& row, std::span<const QByteArrayView> more)>;
+DbResult<TradeStatistics> readStatistics(Database& dm, const QString& userName, const QStringList& more,
+                                         const TradeRowVisitor& visit);
 
 // "-" without a value, otherwise "%.2f" followed by suffix ("12.50" + "%").
 QString formatStatistic(std::optional<double> value, QStringView suffix = {});

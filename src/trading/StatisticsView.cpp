@@ -2,12 +2,17 @@
 
 #include "Database.h"
 #include "Dialogs.h"
+#include "Excursions.h"
 #include "PlotWidget.h"
 #include "Statistics.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +70,41 @@ const Figure kFigures[] = {
     {"feesShareOfGrossProfit", "Fees of gross profit", percent<&S::feesShareOfGrossProfit>, 3},
 };
 
+// The averages of the excursions, as the figures above: value label name, caption, text, and
+// column (0 or 1) of the group's two.
+struct Average {
+    const char* name;
+    const char* caption;
+    QString (*text)(const TradeExcursions&);
+    int column;
+};
+
+template <auto Member> QString excursionPlain(const TradeExcursions& e) {
+    return formatStatistic(e.*Member);
+}
+template <auto Member> QString excursionPercent(const TradeExcursions& e) {
+    return formatStatistic(e.*Member, u"%");
+}
+
+using E = TradeExcursions;
+const Average kAverages[] = {
+    {"averageFavourable", "Average favourable", excursionPlain<&E::averageFavourable>, 0},
+    {"averageFavourablePercent", "Average favourable of cost", excursionPercent<&E::averageFavourablePercent>,
+     0},
+    {"keptOfFavourable", "Kept of the favourable", excursionPercent<&E::kept>, 0},
+    {"averageAdverse", "Average adverse", excursionPlain<&E::averageAdverse>, 1},
+    {"averageAdversePercent", "Average adverse of cost", excursionPercent<&E::averageAdversePercent>, 1},
+};
+
+// The table's columns: a cycle's number, then its figures as "%.2f" (the percents' headers say so).
+const char* const kExcursionHeaders[] = {"Cycle", "Favourable", "Fav. %", "Adverse", "Adv. %", "Kept %"};
+
+QStringList excursionTexts(const CycleExcursion& c) {
+    return {QString::asprintf("%.4d", c.number),  formatStatistic(c.favourable),
+            formatStatistic(c.favourablePercent), formatStatistic(c.adverse),
+            formatStatistic(c.adversePercent),    formatStatistic(c.kept)};
+}
+
 QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* l = new QLabel(QStringLiteral("-"), parent);
     l->setObjectName(name);
@@ -120,6 +160,51 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
     grid->setColumnStretch(3, 1);
     grid->setHorizontalSpacing(16);
 
+    // How far each closed cycle ran: the averages as caption and value in two columns, like the
+    // figures above, and a row per cycle below them.
+    auto* excursions = new QGroupBox(QStringLiteral("How far each trade ran"), m_page);
+    excursions->setObjectName(QStringLiteral("grpExcursions"));
+    auto* averages = new QGridLayout;
+    averages->setVerticalSpacing(2);
+    averages->setHorizontalSpacing(16);
+    int averageRows[2] = {0, 0};
+    for (const Average& a : kAverages) {
+        QLabel* v = valueLabel(excursions, QStringLiteral("stat_") + QLatin1String(a.name));
+        auto* c = new QLabel(QString::fromLatin1(a.caption), excursions);
+        c->setBuddy(v);
+        v->setAccessibleDescription(c->text());
+        averages->addWidget(c, averageRows[a.column], a.column * 2);
+        averages->addWidget(v, averageRows[a.column]++, a.column * 2 + 1);
+        m_excursionValues << v;
+    }
+    averages->setColumnStretch(1, 1);
+    averages->setColumnStretch(3, 1);
+
+    m_excursionTable = new QTableWidget(0, int(std::size(kExcursionHeaders)), excursions);
+    m_excursionTable->setObjectName(QStringLiteral("grdExcursions"));
+    m_excursionTable->setAccessibleName(QStringLiteral("grdExcursions"));
+    QStringList headers;
+    for (const char* h : kExcursionHeaders)
+        headers << QString::fromLatin1(h);
+    m_excursionTable->setHorizontalHeaderLabels(headers);
+    m_excursionTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_excursionTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_excursionTable->verticalHeader()->setVisible(false);
+    // Compact rows, and columns sharing the width the tab has, never asking for more.
+    m_excursionTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_excursionTable->verticalHeader()->setDefaultSectionSize(m_excursionTable->fontMetrics().height() + 4);
+    m_excursionTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Its height is the group's share of the page, at least the header and three rows: a long
+    // history scrolls inside it and leaves the curve its room.
+    m_excursionTable->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_excursionTable->setMinimumHeight(m_excursionTable->horizontalHeader()->sizeHint().height() +
+                                       3 * m_excursionTable->verticalHeader()->defaultSectionSize() +
+                                       2 * m_excursionTable->frameWidth());
+
+    auto* excursionLayout = new QVBoxLayout(excursions);
+    excursionLayout->addLayout(averages);
+    excursionLayout->addWidget(m_excursionTable, 1);
+
     // The equity curve above, its distance below the running peak as bars from 0 below it: the
     // bars are as wide as a point's share of the plot, so together they fill a band.
     m_plot = new plot::PlotWidget(m_page);
@@ -149,7 +234,8 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
 
     auto* layout = new QVBoxLayout(m_page);
     layout->addLayout(grid);
-    layout->addWidget(m_plot, 1);
+    layout->addWidget(excursions, 1);
+    layout->addWidget(m_plot, 2);
 
     m_pages->addTab(m_page, QStringLiteral("statistics"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
@@ -157,6 +243,7 @@ StatisticsView::StatisticsView(QTabWidget* pages, std::function<QString()> userN
             refresh();
     });
     show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
+    show(TradeExcursions());
 }
 
 StatisticsView::~StatisticsView() = default;
@@ -165,13 +252,16 @@ void StatisticsView::refresh() {
     // Reading the rows is the dear part; a hidden tab reads them when it is shown.
     if (!m_pages || m_pages->currentWidget() != m_page)
         return;
-    const DbResult<TradeStatistics> figures = readStatistics(Database::instance(), m_userName());
-    if (figures) {
-        show(*figures);
+    const DbResult<StatisticsAndExcursions> read =
+        readStatisticsAndExcursions(Database::instance(), m_userName());
+    if (read) {
+        show(read->figures);
+        show(read->excursions);
         return;
     }
     show(computeStatistics(std::span<const TradeRow>(), std::span<const double>(), 0.0));
-    ShowError(figures.error());
+    show(TradeExcursions());
+    ShowError(read.error());
 }
 
 void StatisticsView::show(const TradeStatistics& s) {
@@ -192,6 +282,41 @@ void StatisticsView::show(const TradeStatistics& s) {
         m_plot->leftAxis()->setRange(*lo - pad, *hi + pad);
     }
     fitBarWidth();
+}
+
+void StatisticsView::show(const TradeExcursions& e) {
+    for (qsizetype i = 0; i < m_excursionValues.size(); ++i)
+        m_excursionValues[i]->setText(kAverages[i].text(e));
+    // A long history fills tens of thousands of rows, and the tab refreshes whenever it is shown:
+    // only the rows that changed (after an order, the new last one) are written, and no row's
+    // change is signalled on its own: the table is repainted once at the end.
+    QTableWidget* t = m_excursionTable;
+    const int rows = int(e.cycles.size());
+    const int filled = std::min(rows, int(m_excursionRows.size()));
+    t->setUpdatesEnabled(false);
+    t->setRowCount(rows);
+    {
+        const QSignalBlocker quiet(t->model());
+        for (int row = 0; row < rows; ++row) {
+            const CycleExcursion& c = e.cycles.at(row);
+            if (row < filled && m_excursionRows.at(row) == c)
+                continue;
+            const QStringList texts = excursionTexts(c);
+            for (int column = 0; column < texts.size(); ++column) {
+                if (QTableWidgetItem* item = t->item(row, column)) {
+                    item->setText(texts.at(column));
+                    continue;
+                }
+                auto* item = new QTableWidgetItem(texts.at(column));
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                t->setItem(row, column, item);
+            }
+        }
+    }
+    m_excursionRows = e.cycles;
+    t->setUpdatesEnabled(true);
+    t->viewport()->update();
 }
 
 void StatisticsView::fitBarWidth() {

@@ -9,7 +9,10 @@
 #include <functional>
 
 class QLabel;
+class QTableWidget;
 class QWidget;
+struct CycleExcursion;
+struct TradeExcursions;
 struct TradeStatistics;
 
 namespace plot {
@@ -20,8 +23,10 @@ class PlotWidget;
 
 // The "statistics" tab: every figure of the logged-in user's trading since the last reset, each
 // under its own caption, beside the program's own success rate, and under them the equity curve
-// with its drawdown as a shaded band below it. The page is added at the end of pages, which owns
-// it; the view reads the journal and equity rows itself and refreshes whenever its tab is shown.
+// with its drawdown as a shaded band below it; between them how far each closed cycle ran for and
+// against the trader (Excursions.h), as averages and as a table of a row per cycle. The page is
+// added at the end of pages, which owns it; the view reads the journal and equity rows itself and
+// refreshes whenever its tab is shown.
 class StatisticsView final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatisticsView)
@@ -33,17 +38,21 @@ public:
                    QObject* parent = nullptr);
     ~StatisticsView() override;
 
-    // Reads the user's journal and equity rows, computes the figures and shows them with the
-    // curve. On a database error the tab shows dashes and the error in a message box.
+    // Reads the user's journal and equity rows and the quote files of the stocks traded, computes
+    // the figures and the excursions and shows them with the curve. On a database error the tab
+    // shows dashes and the error in a message box; a cycle whose quote file cannot be read shows
+    // dashes in its row, without a message.
     // While the tab is not the current page this does nothing: showing the tab refreshes it, so
     // a closing sale made with another tab in front costs no reading.
     void refresh();
 
     QWidget* page() const { return m_page; }
     plot::PlotWidget* plot() const { return m_plot; }
+    QTableWidget* excursionTable() const { return m_excursionTable; }
 
 private:
     void show(const TradeStatistics& s);
+    void show(const TradeExcursions& e);
     void fitBarWidth();
 
     std::function<QString()> m_userName;
@@ -55,4 +64,7 @@ private:
     plot::BarSeries* m_drawdown;
     QList<QLabel*> m_values; // in the order of the figures' table
     QLabel* m_successValue = nullptr;
+    QList<QLabel*> m_excursionValues; // in the order of the averages' table
+    QTableWidget* m_excursionTable;
+    QList<CycleExcursion> m_excursionRows; // what the table's rows show
 };

@@ -1,3 +1,4 @@
+#include "Excursions.h"
 #include "JournalRows.h"
 #include "Statistics.h"
 #include "TemporaryAppDir.h"
@@ -102,6 +103,57 @@ QStringList figureTexts(const TradeStatistics& s) {
     return out;
 }
 
+// An order for the excursions: cycle, direction, quantity, price, the bar's date and the code.
+JournalRow trade(const char* jycs, const char* jyfx, const char* mmsl, const char* cjjg, const char* jyrq,
+                 const char* gpdm = "600000") {
+    JournalRow r = row(jycs, jyfx, mmsl, "", "", "");
+    r.cjjg = QString::fromLatin1(cjjg);
+    r.jyrq = QString::fromLatin1(jyrq);
+    r.gpdm = QString::fromLatin1(gpdm);
+    return r;
+}
+
+Price bar(const char* date, double high, double low) {
+    Price p;
+    p.date = QuoteText::fromString(QString::fromLatin1(date));
+    p.open = p.close = (high + low) / 2;
+    p.high = high;
+    p.low = low;
+    return p;
+}
+
+//   row  date      high   low
+//   0    20240102  10.40  9.50
+//   1    20240103  10.60  10.10
+//   2    20240104  11.20  10.30
+//   3    20240105  11.80  10.90
+//   4    20240108  12.00  10.70
+//   5    20240109  10.90  9.60
+//   6    20240110  10.20  9.10
+const QList<Price> kBars = {bar("20240102", 10.40, 9.50),  bar("20240103", 10.60, 10.10),
+                            bar("20240104", 11.20, 10.30), bar("20240105", 11.80, 10.90),
+                            bar("20240108", 12.00, 10.70), bar("20240109", 10.90, 9.60),
+                            bar("20240110", 10.20, 9.10)};
+
+// The files by code; a code without one cannot be read. *calls counts the reads of each code.
+BarsOfCode files(const QHash<QString, QList<Price>>& byCode, QHash<QString, int>* calls = nullptr) {
+    return [byCode, calls](const QString& code) -> std::optional<QList<Price>> {
+        if (calls)
+            ++(*calls)[code];
+        if (!byCode.contains(code))
+            return std::nullopt;
+        return byCode.value(code);
+    };
+}
+
+// A cycle's figures as the table shows them: number, favourable, %, adverse, %, kept %.
+QString excursionText(const CycleExcursion& c) {
+    return QStringList{
+        QString::number(c.number),  formatStatistic(c.favourable),     formatStatistic(c.favourablePercent),
+        formatStatistic(c.adverse), formatStatistic(c.adversePercent), formatStatistic(c.kept)}
+        .join(u' ');
+}
+
 } // namespace
 
 class TestStatistics final : public QObject {
@@ -116,6 +168,9 @@ private slots:
     void readFromTheDatabase_data();
     void readFromTheDatabase();
     void readErrorIsReturned();
+    void excursionsWorkedByHand();
+    void noExcursionsWhenThePricesAreUnsure_data();
+    void noExcursionsWhenThePricesAreUnsure();
 };
 
 void TestStatistics::handWorkedFixture_data() {
@@ -261,6 +316,85 @@ void TestStatistics::readErrorIsReturned() {
     QCOMPARE(readStatistics(Database::instance(), QStringLiteral("trader")).error(),
              QStringLiteral("log.mdb: file is not a database"));
     Database::instance().close();
+}
+
+void TestStatistics::excursionsWorkedByHand() {
+    // Held prices are the bars after the first purchase's bar up to the closing sale's, and the
+    // cycle's own execution prices.
+    // 0001 won, two buys: buy 100 at 10.00 (row 0), buy 300 at 10.40 (row 1), Sell 100 at 11.80
+    //      (row 3), Sell 300 at 11.40 (row 4). Cost (1000 + 3120) / 400 = 10.30; exit
+    //      (1180 + 3420) / 400 = 11.50. Rows 1..4: highest 12.00, lowest 10.10, but the buy at
+    //      10.00 is lower (row 0's low of 9.50 was before the purchase).
+    //      Favourable 12.00 - 10.30 = 1.70: x 400 = 680.00, / 10.30 = 16.50 %.
+    //      Adverse 10.30 - 10.00 = 0.30: x 400 = 120.00, / 10.30 = 2.91 %. Kept 1.20 / 1.70 = 70.59 %.
+    // 0002 lost: buy 200 at 11.00 (row 4), Sell 200 at 9.50 (row 6). Rows 5..6 stay below the
+    //      cost (row 4's high of 12.00 was before the purchase): favourable 0, kept none.
+    //      Adverse 11.00 - 9.10 = 1.90: x 200 = 380.00, / 11.00 = 17.27 %.
+    // 0003 bought at 10.50 and sold at 10.80 on row 2: no bar after the purchase, the orders'
+    //      prices only (not row 2's 11.20 and 10.30). Favourable 0.30: x 100 = 30.00,
+    //      / 10.50 = 2.86 %; adverse 0; kept 0.30 / 0.30 = 100 %.
+    // 0004 bought on 20240106, which the file does not hold: dashes.
+    // 0005 open, left out.
+    const QList<JournalRow> journal = {
+        trade("0001", "buy", "100", "10.00", "20240102"),  trade("0001", "buy", "300", "10.40", "20240103"),
+        trade("0001", "Sell", "100", "11.80", "20240105"), trade("0001", "Sell", "300", "11.40", "20240108"),
+        trade("0002", "buy", "200", "11.00", "20240108"),  trade("0002", "Sell", "200", "9.50", "20240110"),
+        trade("0003", "buy", "100", "10.50", "20240104"),  trade("0003", "Sell", "100", "10.80", "20240104"),
+        trade("0004", "buy", "100", "10.00", "20240106"),  trade("0004", "Sell", "100", "10.50", "20240109"),
+        trade("0005", "buy", "100", "10.00", "20240110")};
+    QHash<QString, int> calls;
+    const TradeExcursions e = computeExcursions(journal, files({{QStringLiteral("600000"), kBars}}, &calls));
+
+    QStringList cycles;
+    for (const CycleExcursion& c : e.cycles)
+        cycles << excursionText(c);
+    QCOMPARE(cycles, (QStringList{"1 680.00 16.50 120.00 2.91 70.59", "2 0.00 0.00 380.00 17.27 -",
+                                  "3 30.00 2.86 0.00 0.00 100.00", "4 - - - - -"}));
+    // Over the three cycles with figures:
+    //   favourable (680 + 0 + 30) / 3 = 236.67; (16.505 + 0 + 2.857) / 3 = 6.45 %;
+    //   adverse (120 + 380 + 0) / 3 = 166.67; (2.913 + 17.273 + 0) / 3 = 6.73 %;
+    //   kept (1.20 x 400 - 1.50 x 200 + 0.30 x 100) / 710 = 210 / 710 = 29.58 %.
+    QCOMPARE((QStringList{formatStatistic(e.averageFavourable), formatStatistic(e.averageFavourablePercent),
+                          formatStatistic(e.averageAdverse), formatStatistic(e.averageAdversePercent),
+                          formatStatistic(e.kept)}),
+             (QStringList{"236.67", "6.45", "166.67", "6.73", "29.58"}));
+    // The file is read once for its four cycles.
+    QCOMPARE(calls, (QHash<QString, int>{{QStringLiteral("600000"), 1}}));
+
+    // Without a cycle with figures there are no averages either.
+    const TradeExcursions none = computeExcursions(journal.mid(8), files({}));
+    QCOMPARE(none.cycles.size(), 1);
+    QVERIFY(!none.averageFavourable && !none.averageAdversePercent && !none.kept);
+}
+
+void TestStatistics::noExcursionsWhenThePricesAreUnsure_data() {
+    QTest::addColumn<QList<JournalRow>>("journal");
+    const auto cycle = [](const char* buyPrice, const char* buyDate, const char* saleDate, const char* code,
+                          const char* saleCode) {
+        return QList<JournalRow>{trade("0001", "buy", "100", buyPrice, buyDate, code),
+                                 trade("0001", "Sell", "100", "10.50", saleDate, saleCode)};
+    };
+    QTest::newRow("quote file cannot be read") << cycle("10", "20240102", "20240103", "000001", "000001");
+    QTest::newRow("sale date not in the file") << cycle("10", "20240102", "20240111", "600000", "600000");
+    QTest::newRow("sale before the purchase") << cycle("10", "20240108", "20240103", "600000", "600000");
+    QTest::newRow("average cost 0") << cycle("0", "20240102", "20240103", "600000", "600000");
+    // Bars of five minutes: the journal does not tell which of the day's bars was traded.
+    QTest::newRow("date of several bars")
+        << cycle("10", "20240102", "20240103", "600000_5min", "600000_5min");
+    QTest::newRow("sold under another code") << cycle("10", "20240102", "20240103", "600000", "600001");
+}
+
+void TestStatistics::noExcursionsWhenThePricesAreUnsure() {
+    QFETCH(QList<JournalRow>, journal);
+    const QList<Price> intraday = {bar("20240102", 10.2, 9.9), bar("20240102", 10.6, 10.1),
+                                   bar("20240103", 10.8, 10.4)};
+    const TradeExcursions e = computeExcursions(journal, files({{QStringLiteral("600000"), kBars},
+                                                                {QStringLiteral("600001"), kBars},
+                                                                {QStringLiteral("600000_5min"), intraday}}));
+    QCOMPARE(e.cycles.size(), 1);
+    QCOMPARE(excursionText(e.cycles.first()), QStringLiteral("1 - - - - -"));
+    QVERIFY(!e.averageFavourable && !e.averageFavourablePercent && !e.averageAdverse &&
+            !e.averageAdversePercent && !e.kept);
 }
 
 QTEST_GUILESS_MAIN(TestStatistics)

@@ -5,10 +5,13 @@
 #include "StatisticsView.h"
 #include "TemporaryAppDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +49,17 @@ OrderRows opening(const QString& user, const char* cycle, const char* bars) {
     return {order(user, cycle, true, "", bars), std::nullopt};
 }
 
+// An order of a stock on a bar's date, at a price.
+OrderRows traded(const QString& user, const char* cycle, bool buy, const char* quantity, const char* price,
+                 const char* date, const char* code) {
+    JournalRow r = order(user, cycle, buy, buy ? "" : "0.00", "1");
+    r.mmsl = QString::fromLatin1(quantity);
+    r.cjjg = QString::fromLatin1(price);
+    r.jyrq = QString::fromLatin1(date);
+    r.gpdm = QString::fromLatin1(code);
+    return {r, std::nullopt};
+}
+
 } // namespace
 
 class TestStatisticsView final : public QObject {
@@ -60,6 +74,7 @@ private slots:
     void databaseErrorIsShown_data();
     void databaseErrorIsShown();
     void showingTheTabKeepsTheWindowWidth();
+    void excursionsOfEachClosedCycle();
 
 private:
     QString text(const char* name) const {
@@ -189,13 +204,14 @@ void TestStatisticsView::emptyHistoryShowsDashes() {
     m_view->refresh();
     const QList<QLabel*> labels =
         m_view->page()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^stat_")));
-    QCOMPARE(labels.size(), 22);
+    QCOMPARE(labels.size(), 27); // 22 figures and 5 averages of the excursions
     for (QLabel* l : labels)
         QCOMPARE(l->objectName() + u'=' + l->text(),
                  l->objectName() + u'=' +
                      (l->objectName() == u"stat_successRate" ? m_success : QStringLiteral("-")));
     QCOMPARE(m_view->plot()->series(0)->count(), 0);
     QVERIFY(!m_view->plot()->renderToImage().isNull());
+    QCOMPARE(m_view->excursionTable()->rowCount(), 0);
     QCOMPARE(rec.entries.size(), 0);
 }
 
@@ -273,6 +289,80 @@ void TestStatisticsView::showingTheTabKeepsTheWindowWidth() {
     for (QLabel* l : m_view->page()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^stat_"))))
         QVERIFY2(l->contentsRect().width() >= l->sizeHint().width(),
                  qPrintable(l->objectName() + u'=' + l->text()));
+}
+
+void TestStatisticsView::excursionsOfEachClosedCycle() {
+    RecordingDialogs rec;
+    // The quote file of 600000 (date, open, high, low, close, volume, amount):
+    //   row 0 20240102 high 10.40 low 9.50; row 1 20240103 10.60 10.10; row 2 20240104 11.20 10.30;
+    //   row 3 20240105 11.80 10.90; row 4 20240108 12.00 10.70.
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Stock")));
+    QFile file(m_dir->filePath(QStringLiteral("Stock/600000.TXT")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("20240102,10.00,10.40,9.50,10.20,1000,10000.00\r\n"
+               "20240103,10.20,10.60,10.10,10.40,1000,10000.00\r\n"
+               "20240104,10.40,11.20,10.30,11.00,1000,10000.00\r\n"
+               "20240105,11.00,11.80,10.90,11.50,1000,10000.00\r\n"
+               "20240108,11.50,12.00,10.70,11.40,1000,10000.00\r\n");
+    file.close();
+    // 0001: buy 100 at 10.00 (row 0) and 300 at 10.40 (row 1), sell 100 at 11.80 (row 3) and 300
+    // at 11.40 (row 4). Cost (1000 + 3120) / 400 = 10.30, exit (1180 + 3420) / 400 = 11.50.
+    // Rows 1..4 reach 12.00; the lowest price held is the buy at 10.00 (row 0 is before it).
+    // Favourable 1.70 x 400 = 680.00, 1.70 / 10.30 = 16.50 %; adverse 0.30 x 400 = 120.00,
+    // 0.30 / 10.30 = 2.91 %; kept 1.20 / 1.70 = 70.59 %.
+    // 0002: a stock without a quote file: dashes, and left out of the averages.
+    QCOMPARE(journaltest::storeOrders({traded(m_user, "0001", true, "100", "10.00", "20240102", "600000"),
+                                       traded(m_user, "0001", true, "300", "10.40", "20240103", "600000"),
+                                       traded(m_user, "0001", false, "100", "11.80", "20240105", "600000"),
+                                       traded(m_user, "0001", false, "300", "11.40", "20240108", "600000"),
+                                       traded(m_user, "0002", true, "100", "10.00", "20240102", "000001"),
+                                       traded(m_user, "0002", false, "100", "10.50", "20240103", "000001")})
+                 .error(),
+             QString());
+    m_pages->show();
+    m_pages->setCurrentIndex(2);
+
+    QTableWidget* table = m_view->page()->findChild<QTableWidget*>(QStringLiteral("grdExcursions"));
+    QVERIFY(table);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The averages' labels, then the table's rows.
+    const auto shown = [&] {
+        QStringList texts;
+        for (const char* name : {"averageFavourable", "averageFavourablePercent", "averageAdverse",
+                                 "averageAdversePercent", "keptOfFavourable"})
+            texts << text(name);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QTableWidgetItem* item = table->item(r, c);
+                cells << (!item                                ? QStringLiteral("<none>")
+                          : item->flags() & Qt::ItemIsEditable ? QStringLiteral("<editable>")
+                                                               : item->text());
+            }
+            texts << cells.join(u' ');
+        }
+        return texts;
+    };
+    QCOMPARE(shown(), (QStringList{"680.00", "16.50%", "120.00", "2.91%", "70.59%",
+                                   "0001 680.00 16.50 120.00 2.91 70.59", "0002 - - - - -"}));
+
+    // The quote file of 000001 turns up: 20240102 high 10.20 low 9.80, 20240103 high 10.90 low
+    // 9.70. 0002 held row 1 only: favourable 10.90 - 10.00 = 0.90, x 100 = 90.00, 9.00 %; adverse
+    // 10.00 - 9.70 = 0.30, x 100 = 30.00, 3.00 %; kept 0.50 / 0.90 = 55.56 %. Averages:
+    // (680 + 90) / 2 = 385.00, (16.505 + 9.00) / 2 = 12.75 %, (120 + 30) / 2 = 75.00,
+    // (2.913 + 3.00) / 2 = 2.96 %; kept (480 + 50) / (680 + 90) = 68.83 %. The next showing of
+    // the tab reads it and rewrites that row.
+    QFile other(m_dir->filePath(QStringLiteral("Stock/000001.TXT")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("20240102,10.00,10.20,9.80,10.10,1000,10000.00\r\n"
+                "20240103,10.10,10.90,9.70,10.50,1000,10000.00\r\n");
+    other.close();
+    m_pages->setCurrentIndex(0);
+    m_pages->setCurrentIndex(2);
+    QCOMPARE(shown(),
+             (QStringList{"385.00", "12.75%", "75.00", "2.96%", "68.83%",
+                          "0001 680.00 16.50 120.00 2.91 70.59", "0002 90.00 9.00 30.00 3.00 55.56"}));
+    QCOMPARE(rec.entries.size(), 0); // a missing quote file is no error to show
 }
 
 QTEST_MAIN(TestStatisticsView)
