@@ -202,14 +202,17 @@ TradeExcursions CycleBook::excursions(const BarsOfCode& barsOf) const {
         e.favourablePercent = up / cost * 100.0;
         e.adverse = down * c.bought;
         e.adversePercent = down / cost * 100.0;
-        if (up > 0)
+        if (up > 0) {
             e.kept = (exit - cost) / up * 100.0;
+            // A cycle that never ran in favour has nothing the exit could keep: it is left out of
+            // the share kept over all cycles, as it is left out of its own.
+            exitGain += (exit - cost) * c.bought;
+        }
         ++withFigures;
         favourable += *e.favourable;
         favourablePercent += *e.favourablePercent;
         adverse += *e.adverse;
         adversePercent += *e.adversePercent;
-        exitGain += (exit - cost) * c.bought;
     }
     if (withFigures > 0) {
         out.averageFavourable = favourable / withFigures;

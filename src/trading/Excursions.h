@@ -51,8 +51,9 @@ struct TradeExcursions {
     std::optional<double> averageFavourablePercent;
     std::optional<double> averageAdverse;
     std::optional<double> averageAdversePercent;
-    // Over all cycles with figures: the sum of (average exit - average cost) x bought quantity
-    // over the sum of their favourable money, percent; no value when that sum is 0.
+    // Over the cycles with a kept figure (those that ran in favour): the sum of (average exit -
+    // average cost) x bought quantity over the sum of their favourable money, percent; no value
+    // without such a cycle.
     std::optional<double> kept;
 };
 

@@ -353,11 +353,12 @@ void TestStatistics::excursionsWorkedByHand() {
     // Over the three cycles with figures:
     //   favourable (680 + 0 + 30) / 3 = 236.67; (16.505 + 0 + 2.857) / 3 = 6.45 %;
     //   adverse (120 + 380 + 0) / 3 = 166.67; (2.913 + 17.273 + 0) / 3 = 6.73 %;
-    //   kept (1.20 x 400 - 1.50 x 200 + 0.30 x 100) / 710 = 210 / 710 = 29.58 %.
+    //   kept over the cycles that ran in favour (0002 never did): (1.20 x 400 + 0.30 x 100) / 710
+    //   = 510 / 710 = 71.83 %.
     QCOMPARE((QStringList{formatStatistic(e.averageFavourable), formatStatistic(e.averageFavourablePercent),
                           formatStatistic(e.averageAdverse), formatStatistic(e.averageAdversePercent),
                           formatStatistic(e.kept)}),
-             (QStringList{"236.67", "6.45", "166.67", "6.73", "29.58"}));
+             (QStringList{"236.67", "6.45", "166.67", "6.73", "71.83"}));
     // The file is read once for its four cycles.
     QCOMPARE(calls, (QHash<QString, int>{{QStringLiteral("600000"), 1}}));
 
