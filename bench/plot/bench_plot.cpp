@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,18 +252,15 @@ BENCHMARK(BM_FullRepaint)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
-// The same full repaint with the shapes shown and hidden in turn, on one chart: both halves
-// meet the same load of the machine, so their ratio holds steadier than one of two separate
-// runs. Counters: medians of single repaints with and without the shapes, and their ratio.
-void BM_ShapesShownAndHidden(benchmark::State& state) {
-    auto c = makeChart(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
-    PlotWidget& w = c->w;
-    showAndSettle(w);
+// Full repaints with something shown and hidden in turn (`show` switches it), the range scrolled by
+// one bar each time so that every repaint draws the chart afresh: medians of both, their ratio, and
+// the same of this thread's processor time.
+void repaintShownAndHidden(benchmark::State& state, PlotWidget& w, const std::function<void(bool)>& show) {
     std::vector<double> with, without, cpuWith, cpuWithout;
     double shift = 1;
     bool shown = true;
     for (auto _ : state) {
-        w.drawTool()->setActive(shown);
+        show(shown);
         w.bottomAxis()->scrollBy(shift);
         shift = -shift;
         const double c0 = threadCpuMicroseconds();
@@ -284,6 +282,16 @@ void BM_ShapesShownAndHidden(benchmark::State& state) {
     state.counters["ratio"] = b > 0 ? a / b : 0.0;
     state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0.0;
 }
+
+// The same full repaint with the shapes shown and hidden in turn, on one chart: both halves
+// meet the same load of the machine, so their ratio holds steadier than one of two separate
+// runs. Counters: medians of single repaints with and without the shapes, and their ratio.
+void BM_ShapesShownAndHidden(benchmark::State& state) {
+    auto c = makeChart(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    PlotWidget& w = c->w;
+    showAndSettle(w);
+    repaintShownAndHidden(state, w, [&](bool shown) { w.drawTool()->setActive(shown); });
+}
 BENCHMARK(BM_ShapesShownAndHidden)
     ->Args({1000000, 500, 0})
     ->Args({1000000, 500, 1})
@@ -303,31 +311,8 @@ void BM_PriceLinesShownAndHidden(benchmark::State& state) {
     for (int k = 0; k < 4; ++k)
         lines->add(e.lo + (e.hi - e.lo) * (k + 1) / 5.0, QStringLiteral("order %1 20.00").arg(k), colours[k]);
     showAndSettle(w);
-    std::vector<double> with, without, cpuWith, cpuWithout;
-    double shift = 1;
-    bool shown = true;
-    for (auto _ : state) {
-        lines->setVerticalAxis(shown ? w.leftAxis() : nullptr);
-        w.bottomAxis()->scrollBy(shift);
-        shift = -shift;
-        const double c0 = threadCpuMicroseconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        w.repaint();
-        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        state.SetIterationTime(dt.count());
-        (shown ? with : without).push_back(dt.count() * 1e6);
-        (shown ? cpuWith : cpuWithout).push_back(threadCpuMicroseconds() - c0);
-        shown = !shown;
-    }
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double a = median(with), b = median(without), ca = median(cpuWith), cb = median(cpuWithout);
-    state.counters["with_us"] = a;
-    state.counters["without_us"] = b;
-    state.counters["ratio"] = b > 0 ? a / b : 0.0;
-    state.counters["cpu_ratio"] = cb > 0 ? ca / cb : 0.0;
+    repaintShownAndHidden(state, w,
+                          [&](bool shown) { lines->setVerticalAxis(shown ? w.leftAxis() : nullptr); });
 }
 BENCHMARK(BM_PriceLinesShownAndHidden)
     ->Arg(1000000)

@@ -68,39 +68,20 @@ std::optional<double> fillPriceOn(const WaitingOrder& order, const FillBar& bar)
     if (!positive(order.price) || !positive(bar.open))
         return std::nullopt;
     const double p = order.price;
-    switch (order.kind) {
-    case WaitingKind::StopLoss:
-        if (bar.sellLocked)
-            return std::nullopt;
+    const bool sale = order.kind == WaitingKind::StopLoss || order.kind == WaitingKind::TakeProfit;
+    if (sale ? bar.sellLocked : bar.buyLocked)
+        return std::nullopt;
+    // A stop-loss and a buy limit wait for the price to fall to theirs, the others for it to rise.
+    if (order.kind == WaitingKind::StopLoss || order.kind == WaitingKind::BuyLimit) {
         if (bar.open <= p)
             return bar.open;
         if (bar.low <= p)
             return p;
-        break;
-    case WaitingKind::TakeProfit:
-        if (bar.sellLocked)
-            return std::nullopt;
+    } else {
         if (bar.open >= p)
             return bar.open;
         if (bar.high >= p)
             return p;
-        break;
-    case WaitingKind::BuyLimit:
-        if (bar.buyLocked)
-            return std::nullopt;
-        if (bar.open <= p)
-            return bar.open;
-        if (bar.low <= p)
-            return p;
-        break;
-    case WaitingKind::BuyStop:
-        if (bar.buyLocked)
-            return std::nullopt;
-        if (bar.open >= p)
-            return bar.open;
-        if (bar.high >= p)
-            return p;
-        break;
     }
     return std::nullopt;
 }
