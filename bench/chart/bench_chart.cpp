@@ -9,6 +9,9 @@
 //  - BM_AutoplayPace: autoplay at speed 1 (100 ms) with 10,000 bars on the chart for
 //    CHART_BENCH_TICKS ticks (default 50): CPU time per tick and the worst lag of a tick behind
 //    its due time on the timer's schedule.
+//  - BM_HigherPeriodStep: with 10,000 daily bars on the chart, Next with the higher period's chart
+//    hidden and shown, in alternating blocks of 10 steps of the same run; counters hidden_ms and
+//    shown_ms (medians) and their ratio shown / hidden.
 #include "AppDir.h"
 #include "BenchFigures.h"
 #include "MainMenus.h"
@@ -22,6 +25,7 @@
 #include "ui_TrainingChartTab.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,21 +43,22 @@
 
 namespace {
 
-// A random-walk quote file of `rows` lines.
+// A random-walk quote file of `rows` lines, one a weekday from 1990-01-01 on.
 void writeQuotes(const QString& path, int rows) {
     QByteArray out;
     out.reserve(qsizetype(rows) * 64);
     double close = 20;
     quint32 seed = 12345;
-    for (int i = 0; i < rows; ++i) {
+    QDate day(1990, 1, 1);
+    for (int i = 0; i < rows; ++i, day = day.addDays(day.dayOfWeek() == 5 ? 3 : 1)) {
         seed = seed * 1664525u + 1013904223u;
         const double step = (double(seed >> 8) / double(1u << 24) - 0.5) * 0.06;
         const double open = close;
         close = std::max(1.0, close * (1 + step));
         const double high = std::max(open, close) * 1.01;
         const double low = std::min(open, close) * 0.99;
-        out += QByteArray::number(19900101 + i) + ',' + QByteArray::number(open, 'f', 2) + ',' +
-               QByteArray::number(high, 'f', 2) + ',' + QByteArray::number(low, 'f', 2) + ',' +
+        out += day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + ',' + QByteArray::number(open, 'f', 2) +
+               ',' + QByteArray::number(high, 'f', 2) + ',' + QByteArray::number(low, 'f', 2) + ',' +
                QByteArray::number(close, 'f', 2) + ',' + QByteArray::number(100000 + (seed % 900000)) +
                ",1000.00\r\n";
     }
@@ -217,6 +222,32 @@ void BM_AutoplayPace(benchmark::State& state) {
         state.counters["ticks"] = ticks;
     }
 }
+void BM_HigherPeriodStep(benchmark::State& state) {
+    Scene scene(15000, 0, 9999);
+    std::vector<double> hidden, shown;
+    bool on = false;
+    for (auto _ : state) {
+        scene.view->setHigherPeriodShown(on); // shown: built afresh, outside the timing
+        scene.settle();
+        double block = 0;
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            scene.step();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            (on ? shown : hidden).push_back(ms);
+            block += ms;
+        }
+        state.SetIterationTime(block / 1000);
+        on = !on;
+    }
+    const double h = median(hidden), s = median(shown);
+    state.counters["hidden_ms"] = h;
+    state.counters["shown_ms"] = s;
+    state.counters["shown_over_hidden"] = h > 0 ? s / h : 0;
+}
+BENCHMARK(BM_HigherPeriodStep)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AutoplayPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -16,6 +16,7 @@ TrainingMenu trainingMenuOf(Ui::MainWindow& form) {
     menu.periods = {form.NDay,  form.NWeek,  form.NMonth, form.NSeason, form.NYear,
                     form.N5Min, form.N15Min, form.N30min, form.N60min,  form.N240min};
     menu.periodMenu = form.pmzqqh;
+    menu.higherPeriod = form.actHigherPeriod;
     return menu;
 }
 

@@ -10,6 +10,7 @@
 #include "ui_TrainingChartTab.h"
 
 #include "Dialogs.h"
+#include "HigherPeriodView.h"
 #include "NumberText.h"
 #include "PlotWidget.h"
 #include "QuoteSeries.h"
@@ -104,6 +105,11 @@ TrainingView::TrainingView(const TrainingParts& parts, const TrainingMenu& menu,
         setMacdPeriod(w, m_macd[w - 1]->text());
     m_session.setCode(m_chartTab.edtgpdm->text());
 
+    m_higher = std::make_unique<HigherPeriodView>(
+        m_session, m_chart, m_chartTab.pnlHigher, plotWidgetFor(m_chartTab.chtHigher),
+        m_chartTab.lblHigherBar, m_menu.higherPeriod, [this] { return showDates(); });
+    connect(m_higher.get(), &HigherPeriodView::toggled, this, &TrainingView::higherPeriodToggled);
+
     connectControls();
 }
 
@@ -140,6 +146,8 @@ void TrainingView::connectControls() {
     connect(m_settings.Button6, &QPushButton::clicked, this, &TrainingView::resetMacdPeriods);
     connect(m_menu.volumePane, &QAction::triggered, this, &TrainingView::toggleVolumePane);
     connect(m_menu.macdPane, &QAction::triggered, this, &TrainingView::toggleMacdPane);
+    // The two buttons are exclusive: one toggle is heard for every change of the choice.
+    connect(m_settings.rgxz2Yes, &QRadioButton::toggled, m_higher.get(), &HigherPeriodView::refreshReadout);
 
     connect(m_menu.enlarge, &QAction::triggered, this, &TrainingView::zoomIn);
     connect(m_menu.shrink, &QAction::triggered, this, &TrainingView::zoomOut);
@@ -165,6 +173,14 @@ void TrainingView::connectControls() {
 QLabel* TrainingView::statusPanel(int index) const {
     return index >= 0 && index < static_cast<int>(m_panels.size()) ? m_panels[static_cast<size_t>(index)]
                                                                    : nullptr;
+}
+
+void TrainingView::setHigherPeriodShown(bool on) {
+    m_higher->setShown(on);
+}
+
+bool TrainingView::higherPeriodShown() const {
+    return m_higher->isShown();
 }
 
 bool TrainingView::showDates() const {
@@ -200,6 +216,11 @@ void TrainingView::showLoadReport() {
 // Replay
 
 void TrainingView::ClearSeries() {
+    clearChart();
+    m_higher->clear();
+}
+
+void TrainingView::clearChart() {
     m_chart.candles->clear();
     m_chart.volume->clear();
     m_chart.marks->clear();
@@ -231,6 +252,7 @@ void TrainingView::RestoreTraining() {
     // that one alone.
     ShowQuote(s.rows[rows->last], Readout::C);
     m_chart.candles->refresh();
+    m_higher->rebuild();
 }
 
 void TrainingView::RandomStart() {
@@ -252,6 +274,7 @@ void TrainingView::RandomStart() {
     for (int r = start.rows.first; r <= start.rows.last; ++r)
         AddBar(r);
     m_chart.candles->refresh();
+    m_higher->rebuild();
 }
 
 void TrainingView::NextBar() {
@@ -268,11 +291,13 @@ void TrainingView::NextBar() {
         ClearSeries();
         if (step.row >= 0)
             DrawBar(s.rows[step.row], step.row);
+        m_higher->rebuild();
         break;
     case ReplaySession::StepKind::EndReached:
         setPrice(s.rows[step.row].close);
         m_autorun->stop();
         ShowMessage(QStringLiteral("Last rows！"));
+        emit endOfDataReached();
         break;
     case ReplaySession::StepKind::BarAppended: {
         const Price& row = s.rows[step.row];
@@ -281,19 +306,34 @@ void TrainingView::NextBar() {
         MarkPriceLimit(row, step.row, QStringLiteral("limited"), QStringLiteral("drop down"));
         setPrice(row.close);
         m_revealedRow = firstShowing ? step.row : -1;
+        m_higher->step();
         break;
     }
     case ReplaySession::StepKind::Regrouped:
         ShowPeriod(s.groupSize);
         setPrice(s.rows[step.row].close);
         m_revealedRow = firstShowing ? step.row : -1;
+        m_higher->step();
         break;
     }
     emit replayStepped();
     m_chart.candles->refresh();
 }
 
+bool TrainingView::stepRefused() {
+    if (!m_stepGuard)
+        return false;
+    const QString text = m_stepGuard();
+    if (text.isEmpty())
+        return false;
+    stopAutoplay();
+    ShowMessage(text);
+    return true;
+}
+
 void TrainingView::nextStep() {
+    if (stepRefused())
+        return;
     const LoadReportScope scope(*this, true);
     m_revealedRow = -1;
     NextBar();
@@ -312,6 +352,8 @@ void TrainingView::stopAutoplay() {
 }
 
 void TrainingView::stepBack() {
+    if (stepRefused())
+        return;
     const LoadReportScope scope(*this, true);
     if (!m_session.isOpen())
         return;
@@ -330,6 +372,7 @@ void TrainingView::stepBack() {
     case ReplaySession::BackKind::Regrouped:
         ShowPeriod(s.groupSize);
         setPrice(s.rows[back.row].close);
+        m_higher->step();
         break;
     case ReplaySession::BackKind::SteppedBack: {
         // The newest bar leaves the chart; the marks and volume averages of the bars that stay are
@@ -353,6 +396,7 @@ void TrainingView::stepBack() {
         allowTrades(limitMove(row.change)); // the bar's limit mark is among the marks kept
         setPrice(row.close);
         m_chart.candles->refresh();
+        m_higher->step();
         break;
     }
     }
@@ -361,6 +405,8 @@ void TrainingView::stepBack() {
 }
 
 void TrainingView::toggleAutoplay() {
+    if (stepRefused())
+        return;
     m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
     if (m_autorun->isActive())
         m_autorun->stop();
@@ -454,6 +500,8 @@ void TrainingView::setMovingAveragePeriod(int k, const QString& text) {
     if (period)
         line->setPeriod(*period);
     line->setTitle(QStringLiteral("MA") + text);
+    if (m_higher) // built after the averages' first periods are set; it takes them then
+        m_higher->followAverages();
 }
 
 void TrainingView::resetMovingAverages() {
@@ -631,7 +679,7 @@ bool TrainingView::ShowPeriod(int groupSize) {
         return false;
     }
     noteLoad(tmp->lastLoad);
-    ClearSeries();
+    clearChart();
     for (int r = 0; r < tmp->count; ++r)
         DrawBar(tmp->rows[r], r);
     // Each grouped row is read out in turn; only the last one stays on screen.
@@ -671,6 +719,7 @@ void TrainingView::choosePeriod(Period period) {
         break;
     }
     m_panels[4]->setText(info.panelText);
+    m_higher->setViewPeriod(period);
 }
 
 void TrainingView::showPeriodMenu(const QPoint& pos) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -21,6 +22,7 @@ class QStatusBar;
 class QTimer;
 class QWidget;
 class ReplaySession;
+class HigherPeriodView;
 class DrawingToolsPanel;
 class SettingsTab;
 class TradeTab;
@@ -52,7 +54,8 @@ struct TrainingMenu {
     QAction* renew = nullptr;
     // day, week, month, season, year, 5, 15, 30, 60 and 240 minutes
     std::array<QAction*, 10> periods{};
-    QMenu* periodMenu = nullptr; // the period menu, also the chart's context menu
+    QMenu* periodMenu = nullptr;     // the period menu, also the chart's context menu
+    QAction* higherPeriod = nullptr; // checkable: shows or hides the higher period's chart
 };
 
 class TrainingView final : public QObject {
@@ -75,13 +78,16 @@ public:
     void RestoreTraining();
     void RandomStart();
     void NextBar();
-    void ClearSeries();
-    void nextStep(); // NextBar, UpdateVolumeAverages, FitWindow
+    void ClearSeries(); // the price chart and the higher period's chart are emptied
+    void nextStep();    // NextBar, UpdateVolumeAverages, FitWindow
     // One step back: the chart, readouts, current price and trading interval as they were before
     // the last step. Refused at the first bar of the stretch and when `orderOnNewestBar` says an
     // order was placed on the bar that would leave.
     void stepBack();
     void setOrderOnNewestBar(std::function<bool()> check) { m_orderOnNewestBar = std::move(check); }
+    // While `guard` gives a text, Next (button, key, autoplay tick), Back and the autoplay toggle
+    // only stop autoplay and show that text. An empty function or text lets them run.
+    void setStepGuard(std::function<QString()> guard) { m_stepGuard = std::move(guard); }
     void toggleAutoplay(); // autoplay on or off
     void stopAutoplay();   // autoplay off, when it is on
     void applySpeed();     // a new speed applies at once
@@ -136,6 +142,12 @@ public:
 
     QLabel* statusPanel(int index) const;
 
+    // The higher period's chart beside the price chart (the menu's "higher period"). Off until
+    // set; setting it emits nothing, the user's toggle emits higherPeriodToggled.
+    void setHigherPeriodShown(bool on);
+    bool higherPeriodShown() const;
+    HigherPeriodView& higherPeriod() { return *m_higher; }
+
     ReplaySession& session() { return m_session; }
 
 signals:
@@ -152,6 +164,10 @@ signals:
     // A step of Next (or autoplay) drew a new bar, row `row` of the session's series, and the chart
     // is fitted: what waits for a price is checked against it.
     void barRevealed(int row);
+    // Next found no bar left in the file (after its "Last rows！").
+    void endOfDataReached();
+    // The user showed or hid the higher period's chart: the per-user setting follows.
+    void higherPeriodToggled(bool on);
 
 private:
     class LoadReportScope;
@@ -165,6 +181,8 @@ private:
     void zoomTo(int candleWidth);          // enlarge or shrink to this candle width and refit
     void stepCandleWidth(int candleWidth); // a key step: new width and window, no refit
     void showPeriodMenu(const QPoint& pos);
+    void clearChart();  // the price chart's bars, volume, marks and volume averages
+    bool stepRefused(); // the step guard has a text: autoplay stops and the text is shown
 
     Ui::TrainingChartTab& m_chartTab;
     Ui::TradeTab& m_trade;
@@ -183,6 +201,8 @@ private:
     bool m_macdShown = true;
     int m_revealedRow = -1; // the bar the running step drew, until nextStep reports it
     std::function<bool()> m_orderOnNewestBar;
+    std::function<QString()> m_stepGuard;
+    std::unique_ptr<HigherPeriodView> m_higher;
     LoadReport m_loadReport;     // what the loads of the running handler met, until it is shown
     int m_handlerDepth = 0;      // handlers running inside one another (NextBar inside nextStep ...)
     bool m_reportOfStep = false; // the outermost running handler is a replay step

@@ -7,7 +7,8 @@ namespace Ui {
 class TrainingChartTab;
 }
 
-// The "Training" tab: the price chart, its status bar of readouts and the stock-code box below it.
+// The "Training" tab: the price chart, beside it the higher period's chart with its readout (hidden
+// until asked for), the status bar of readouts and the stock-code box below them.
 // The tab owns its form; the part that drives it reaches the controls through ui().
 class TrainingChartTab final : public QWidget {
     Q_OBJECT

@@ -194,6 +194,11 @@ void CursorTool::move(const QMouseEvent& event) {
     emit m_plot->cursorChanged(pos, pm.x.toValue(pos.x()), pm.y.toValue(pos.y()));
 }
 
+void CursorTool::showAt(QPoint pos) {
+    if (m_active)
+        moveTo(pos);
+}
+
 void CursorTool::leave() {
     moveTo(QPoint(-1, -1));
 }

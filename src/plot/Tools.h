@@ -119,6 +119,9 @@ public:
     Axis* verticalAxis() const { return m_axis; }
     // Last mouse position over the plot; (-1, -1) when the mouse is elsewhere.
     QPoint position() const { return m_pos; }
+    // Puts the cursor at `pos` as the mouse would, without emitting cursorChanged: how another
+    // chart's cursor is mirrored here. (-1, -1) takes it away. Nothing while the cursor is off.
+    void showAt(QPoint pos);
     // Where the lines (or the scope) are painted for a cursor at `pos`, in that picture.
     QRect paintedRect(const RenderContext& ctx, QPoint pos) const;
 

@@ -1,4 +1,5 @@
 #include "ChartLogic.h"
+#include "HigherPeriod.h"
 #include "Price.h"
 #include "QuoteSeries.h"
 
@@ -36,6 +37,10 @@ private slots:
     void stretches();
     void periodTable_data();
     void periodTable();
+    void higherPeriods();
+    void higherCandles_data();
+    void higherCandles();
+    void higherStepBack();
 };
 
 static Price row(double open, double high, double low, double close, double change,
@@ -287,6 +292,182 @@ void TestChartLogic::periodTable() {
     QTEST(info.groupSize, "group");
     QTEST(info.prefix, "prefix");
     QTEST(info.panelText, "panel");
+}
+
+void TestChartLogic::higherPeriods() {
+    QCOMPARE(higherPeriodOf(Period::Day), std::optional(Period::Week));
+    QCOMPARE(higherPeriodOf(Period::Week), std::optional(Period::Month));
+    QCOMPARE(higherPeriodOf(Period::Month), std::optional(Period::Year));
+    QCOMPARE(higherPeriodOf(Period::Season), std::optional(Period::Year));
+    QVERIFY(!higherPeriodOf(Period::Year));
+    for (Period p : {Period::Min5, Period::Min15, Period::Min30, Period::Min60, Period::Min240})
+        QCOMPARE(higherPeriodOf(p), std::optional(Period::Day));
+}
+
+// Quote lines as a file writes them, read by the loader's own line parser.
+static QList<Price> quoteRows(const QStringList& lines) {
+    QList<Price> rows;
+    for (const QString& line : lines) {
+        Price p;
+        if (!parseQuoteFields(line.toLatin1(), static_cast<int>(rows.size()), p))
+            qFatal("not a quote line: %s", qPrintable(line));
+        rows.append(p);
+    }
+    return rows;
+}
+
+// Monday 2020-03-02 to Friday 2020-03-06, then Monday 2020-03-09.
+static const QStringList weekLines = {
+    "20200302,10.00,10.50,9.80,10.20,100,0", "20200303,10.20,11.00,10.10,10.90,200,0",
+    "20200304,10.90,10.95,9.50,9.70,300,0",  "20200305,9.70,10.00,9.60,9.90,400,0",
+    "20200306,9.90,12.00,9.90,11.50,500,0",  "20200309,11.40,11.60,11.00,11.10,600,0",
+};
+
+void TestChartLogic::higherCandles_data() {
+    QTest::addColumn<Period>("view");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("first");    // the first revealed row
+    QTest::addColumn<int>("revealed"); // the last revealed row
+    QTest::addColumn<bool>("showDates");
+    QTest::addColumn<bool>("started"); // whether taking `revealed` started a candle
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("firstRow"); // of the newest candle
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<QString>("text");
+
+    // Day bars into weeks.
+    QTest::newRow("week after Monday") << Period::Day << weekLines << 0 << 0 << true << true << 1 << 0 << 0
+                                       << 100.0 << "20200302-20200302 O 10.00 H 10.50 L 9.80 C 10.20";
+    QTest::newRow("week after Wednesday") << Period::Day << weekLines << 0 << 2 << true << false << 1 << 0
+                                          << 2 << 600.0 << "20200302-20200304 O 10.00 H 11.00 L 9.50 C 9.70";
+    QTest::newRow("week after Friday") << Period::Day << weekLines << 0 << 4 << true << false << 1 << 0 << 4
+                                       << 1500.0 << "20200302-20200306 O 10.00 H 12.00 L 9.50 C 11.50";
+    QTest::newRow("next Monday starts a week")
+        << Period::Day << weekLines << 0 << 5 << true << true << 2 << 5 << 5 << 600.0
+        << "20200309-20200309 O 11.40 H 11.60 L 11.00 C 11.10";
+    QTest::newRow("dates hidden") << Period::Day << weekLines << 0 << 4 << false << false << 1 << 0 << 4
+                                  << 1500.0 << "O 10.00 H 12.00 L 9.50 C 11.50";
+    QTest::newRow("partial first week from Wednesday")
+        << Period::Day << weekLines << 2 << 4 << true << false << 1 << 2 << 4 << 1200.0
+        << "20200304-20200306 O 10.90 H 12.00 L 9.50 C 11.50";
+
+    // ISO weeks: Thursday 2020-12-31 and Friday 2021-01-01 are one week; Monday 2021-01-04 is not.
+    const QStringList yearEnd = {"20201230,5.00,5.20,4.90,5.10,10,0", "20201231,5.10,5.60,5.00,5.50,20,0",
+                                 "20210101,5.50,5.55,4.80,4.90,30,0", "20210104,4.90,5.00,4.70,4.75,40,0"};
+    QTest::newRow("week over the year end") << Period::Day << yearEnd << 0 << 2 << true << false << 1 << 0
+                                            << 2 << 60.0 << "20201230-20210101 O 5.00 H 5.60 L 4.80 C 4.90";
+    QTest::newRow("first week of the year") << Period::Day << yearEnd << 0 << 3 << true << true << 2 << 3 << 3
+                                            << 40.0 << "20210104-20210104 O 4.90 H 5.00 L 4.70 C 4.75";
+    // The same ISO week number a year later is another week.
+    const QStringList yearApart = {"20200302,1.00,1.00,1.00,1.00,1,0", "20210303,2.00,2.00,2.00,2.00,1,0"};
+    QTest::newRow("week number a year apart") << Period::Day << yearApart << 0 << 1 << true << true << 2 << 1
+                                              << 1 << 1.0 << "20210303-20210303 O 2.00 H 2.00 L 2.00 C 2.00";
+
+    // Week bars into months.
+    const QStringList months = {"20200117,3.00,3.40,2.90,3.30,7,0", "20200124,3.30,3.80,3.20,3.70,8,0",
+                                "20200131,3.70,3.75,3.10,3.20,9,0", "20200207,3.20,3.30,3.00,3.05,10,0",
+                                "20210205,4.00,4.00,4.00,4.00,11,0"};
+    QTest::newRow("month to its last week") << Period::Week << months << 0 << 2 << true << false << 1 << 0
+                                            << 2 << 24.0 << "20200117-20200131 O 3.00 H 3.80 L 2.90 C 3.20";
+    QTest::newRow("month boundary") << Period::Week << months << 0 << 3 << true << true << 2 << 3 << 3 << 10.0
+                                    << "20200207-20200207 O 3.20 H 3.30 L 3.00 C 3.05";
+    QTest::newRow("partial first month") << Period::Week << months << 1 << 2 << true << false << 1 << 1 << 2
+                                         << 17.0 << "20200124-20200131 O 3.30 H 3.80 L 3.10 C 3.20";
+    QTest::newRow("month a year apart") << Period::Week << months << 0 << 4 << true << true << 3 << 4 << 4
+                                        << 11.0 << "20210205-20210205 O 4.00 H 4.00 L 4.00 C 4.00";
+
+    // 5-minute bars into days: the time field plays no part.
+    const QStringList minutes = {
+        "20240613,1455,8.00,8.05,7.98,8.02,1000,0", "20240613,1500,8.02,8.10,8.01,8.08,2000,0",
+        "20240614,0935,8.10,8.14,8.06,8.08,3000,0", "20240614,0940,8.07,8.10,8.04,8.07,4000,0"};
+    QTest::newRow("minutes to the day's close")
+        << Period::Min5 << minutes << 0 << 1 << true << false << 1 << 0 << 1 << 3000.0
+        << "20240613-20240613 O 8.00 H 8.10 L 7.98 C 8.08";
+    QTest::newRow("minutes into the next day")
+        << Period::Min5 << minutes << 0 << 3 << true << false << 2 << 2 << 3 << 7000.0
+        << "20240614-20240614 O 8.10 H 8.14 L 8.04 C 8.07";
+
+    // Dates written with separators read as dates; texts that are no date never merge.
+    const QStringList separated = {"2020-03-02,1.00,1.50,0.50,1.20,1,0", "2020/3/3,1.20,1.30,1.10,1.25,2,0"};
+    QTest::newRow("dates with separators") << Period::Day << separated << 0 << 1 << true << false << 1 << 0
+                                           << 1 << 3.0 << "2020-03-02-2020/3/3 O 1.00 H 1.50 L 0.50 C 1.25";
+    const QStringList unreadable = {"20200302,1.00,1.00,1.00,1.00,1,0", "20200230,2.00,2.00,2.00,2.00,1,0",
+                                    "20200230,3.00,3.00,3.00,3.00,1,0", "2020O303,4.00,4.00,4.00,4.00,1,0"};
+    QTest::newRow("unreadable dates stand alone")
+        << Period::Day << unreadable << 0 << 3 << true << true << 4 << 3 << 3 << 1.0
+        << "2020O303-2020O303 O 4.00 H 4.00 L 4.00 C 4.00";
+}
+
+void TestChartLogic::higherCandles() {
+    QFETCH(Period, view);
+    QFETCH(QStringList, lines);
+    QFETCH(int, first);
+    QFETCH(int, revealed);
+    QFETCH(bool, showDates);
+    const QList<Price> rows = quoteRows(lines);
+    const Period higher = *higherPeriodOf(view);
+
+    // Step by step as the replay reveals the rows.
+    HigherSeries grown;
+    grown.reset(higher);
+    bool started = false;
+    for (int r = first; r <= revealed; ++r)
+        started = grown.append(rows, r);
+    QTEST(started, "started");
+    QTEST(int(grown.bars().size()), "count");
+    const HigherBar& newest = grown.bars().constLast();
+    QTEST(newest.firstRow, "firstRow");
+    QTEST(newest.lastRow, "lastRow");
+    QTEST(newest.volume, "volume");
+    QTEST(higherBarText(grown, showDates), "text");
+
+    // A rebuild of the same stretch gives the same candles.
+    HigherSeries built;
+    built.rebuild(rows, first, revealed, higher);
+    QCOMPARE(built.bars(), grown.bars());
+}
+
+void TestChartLogic::higherStepBack() {
+    const QList<Price> rows = quoteRows(weekLines);
+    HigherSeries s;
+    s.rebuild(rows, 0, 2, Period::Week);
+
+    // Wednesday back to Tuesday: Wednesday's low and close go.
+    s.dropLast(rows);
+    QCOMPARE(s.bars().size(), 1);
+    HigherBar tuesday = s.bars().constLast();
+    QCOMPARE(tuesday.open, 10.00);
+    QCOMPARE(tuesday.high, 11.00);
+    QCOMPARE(tuesday.low, 9.80);
+    QCOMPARE(tuesday.close, 10.90);
+    QCOMPARE(tuesday.volume, 300.0);
+    QCOMPARE(tuesday.lastRow, 1);
+    QCOMPARE(tuesday.lastDate, QStringLiteral("20200303"));
+    // Wednesday again joins the week.
+    QVERIFY(!s.append(rows, 2));
+    QCOMPARE(higherBarText(s, true), QStringLiteral("20200302-20200304 O 10.00 H 11.00 L 9.50 C 9.70"));
+
+    // Taking back a candle's only row removes it; the week before takes its rows again, and the
+    // row taken back starts its candle again.
+    for (int r = 3; r <= 5; ++r)
+        s.append(rows, r);
+    QCOMPARE(s.bars().size(), 2);
+    s.dropLast(rows);
+    QCOMPARE(s.bars().size(), 1);
+    QCOMPARE(s.bars().constLast().lastRow, 4);
+    s.dropLast(rows);
+    QVERIFY(!s.append(rows, 4));
+    QVERIFY(s.append(rows, 5));
+    QCOMPARE(s.bars().size(), 2);
+
+    // Back past the first row: nothing left to read out.
+    for (int i = 0; i < 6; ++i)
+        s.dropLast(rows);
+    QVERIFY(s.bars().isEmpty());
+    QCOMPARE(higherBarText(s, true), QString());
+    s.dropLast(rows);
+    QVERIFY(s.bars().isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestChartLogic)

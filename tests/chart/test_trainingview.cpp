@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "DrawingToolsPanel.h"
+#include "HigherPeriodView.h"
 #include "MainMenus.h"
 #include "PlotWidget.h"
 #include "QuoteSeries.h"
@@ -15,10 +16,13 @@
 #include "ui_TradeTab.h"
 #include "ui_TrainingChartTab.h"
 
+#include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 
+using chartlogic::HigherBar;
 using chartlogic::Readout;
 
 static QLineEdit* editorOf(QSpinBox* box) {
@@ -47,6 +52,32 @@ static void writeQuotes(const QString& path, int rows) {
                                  .arg(close, 0, 'f', 2)
                                  .arg(1000 + i);
         f.write(line.toLatin1());
+    }
+}
+
+// A daily file on real weekdays from Monday 2024-01-01 (January is rows 0..22, February starts at
+// row 23). Row r opens at 100 + r and closes half a point higher; its high is 2 above the open and
+// 12 on Tuesdays, its low 1 below and 6 on Mondays, so a week's high is its Tuesday's and its low
+// its Monday's. Volumes are 1000 + r.
+static void writeWeekdays(const QString& path, int rows) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QDate day(2024, 1, 1);
+    for (int r = 0; r < rows; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        const double open = 100 + r;
+        const double high = open + (day.dayOfWeek() == 2 ? 12 : 2);
+        const double low = open - (day.dayOfWeek() == 1 ? 6 : 1);
+        f.write(QStringLiteral("%1,%2,%3,%4,%5,%6,1000.00\r\n")
+                    .arg(day.toString(QStringLiteral("yyyyMMdd")))
+                    .arg(open, 0, 'f', 2)
+                    .arg(high, 0, 'f', 2)
+                    .arg(low, 0, 'f', 2)
+                    .arg(open + 0.5, 0, 'f', 2)
+                    .arg(1000 + r)
+                    .toLatin1());
+        ++r;
     }
 }
 
@@ -85,6 +116,16 @@ struct Fixture {
     ChartLayout& c() { return view->layout(); }
     // A drawing of the chart: the visible bars are those of the last drawing.
     void paint() { view->chart()->renderToImage(); }
+    // The weekday file in place of the fixture's, rows 0..last restored, the higher chart shown.
+    void restoreWeekdays(int last, int rows = 80) {
+        writeWeekdays(dir.path() + QStringLiteral("/Stock/TEST.TXT"), rows);
+        session.setStretch(0, last);
+        view->RestoreTraining();
+        view->setHigherPeriodShown(true);
+        QCoreApplication::processEvents();
+    }
+    HigherPeriodView& higher() { return view->higherPeriod(); }
+    QString higherText() const { return ui.tsTraining->ui().lblHigherBar->text(); }
 };
 
 // What the chart and the window show: the moment a box comes up is compared with the end of the
@@ -177,6 +218,12 @@ private slots:
     void loadReportShownOnceAfterTheDrawing_data();
     void loadReportShownOnceAfterTheDrawing();
     void groupedStepsRepeatNoReport();
+    void higherPeriodFollowsSteps();
+    void higherPeriodOfEachView_data();
+    void higherPeriodOfEachView();
+    void higherPeriodToggle();
+    void higherPeriodCursors();
+    void stepGuardRefusesSteps();
 };
 
 void TestTrainingView::randomStartDrawsSixtyBars() {
@@ -920,6 +967,182 @@ void TestTrainingView::groupedStepsRepeatNoReport() {
     QCOMPARE(rec.entries.size(), 2);
     QCOMPARE(rec.texts().last(),
              QStringLiteral("数据格式不合法，请检查数据文件格式！\n1 line could not be read: line 121."));
+}
+
+// Next and Back in the day view: the week's candle so far, never a row beyond the newest.
+void TestTrainingView::higherPeriodFollowsSteps() {
+    Fixture f;
+    RecordingDialogs rec;
+    f.restoreWeekdays(11); // up to Tuesday 2024-01-16
+    QCOMPARE(f.higher().candles()->count(), 3);
+    QCOMPARE(f.higherText(), QStringLiteral("20240115-20240116 O 110.00 H 123.00 L 104.00 C 111.50"));
+
+    f.view->nextStep(); // Wednesday
+    QCOMPARE(f.higherText(), QStringLiteral("20240115-20240117 O 110.00 H 123.00 L 104.00 C 112.50"));
+    QCOMPARE(f.higher().candles()->count(), 3);
+    QCOMPARE(f.higher().candles()->close(2), 112.5);
+    QCOMPARE(f.higher().series().bars().last().lastRow, 12);
+
+    f.view->stepBack(); // Tuesday again
+    QCOMPARE(f.higherText(), QStringLiteral("20240115-20240116 O 110.00 H 123.00 L 104.00 C 111.50"));
+    QCOMPARE(f.higher().candles()->close(2), 111.5);
+    f.ui.tsSettings->ui().rgxz2No->setChecked(true);
+    QCOMPARE(f.higherText(), QStringLiteral("O 110.00 H 123.00 L 104.00 C 111.50"));
+    f.ui.tsSettings->ui().rgxz2Yes->setChecked(true);
+
+    // Back over the week's start takes its candle away; Next brings it back.
+    f.view->stepBack();
+    f.view->stepBack(); // Friday 2024-01-12
+    QCOMPARE(f.higher().candles()->count(), 2);
+    QCOMPARE(f.higherText(), QStringLiteral("20240108-20240112 O 105.00 H 118.00 L 99.00 C 109.50"));
+    f.view->nextStep();
+    QCOMPARE(f.higher().candles()->count(), 3);
+    QCOMPARE(f.higherText(), QStringLiteral("20240115-20240115 O 110.00 H 112.00 L 104.00 C 110.50"));
+
+    // The incremental candles are those a fresh build gives.
+    for (int i = 0; i < 9; ++i)
+        f.view->nextStep();
+    const QString stepped = f.higherText();
+    QCOMPARE(f.higher().candles()->count(), 4); // up to Friday 2024-01-26
+    f.view->RestoreTraining();
+    QCOMPARE(f.higherText(), stepped);
+    QCOMPARE(f.higher().candles()->count(), 4);
+
+    // A random start builds afresh from its own rows.
+    f.view->RandomStart();
+    const HigherBar& newest = f.higher().series().bars().last();
+    QCOMPARE(newest.lastRow, f.s().currentRow - 1);
+    QVERIFY(f.higher().series().bars().first().firstRow >= f.s().startRow);
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTrainingView::higherPeriodOfEachView_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("candles");
+    QTest::addColumn<QString>("readout");
+    // Rows 0..30: Monday 2024-01-01 to Monday 2024-02-12.
+    QTest::newRow("day: weeks") << "NDay" << 7 << "20240212-20240212 O 130.00 H 132.00 L 124.00 C 130.50";
+    QTest::newRow("week: months") << "NWeek" << 2 << "20240201-20240212 O 123.00 H 138.00 L 119.00 C 130.50";
+    QTest::newRow("month: years") << "NMonth" << 1 << "20240101-20240212 O 100.00 H 138.00 L 94.00 C 130.50";
+    QTest::newRow("season: years") << "NSeason" << 1
+                                   << "20240101-20240212 O 100.00 H 138.00 L 94.00 C 130.50";
+    QTest::newRow("year: none") << "NYear" << 0 << "";
+    QTest::newRow("5 minutes: days") << "N5Min" << 31
+                                     << "20240212-20240212 O 130.00 H 132.00 L 124.00 C 130.50";
+    QTest::newRow("60 minutes: days")
+        << "N60min" << 31 << "20240212-20240212 O 130.00 H 132.00 L 124.00 C 130.50";
+}
+
+void TestTrainingView::higherPeriodOfEachView() {
+    QFETCH(QString, action);
+    Fixture f;
+    RecordingDialogs rec;
+    f.restoreWeekdays(30);
+    f.ui.NYear->trigger(); // every view comes from another one
+    f.window.findChild<QAction*>(action)->trigger();
+    QTEST(f.higher().candles()->count(), "candles");
+    QTEST(f.higherText(), "readout");
+    QVERIFY(rec.entries.isEmpty());
+}
+
+void TestTrainingView::higherPeriodToggle() {
+    Fixture f;
+    RecordingDialogs rec;
+    QWidget* panel = f.ui.tsTraining->ui().pnlHigher;
+    QAction* action = f.ui.actHigherPeriod;
+    QVERIFY(!f.view->higherPeriodShown());
+    QVERIFY(!panel->isVisible() && !action->isChecked());
+    writeWeekdays(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"), 80);
+    f.session.setStretch(0, 11);
+    f.view->RestoreTraining();
+    f.view->nextStep();
+    // Hidden, it builds nothing.
+    QCOMPARE(f.higher().candles()->count(), 0);
+    QVERIFY(f.higherText().isEmpty());
+
+    QSignalSpy toggled(f.view.get(), &TrainingView::higherPeriodToggled);
+    action->trigger();
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.at(0).at(0).toBool(), true);
+    QVERIFY(f.view->higherPeriodShown() && panel->isVisible());
+    // Shown, it is built from the rows revealed so far.
+    QCOMPARE(f.higherText(), QStringLiteral("20240115-20240117 O 110.00 H 123.00 L 104.00 C 112.50"));
+    action->trigger();
+    QCOMPARE(toggled.count(), 2);
+    QCOMPARE(toggled.at(1).at(0).toBool(), false);
+    QVERIFY(!f.view->higherPeriodShown() && !panel->isVisible());
+
+    // The per-user setting shows it without a signal and checks the action.
+    f.view->setHigherPeriodShown(true);
+    QVERIFY(action->isChecked() && panel->isVisible());
+    QCOMPARE(toggled.count(), 2);
+    QVERIFY(rec.entries.isEmpty());
+}
+
+static void moveMouse(QWidget* w, QPoint p) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+// The cursor on either chart marks the same bar on the other.
+void TestTrainingView::higherPeriodCursors() {
+    Fixture f;
+    f.restoreWeekdays(12); // three weeks, the third up to Wednesday
+    plot::PlotWidget* mainChart = f.view->chart();
+    plot::PlotWidget* higherChart = f.higher().chart();
+    mainChart->renderToImage();
+    higherChart->renderToImage();
+    const auto pixelOf = [](plot::PlotWidget* chart, double x) {
+        return static_cast<int>(std::lround(chart->paneMap(chart->leftAxis()).x.toPixel(x)));
+    };
+    const int y = mainChart->geometryForSize(mainChart->size()).plotRect.center().y();
+
+    moveMouse(mainChart, QPoint(pixelOf(mainChart, 7), y)); // Wednesday of week 2
+    QCOMPARE(higherChart->cursor()->position().x(), pixelOf(higherChart, 1));
+    moveMouse(mainChart, QPoint(pixelOf(mainChart, 12), y));
+    QCOMPARE(higherChart->cursor()->position().x(), pixelOf(higherChart, 2));
+
+    // A week marks its last revealed day.
+    const int hy = higherChart->geometryForSize(higherChart->size()).plotRect.center().y();
+    moveMouse(higherChart, QPoint(pixelOf(higherChart, 0), hy));
+    QCOMPARE(mainChart->cursor()->position().x(), pixelOf(mainChart, 4));
+    moveMouse(higherChart, QPoint(pixelOf(higherChart, 2), hy));
+    QCOMPARE(mainChart->cursor()->position().x(), pixelOf(mainChart, 12));
+}
+
+// While the guard has a text, no step is taken: the screen stays and autoplay stops.
+void TestTrainingView::stepGuardRefusesSteps() {
+    Fixture f;
+    RecordingDialogs rec;
+    f.restoreWeekdays(11);
+    QString refusal;
+    f.view->setStepGuard([&refusal] { return refusal; });
+    f.ui.tsTrade->ui().btnPlay->click();
+    QVERIFY(f.view->tmrautorun()->isActive());
+
+    refusal = QStringLiteral("Reviewing: the replay waits.");
+    const Screen before = screenOf(f);
+    const QString higherBefore = f.higherText();
+    const int row = f.s().currentRow;
+    f.view->nextStep(); // what a tick runs
+    QVERIFY(!f.view->tmrautorun()->isActive());
+    f.ui.tsTrade->ui().btnNext->click();
+    f.ui.tsTrade->ui().btnBack->click();
+    f.ui.tsTrade->ui().btnPlay->click();
+    QVERIFY(!f.view->tmrautorun()->isActive());
+    QCOMPARE(rec.texts(), QStringList(4, refusal));
+    QCOMPARE(f.s().currentRow, row);
+    QVERIFY(screenOf(f) == before);
+    QCOMPARE(f.higherText(), higherBefore);
+
+    refusal.clear();
+    rec.clear();
+    f.ui.tsTrade->ui().btnNext->click();
+    QCOMPARE(f.s().currentRow, row + 1);
+    f.ui.tsTrade->ui().btnBack->click();
+    QCOMPARE(f.s().currentRow, row);
+    QVERIFY(rec.entries.isEmpty());
 }
 
 QTEST_MAIN(TestTrainingView)
