@@ -21,6 +21,7 @@
 #include "NumberText.h"
 #include "OrderDesk.h"
 #include "QuoteFile.h"
+#include "ReviewView.h"
 #include "Settings.h"
 #include "SettingsTab.h"
 #include "Shell.h"
@@ -54,12 +55,17 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include <utility>
+
 namespace {
 
 const QString kCloseHolding = QStringLiteral("You haven't clearance,are you sure  want to quit？ ");
 const QString kCloseFlat = QStringLiteral("quit？ ");
 const QString kSteppedBack = QStringLiteral(
     "You stepped back: press \"Next \" until the newest bar shown so far is back before you buy or sell.");
+const QString kReviewHolding =
+    QStringLiteral("Shares are held: sell them before the review, which ends the stretch.");
+const QString kNothingToReview = QStringLiteral("No bar is shown yet, so there is nothing to review.");
 const QString kEmptyCodeList =
     QStringLiteral("The list of stock codes is empty, so there is no stock to train on. In the window that "
                    "opens now, press \"Gets a list of data\" to list the quote files in the Stock folder or "
@@ -151,8 +157,24 @@ MainWindow::MainWindow(QWidget* parent)
     m_waitingOrders = std::make_unique<WaitingOrderBook>(Database::instance());
     m_waitingView = std::make_unique<WaitingOrdersView>(*ui.tsTrade, account(), *m_waitingOrders,
                                                         m_training->chart()->priceLines(), this);
-    m_waitingView->setBlocker([this] { return m_session.isBehind() ? kSteppedBack : QString(); });
+    m_waitingView->setBlocker([this] {
+        if (m_review->isOpen())
+            return ReviewView::refusal;
+        return m_session.isBehind() ? kSteppedBack : QString();
+    });
     connect(m_training.get(), &TrainingView::barRevealed, this, &MainWindow::fillWaitingOrders);
+    m_review = std::make_unique<ReviewView>(*m_training, m_session);
+    m_training->setStepGuard([this] { return m_review->isOpen() ? ReviewView::refusal : QString(); });
+    connect(m_training.get(), &TrainingView::higherPeriodToggled, this, [this] { SaveSettings(); });
+    connect(tradeTab().btnReview, &QPushButton::clicked, this, &MainWindow::reviewStretch);
+    // The end of the file opens the review by itself, unless shares are still to be sold.
+    connect(m_training.get(), &TrainingView::endOfDataReached, this, [this] {
+        if (!m_review->isOpen() && readDouble(QStringView(tradeTab().edtcc->text()), 0) == 0)
+            reviewStretch();
+    });
+    connect(tradeTab().edtcc, &QLineEdit::textChanged, this, [this](const QString& position) {
+        tradeTab().btnReview->setEnabled(readDouble(QStringView(position), 0) == 0);
+    });
     m_statistics = std::make_unique<StatisticsView>(
         m_ui->pg2, [] { return UserName(); }, [this] { return accountTab().edtjycgl->text(); }, this);
 
@@ -301,7 +323,7 @@ void MainWindow::startStock(const navigation::Outcome& outcome) {
     if (outcome.proceed) {
         m_training->RandomStart();
         m_training->FitWindow();
-        cancelWaitingOrders();
+        leaveStretch();
     }
     if (!outcome.message.isEmpty())
         ShowMessage(outcome.message);
@@ -315,7 +337,7 @@ void MainWindow::jumpToStartLine() {
         m_training->ClearSeries();
     ShowMessage(outcome.message);
     if (outcome.proceed)
-        cancelWaitingOrders();
+        leaveStretch();
 }
 
 void MainWindow::jumpToDate() {
@@ -331,7 +353,7 @@ void MainWindow::jumpToDate() {
     if (!outcome.message.isEmpty())
         ShowMessage(outcome.message);
     if (outcome.proceed)
-        cancelWaitingOrders();
+        leaveStretch();
 }
 
 void MainWindow::placeBuy() {
@@ -343,6 +365,10 @@ void MainWindow::placeSell() {
 }
 
 void MainWindow::runOrder(OrderSide side) {
+    if (m_review->isOpen()) {
+        ShowMessage(ReviewView::refusal);
+        return;
+    }
     // Stepping back must not become a way to trade on a future already seen.
     if (m_session.isBehind()) {
         ShowMessage(kSteppedBack);
@@ -383,6 +409,9 @@ DeskResult MainWindow::storeOrder(OrderSide side, const OrderContext& context, c
     const DeskResult result = m_desk->placeOrder(side, context, orderChart, endWaiting);
     if (result.stored()) {
         m_orderBars.insert(orderBarKey());
+        if (side == OrderSide::Sell && result.cycleClosed && context.bar)
+            m_exits.append(
+                {context.bar->x, context.fillPrice.value_or(account().read(AccountField::CurrentPrice, 0))});
         m_waitingOrders->forget(ended);
         m_waitingView->showOrders();
         if (result.cycleClosed) {
@@ -435,6 +464,54 @@ void MainWindow::fillWaitingOrders(int row) {
     }
 }
 
+void MainWindow::leaveStretch() {
+    m_review->close();
+    m_exits.clear();
+    if (m_reviewed) {
+        m_reviewed = false;
+        SaveSettings();
+    }
+    cancelWaitingOrders();
+}
+
+void MainWindow::reviewStretch() {
+    if (m_review->isOpen()) {
+        ShowMessage(ReviewView::refusal);
+        return;
+    }
+    if (readDouble(QStringView(tradeTab().edtcc->text()), 0) != 0) {
+        ShowMessage(kReviewHolding);
+        return;
+    }
+    if (!m_session.isOpen() || m_session.series().rows.isEmpty() || m_session.currentRow() <= 0) {
+        ShowMessage(kNothingToReview);
+        return;
+    }
+    m_training->stopAutoplay();
+    m_review->open(m_exits);
+    // The stretch ends here: whatever happens next, the one whose future was seen never comes back.
+    m_reviewed = true;
+    SaveSettings();
+}
+
+bool MainWindow::isReviewing() const {
+    return m_review->isOpen();
+}
+
+void MainWindow::resumeTraining() {
+    if (!m_reviewed) {
+        m_training->RestoreTraining();
+        m_training->FitWindow();
+        return;
+    }
+    m_reviewed = false;
+    chartTab().edtgpdm->setText(PickRandomCode());
+    m_training->RandomStart();
+    m_training->FitWindow();
+    m_waitingOrders->setCode(chartTab().edtgpdm->text());
+    SaveSettings();
+}
+
 void MainWindow::cancelWaitingOrders() {
     if (m_waitingOrders->orders().isEmpty())
         return;
@@ -465,6 +542,10 @@ void MainWindow::askAndResetAccount() {
         return;
     }
 
+    m_review->close();
+    m_exits.clear();
+    if (std::exchange(m_reviewed, false))
+        SaveSettings();
     // The reset deleted the account's waiting orders with its rows.
     QList<WaitingOrder> cancelled;
     m_waitingOrders->forgetAll(&cancelled);
@@ -556,6 +637,8 @@ void MainWindow::LoadSettings() {
         counters.TrainingCycles = s.trainingCycles;
         m_session.setStretch(s.startRow, s.endRow);
         tradeTab().edtRiskPercent->setText(s.riskPercent);
+        m_reviewed = s.reviewed == 1;
+        m_training->setHigherPeriodShown(s.higherPeriod);
 
         trade.setText(F::TradeCountLed, QString::asprintf("%1d", counters.TradeCount));
         trade.setText(F::TradeCountText, QString::number(counters.TradeCount));
@@ -614,6 +697,8 @@ UserSettings MainWindow::currentSettings() {
     s.showDate = settingsTab().rgxz2No->isChecked() ? 1 : 0;
     s.drawingTools = !m_ui->bpnl1->isHidden();
     s.riskPercent = tradeTab().edtRiskPercent->text();
+    s.reviewed = m_reviewed ? 1 : 0;
+    s.higherPeriod = m_training->higherPeriodShown();
     return s;
 }
 
@@ -633,8 +718,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         }
         return;
     }
-    m_training->RestoreTraining();
-    m_training->FitWindow();
+    resumeTraining();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 #include "Navigation.h"
 #include "OrderDesk.h"
 #include "ReplaySession.h"
+#include "Review.h"
 #include "Settings.h"
 #include "TrainerState.h"
 
@@ -38,6 +39,7 @@ class ChartTools;
 class KeyBindings;
 class Skins;
 class StatisticsView;
+class ReviewView;
 class WaitingOrderBook;
 class WaitingOrdersView;
 struct WaitingOrder;
@@ -86,6 +88,11 @@ public:
     // Buy and Sell: the order, then the settings save and the journal refresh, also when refused.
     void placeBuy();
     void placeSell();
+    // "Review": ends the stretch and shows what came after it (refused while shares are held).
+    void reviewStretch();
+    bool isReviewing() const;
+    // After the settings load: the stretch as it was left, or a new random start when it was reviewed.
+    void resumeTraining();
     // "INITIALIZE": the account starts over after the user agreed.
     void askAndResetAccount();
 
@@ -107,8 +114,9 @@ private:
     DeskResult storeOrder(OrderSide side, const OrderContext& context, const WaitingOrder* filled);
     // Fills what waits for a price on the bar just revealed (row of the session's series).
     void fillWaitingOrders(int row);
-    // A new stretch cancels every waiting order, with a notice.
+    // A new stretch cancels every waiting order, with a notice, and leaves a review.
     void cancelWaitingOrders();
+    void leaveStretch();
     // Draws the chosen stock from a random start when the navigation allows, then shows its text.
     void startStock(const navigation::Outcome& outcome);
     // The controls and the state as config.ini keeps them.
@@ -136,6 +144,9 @@ private:
     std::unique_ptr<StatisticsView> m_statistics;
     std::unique_ptr<WaitingOrderBook> m_waitingOrders;
     std::unique_ptr<WaitingOrdersView> m_waitingView;
+    std::unique_ptr<ReviewView> m_review;
+    QList<StretchExit> m_exits; // the closing sales of this stretch, for its review
+    bool m_reviewed = false;    // the stretch was reviewed: the next start is a new random one
     // The bars traded on in this run ("code:cursor"): a step back never takes one of them away.
     QSet<QString> m_orderBars;
     QString orderBarKey() const;

@@ -81,6 +81,8 @@ const Key kKeys[] = {
     {u"开始行", Kind::Integer, U, U, 30, 6, INTEGER(startRow)},
     {u"当前行", Kind::Integer, U, U, 31, 5, INTEGER(endRow)},
     {u"风险比例", Kind::Text, U, U, 32, 32, TEXT(riskPercent)},
+    {u"已复盘", Kind::Integer, U, U, 33, 33, INTEGER(reviewed)},
+    {u"大周期", Kind::Boolean, U, U, 34, 34, BOOLEAN(higherPeriod)},
 };
 
 #undef TEXT

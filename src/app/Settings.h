@@ -35,9 +35,11 @@ struct UserSettings {
     int tradeCount = 1;
     int winCount = 0;
     int trainingCycles = 1;
-    int startRow = 3;    // first replayed file line
-    int endRow = 3;      // last file line on the chart
-    QString riskPercent; // percent of total assets a buy with a stop-loss risks; empty: off
+    int startRow = 3;          // first replayed file line
+    int endRow = 3;            // last file line on the chart
+    QString riskPercent;       // percent of total assets a buy with a stop-loss risks; empty: off
+    int reviewed = 0;          // 1: the stretch was reviewed, so the next start is a new random one
+    bool higherPeriod = false; // the chart of the next larger period is shown
 };
 
 extern const QString kSystemSection; // "系统设置"

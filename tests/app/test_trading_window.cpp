@@ -8,6 +8,7 @@
 #include "JournalView.h"
 #include "MainWindow.h"
 #include "ReasonViewer.h"
+#include "ReviewView.h"
 #include "Series.h"
 #include "SettingsTab.h"
 #include "TemporaryAppDir.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 // The main window trading the replay: orders end to end (fields, journal rows, pictures, chart
 // marks, settings), navigation, the reset and the key filter.
@@ -46,6 +48,7 @@ private slots:
     void waitingOrdersRound();
     void waitingOrderRefusals_data();
     void waitingOrderRefusals();
+    void reviewAfterAClosedTrade();
 
 private:
     // A window logged in as `user` with the fixture loaded and the bar of `row` traded on.
@@ -637,4 +640,58 @@ void TestTradingWindow::waitingOrderRefusals() {
     setOrders(boxes[0], boxes[1], boxes[2], boxes[3]);
     QCOMPARE(rec.texts(), QStringList{message});
     QCOMPARE(Database::instance().waitingOrders("careful")->size(), 0);
+}
+
+// The review ends the stretch: it shows the bars after it with the exit's extremes, refuses trading,
+// and the next start is a new random one instead of the stretch whose future was seen.
+void TestTradingWindow::reviewAfterAClosedTrade() {
+    RecordingDialogs rec;
+    open("reviewer", 60);
+    Ui::TradeTab& t = m_w->ui().tsTrade->ui();
+    t.edtmmsl->setValue(100);
+    m_w->placeBuy();
+    QVERIFY(!t.btnReview->isEnabled()); // shares are held
+    step(2);
+    t.edtmmsl->setValue(100);
+    m_w->placeSell(); // the exit, at 10 on row 62
+    QVERIFY(t.btnReview->isEnabled());
+    const plot::CandleSeries* candles = m_w->training()->layout().candles;
+    const int shown = candles->count();
+
+    rec.clear();
+    t.btnReview->click();
+    QVERIFY(m_w->isReviewing());
+    // Rows 63..79 follow (the file ends before 60 more); the exit's 20 bars after it reach up to row 79:
+    // the highest high is the limit-up bar's 13.5 + 0.5, the lowest low row 63's 9.5.
+    QCOMPARE(candles->count(), shown + 17);
+    const plot::MarkSeries* marks = m_w->training()->layout().marks;
+    QStringList texts;
+    for (int i = 0; i < marks->count(); ++i)
+        texts << marks->text(i);
+    QVERIFY2(texts.contains("high after exit\r14"), qPrintable(texts.join(" | ")));
+    QVERIFY(texts.contains("low after exit\r9.5"));
+    QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("reviewer", "已复盘", "?"), QString("1"));
+
+    // Nothing trades or steps while the review is open.
+    rec.clear();
+    m_w->placeBuy();
+    t.edtBuyLimit->setText("9");
+    t.btnSetOrders->click();
+    step();
+    m_w->training()->stepBack();
+    m_w->training()->toggleAutoplay();
+    QCOMPARE(rec.texts(), QStringList(5, ReviewView::refusal));
+    QVERIFY(!m_w->training()->tmrautorun()->isActive());
+    QCOMPARE(candles->count(), shown + 17);
+    QCOMPARE(journalOf("reviewer").size(), 2);
+
+    // Closing and starting again: a new random start, never the reviewed stretch.
+    QVERIFY(m_w->SaveSettings());
+    m_viewer.reset();
+    m_w.reset();
+    open("reviewer", -1); // loads the settings only
+    m_w->resumeTraining();
+    QVERIFY(!m_w->isReviewing());
+    QCOMPARE(m_w->training()->layout().candles->count(), ReplaySession::kHistoryBars);
+    QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("reviewer", "已复盘", "?"), QString("0"));
 }
