@@ -513,6 +513,8 @@ void MainWindow::resumeTraining() {
 }
 
 void MainWindow::cancelWaitingOrders() {
+    // Orders set from now on belong to the stock on the chart.
+    m_waitingOrders->setCode(chartTab().edtgpdm->text());
     if (m_waitingOrders->orders().isEmpty())
         return;
     QList<WaitingOrder> cancelled;
@@ -520,7 +522,6 @@ void MainWindow::cancelWaitingOrders() {
         ShowError(s.error());
         return;
     }
-    m_waitingOrders->setCode(chartTab().edtgpdm->text());
     m_waitingView->showOrders();
     ShowMessage(cancelledNotice(cancelled));
 }

@@ -49,6 +49,7 @@ private slots:
     void waitingOrderRefusals_data();
     void waitingOrderRefusals();
     void reviewAfterAClosedTrade();
+    void waitingOrdersFollowTheStock();
 
 private:
     // A window logged in as `user` with the fixture loaded and the bar of `row` traded on.
@@ -694,4 +695,28 @@ void TestTradingWindow::reviewAfterAClosedTrade() {
     QVERIFY(!m_w->isReviewing());
     QCOMPARE(m_w->training()->layout().candles->count(), ReplaySession::kHistoryBars);
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("reviewer", "已复盘", "?"), QString("0"));
+}
+
+// Orders set after another stock was typed belong to that stock, and come back with it.
+void TestTradingWindow::waitingOrdersFollowTheStock() {
+    QVERIFY(QFile::copy(m_dir->filePath("Stock/600000.TXT"), m_dir->filePath("Stock/600001.TXT")));
+    RecordingDialogs rec;
+    open("switcher", 70);
+    Ui::MainWindow& ui = m_w->ui();
+    ui.tsTraining->ui().edtgpdm->setText("600001");
+    m_w->typedStock();
+    for (int i = 0; i < 3; ++i)
+        step();
+    rec.clear();
+    ui.tsTrade->ui().edtmmsl->setValue(100);
+    setOrders("", "", "1", "");
+    QCOMPARE(rec.texts(), QStringList());
+    const DbResult<QList<WaitingOrderRow>> rows = Database::instance().waitingOrders("switcher");
+    QCOMPARE(rows->size(), 1);
+    QCOMPARE(rows->first().gpdm, QString("600001"));
+    QVERIFY(m_w->SaveSettings());
+    m_viewer.reset();
+    m_w.reset();
+    open("switcher", -1);
+    QCOMPARE(m_w->ui().tsTrade->ui().edtBuyLimit->text(), QString("1"));
 }
