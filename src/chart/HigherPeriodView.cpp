@@ -157,6 +157,14 @@ HigherPeriodView::Revealed HigherPeriodView::revealed() const {
     return {std::clamp(s.startRow, 0, last), last};
 }
 
+chartlogic::Period HigherPeriodView::shownPeriod() const {
+    // A file of minute bars in its own period is a minute view, whose higher period is the day.
+    const QuoteSeries& s = m_session.series();
+    if (m_view == Period::Day && !s.rows.isEmpty() && !s.rows.first().time.isEmpty())
+        return Period::Min5;
+    return m_view;
+}
+
 void HigherPeriodView::rebuild() {
     if (!m_shown) {
         m_stale = true;
@@ -164,7 +172,7 @@ void HigherPeriodView::rebuild() {
     }
     m_stale = false;
     const Revealed r = revealed();
-    const std::optional<Period> higher = higherPeriodOf(m_view);
+    const std::optional<Period> higher = higherPeriodOf(shownPeriod());
     m_start = m_session.startRow();
     m_last = r.last;
     if (higher && r.last >= r.first)
@@ -180,7 +188,7 @@ void HigherPeriodView::clear() {
         return;
     }
     m_stale = false;
-    m_series.reset(higherPeriodOf(m_view).value_or(Period::Year));
+    m_series.reset(higherPeriodOf(shownPeriod()).value_or(Period::Year));
     m_start = m_session.startRow();
     m_last = revealed().last;
     redrawAll();
@@ -191,7 +199,7 @@ void HigherPeriodView::step() {
         rebuild();
         return;
     }
-    if (!higherPeriodOf(m_view))
+    if (!higherPeriodOf(shownPeriod()))
         return; // nothing to show, nothing to follow
     const Revealed r = revealed();
     if (r.last < r.first || m_session.startRow() != m_start) {

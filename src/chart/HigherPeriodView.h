@@ -49,6 +49,9 @@ public:
     // The price chart's period; the higher chart follows it and is built afresh.
     void setViewPeriod(chartlogic::Period view);
     chartlogic::Period viewPeriod() const { return m_view; }
+    // The period the price chart shows: the chosen one, except that the day view of a file of
+    // minute bars shows minute bars.
+    chartlogic::Period shownPeriod() const;
 
     // Built afresh from the rows the session has revealed.
     void rebuild();

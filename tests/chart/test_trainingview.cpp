@@ -222,6 +222,7 @@ private slots:
     void higherPeriodOfEachView_data();
     void higherPeriodOfEachView();
     void higherPeriodToggle();
+    void higherPeriodOfMinuteBars();
     void higherPeriodCursors();
     void stepGuardRefusesSteps();
 };
@@ -1147,3 +1148,31 @@ void TestTrainingView::stepGuardRefusesSteps() {
 
 QTEST_MAIN(TestTrainingView)
 #include "test_trainingview.moc"
+
+// A file of minute bars shown in its own period (the day view of the menu) has days as its higher
+// period, never weeks.
+void TestTrainingView::higherPeriodOfMinuteBars() {
+    Fixture f;
+    RecordingDialogs rec;
+    QFile file(f.dir.path() + QStringLiteral("/Stock/TEST.TXT"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Monday to Wednesday, four bars a day; bar k opens at 10 + k.
+    int k = 0;
+    for (const char* day : {"20240108", "20240109", "20240110"})
+        for (const char* time : {"0935", "0940", "0945", "0950"}) {
+            const double open = 10 + k++;
+            file.write(QStringLiteral("%1,%2,%3,%4,%5,%6,1000,5000\r\n")
+                           .arg(QString::fromLatin1(day), QString::fromLatin1(time))
+                           .arg(open, 0, 'f', 2)
+                           .arg(open + 1, 0, 'f', 2)
+                           .arg(open - 1, 0, 'f', 2)
+                           .arg(open + 0.5, 0, 'f', 2)
+                           .toLatin1());
+        }
+    file.close();
+    f.session.setStretch(0, 9); // up to Wednesday's second bar
+    f.view->RestoreTraining();
+    f.view->setHigherPeriodShown(true);
+    QCOMPARE(f.higher().candles()->count(), 3);
+    QCOMPARE(f.higherText(), QStringLiteral("20240110-20240110 O 18.00 H 20.00 L 17.00 C 19.50"));
+}
