@@ -9,6 +9,8 @@
 
 #include <QPen>
 
+#include <algorithm>
+
 const QString ReviewView::refusal = QStringLiteral(
     "The review shows what came after this stretch, so it cannot be traded or stepped any more: "
     "press \"Random&R\", type a stock code or jump to start a new one.");
@@ -51,6 +53,13 @@ int ReviewView::open(std::span<const StretchExit> exits) {
     }
     chart.candles->refresh();
     m_training.FitWindow();
+    // In view: the exits and the bars after the stretch, as far as two pages reach back.
+    int from = lastShown;
+    for (const ReviewExit& e : m_exits)
+        from = std::min(from, e.exit.row);
+    const int page = std::max(chart.chart->pointsPerPage(), 1);
+    from = std::max(from - 5, last - 2 * page);
+    chart.chart->bottomAxis()->setRange(from, last + 1);
     m_open = true;
     return last;
 }
