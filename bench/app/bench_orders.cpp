@@ -6,6 +6,7 @@
 #include "AccountTab.h"
 #include "AppDir.h"
 #include "BenchFigures.h"
+#include "BenchWindow.h"
 #include "CurrentUser.h"
 #include "Database.h"
 #include "Dialogs.h"
@@ -64,14 +65,9 @@ bool fillJournal(const QString& user) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    setAppDir(dir.path());
-    QDir(dir.path()).mkpath("Stock");
+    BenchFolder folder;
     {
-        QFile list(dir.filePath("datalist.txt"));
-        list.open(QIODevice::WriteOnly);
-        list.write("600000\r\n");
-        QFile quotes(dir.filePath("Stock/600000.TXT"));
+        QFile quotes(folder.quotePath());
         quotes.open(QIODevice::WriteOnly);
         for (int i = 0; i < 400; ++i)
             quotes.write(QStringLiteral("%1,10.00,10.50,9.50,%2,1000,5000\r\n")
@@ -79,15 +75,10 @@ int main(int argc, char** argv) {
                              .arg(10 + (i % 5) * 0.1, 0, 'f', 2)
                              .toLatin1());
     }
-    RecordingDialogs dialogs;
     const QString user = QStringLiteral("bench");
-    MainWindow w;
-    ReasonViewer viewer(&w);
-    w.setReasonViewer(&viewer);
-    w.resize(1280, 800);
-    setUserName(user);
-    w.show();
-    QCoreApplication::processEvents();
+    BenchWindow bench;
+    MainWindow& w = bench.w;
+    RecordingDialogs& dialogs = bench.dialogs;
     if (!fillJournal(user)) {
         std::fprintf(stderr, "cannot fill the journal\n");
         return 1;
@@ -122,7 +113,7 @@ int main(int argc, char** argv) {
     int n = 0;
     const double floor = medianMs(nullptr, [&] {
         QString error;
-        chart->saveJpeg(dir.filePath("log/floor.jpg"), &error);
+        chart->saveJpeg(folder.dir.filePath("log/floor.jpg"), &error);
         row.xh = QString::asprintf("%.5d", 900000 + n);
         row.guid = QStringLiteral("f%1").arg(n++);
         Database::instance().appendOrderRows(row, std::nullopt);
@@ -137,6 +128,5 @@ int main(int argc, char** argv) {
     std::printf("floor (JPEG + insert + config.ini): %8.2f ms\n", floor);
     std::printf("placeBuy:                        %8.2f ms  ratio %.2f\n", buy, buy / floor);
     std::printf("placeSell, closing:              %8.2f ms  ratio %.2f\n", sale, sale / floor);
-    w.hide();
     return 0;
 }

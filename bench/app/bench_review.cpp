@@ -3,15 +3,9 @@
 // and painted, the settings saved) until the event loop is idle. Prints the median against one frame
 // at 60 Hz (16.7 ms).
 #include "AccountTab.h"
-#include "AppDir.h"
 #include "BenchFigures.h"
-#include "CurrentUser.h"
-#include "Dialogs.h"
-#include "MainWindow.h"
-#include "PlotWidget.h"
-#include "ReasonViewer.h"
+#include "BenchWindow.h"
 #include "TradeTab.h"
-#include "TrainingView.h"
 #include "ui_AccountTab.h"
 #include "ui_MainWindow.h"
 #include "ui_TradeTab.h"
@@ -35,14 +29,9 @@ constexpr int kRuns = 25;
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    setAppDir(dir.path());
-    QDir(dir.path()).mkpath("Stock");
+    BenchFolder folder;
     {
-        QFile list(dir.filePath("datalist.txt"));
-        list.open(QIODevice::WriteOnly);
-        list.write("600000\r\n");
-        QFile quotes(dir.filePath("Stock/600000.TXT"));
+        QFile quotes(folder.quotePath());
         quotes.open(QIODevice::WriteOnly);
         for (int i = 0; i < kBars; ++i) {
             const double close = 10 + (i % 13) * 0.1;
@@ -55,28 +44,11 @@ int main(int argc, char** argv) {
                              .toLatin1());
         }
     }
-    RecordingDialogs dialogs;
-    MainWindow w;
-    ReasonViewer viewer(&w);
-    w.setReasonViewer(&viewer);
-    w.resize(1280, 800);
-    setUserName(QStringLiteral("bench"));
-    w.show();
-    QCoreApplication::processEvents();
+    BenchWindow bench;
+    MainWindow& w = bench.w;
     Ui::MainWindow& ui = w.ui();
     Ui::TradeTab& trade = ui.tsTrade->ui();
     plot::PlotWidget* chart = w.training()->chart();
-    int paints = 0;
-    QObject::connect(chart, &plot::PlotWidget::afterPaint, chart, [&] { ++paints; });
-    const auto settle = [&] {
-        int quiet = 0;
-        while (quiet < 2) {
-            const int before = paints;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            quiet = paints == before ? quiet + 1 : 0;
-        }
-    };
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
         // A new stretch far into the file, a trade closed on it.
@@ -90,12 +62,8 @@ int main(int argc, char** argv) {
             w.training()->nextStep();
         trade.edtmmsl->setValue(100);
         w.placeSell();
-        settle();
-        QElapsedTimer t;
-        t.start();
-        trade.btnReview->click();
-        settle();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        bench.settle();
+        ms.push_back(bench.ms([&] { trade.btnReview->click(); }));
         if (!w.isReviewing()) {
             std::fprintf(stderr, "the review did not open\n");
             return 1;
@@ -104,6 +72,5 @@ int main(int argc, char** argv) {
     const double m = median(ms);
     std::printf("%d bars, chart %dx%d, median of %d runs\n", kBars, chart->width(), chart->height(), kRuns);
     std::printf("entering the review: %8.2f ms  (one frame: 16.7 ms, ratio %.2f)\n", m, m / (1000.0 / 60));
-    w.hide();
     return 0;
 }

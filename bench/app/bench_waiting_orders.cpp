@@ -8,14 +8,9 @@
 #include "AccountTab.h"
 #include "AppDir.h"
 #include "BenchFigures.h"
-#include "CurrentUser.h"
-#include "Dialogs.h"
-#include "MainWindow.h"
+#include "BenchWindow.h"
 #include "NumberText.h"
-#include "PlotWidget.h"
-#include "ReasonViewer.h"
 #include "TradeTab.h"
-#include "TrainingView.h"
 #include "WaitingOrderBook.h"
 #include "ui_AccountTab.h"
 #include "ui_MainWindow.h"
@@ -52,61 +47,22 @@ void writeQuotes(const QString& path) {
     }
 }
 
-struct Idle {
-    plot::PlotWidget* chart;
-    int paints = 0;
-    explicit Idle(plot::PlotWidget* c) : chart(c) {
-        QObject::connect(chart, &plot::PlotWidget::afterPaint, chart, [this] { ++paints; });
-    }
-    // Runs the event loop until a round delivers no paint.
-    void settle() {
-        int quiet = 0;
-        while (quiet < 2) {
-            const int before = paints;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            quiet = paints == before ? quiet + 1 : 0;
-        }
-    }
-    double ms(const std::function<void()>& action) {
-        QElapsedTimer t;
-        t.start();
-        action();
-        settle();
-        return double(t.nsecsElapsed()) / 1e6;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    setAppDir(dir.path());
-    QDir(dir.path()).mkpath("Stock");
-    {
-        QFile list(dir.filePath("datalist.txt"));
-        list.open(QIODevice::WriteOnly);
-        list.write("600000\r\n");
-    }
-    writeQuotes(dir.filePath("Stock/600000.TXT"));
-    RecordingDialogs dialogs;
-    MainWindow w;
-    ReasonViewer viewer(&w);
-    w.setReasonViewer(&viewer);
-    w.resize(1280, 800);
-    setUserName(QStringLiteral("bench"));
-    w.show();
-    QCoreApplication::processEvents();
+    BenchFolder folder;
+    writeQuotes(folder.quotePath());
+    BenchWindow bench;
+    MainWindow& w = bench.w;
     Ui::MainWindow& ui = w.ui();
     Ui::TradeTab& trade = ui.tsTrade->ui();
     ui.tsAccount->ui().edtksh->setText("200");
     w.jumpToStartLine();
-    Idle idle(w.training()->chart());
     for (int i = 0; i < 60; ++i)
         w.training()->nextStep();
-    idle.settle();
+    bench.settle();
     trade.edtkyzj->setText("1000000000.00");
     trade.Memo1->setPlainText("a reason");
     trade.edtmmsl->setValue(100);
@@ -119,16 +75,16 @@ int main(int argc, char** argv) {
         trade.edtBuyLimit->setText(on ? "9.99" : "");
         trade.edtBuyStop->setText(on ? "11.01" : "");
         trade.btnSetOrders->click();
-        idle.settle();
+        bench.settle();
     };
     // The closes lie between 10.2 and 10.8, so the stop-loss and the take-profit are always on the right
     // side of the current price.
     std::vector<double> none, four;
     for (int i = 0; i < kRuns; ++i) {
         setOrders(false);
-        none.push_back(idle.ms([&] { trade.btnNext->click(); }));
+        none.push_back(bench.ms([&] { trade.btnNext->click(); }));
         setOrders(true);
-        four.push_back(idle.ms([&] { trade.btnNext->click(); }));
+        four.push_back(bench.ms([&] { trade.btnNext->click(); }));
     }
     const qsizetype waiting = ui.tsTrade->ui().edtStopLoss->text().isEmpty() ? 0 : 4;
     setOrders(false);
@@ -137,12 +93,12 @@ int main(int argc, char** argv) {
     // next bar's high (11.00) reaches.
     std::vector<double> fills, buys;
     for (int i = 0; i < kRuns; ++i) {
-        buys.push_back(idle.ms([&] { trade.btnBuy->click(); }));
+        buys.push_back(bench.ms([&] { trade.btnBuy->click(); }));
         trade.edtmmsl->setValue(100);
         trade.edtBuyStop->setText("10.99");
         trade.btnSetOrders->click();
-        idle.settle();
-        fills.push_back(idle.ms([&] { trade.btnNext->click(); }));
+        bench.settle();
+        fills.push_back(bench.ms([&] { trade.btnNext->click(); }));
         trade.edtmmsl->setValue(100);
     }
     const double n = median(none), f4 = median(four), fill = median(fills), buy = median(buys);
@@ -153,6 +109,5 @@ int main(int argc, char** argv) {
     std::printf("manual Buy:               %8.3f ms\n", buy);
     std::printf("Next that fills a buy:    %8.3f ms  ratio %.3f\n", fill, fill / buy);
     std::printf("shares held at the end: %s (each run bought 200)\n", qPrintable(trade.edtcc->text()));
-    w.hide();
     return 0;
 }
