@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <array>
 
 class QWidget;
@@ -18,6 +20,10 @@ class PlotWidget;
 // The panes, series and overlay boxes of the training chart, built once on a PlotWidget that
 // owns them. Other parts of the chart code (drawing tools, styles, cursor readout, trade marks)
 // reach the series through these pointers.
+// The volume bars' colours: red for a bar that closed up, cyan for the others.
+inline const QColor kRisingVolume{255, 0, 0};
+inline const QColor kFallingVolume{31, 241, 241};
+
 struct ChartLayout {
     plot::PlotWidget* chart = nullptr;
     plot::Axis* priceAxis = nullptr;  // the left axis, 3 % to 59 %

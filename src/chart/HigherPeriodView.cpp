@@ -18,8 +18,6 @@ using namespace chartlogic;
 
 namespace {
 
-const QColor kRisingVolume(255, 0, 0);
-const QColor kFallingVolume(31, 241, 241);
 constexpr int kCandleWidth = 4;
 
 std::span<const Price> rowsOf(const ReplaySession& session) {

@@ -35,7 +35,6 @@ using namespace chartlogic;
 namespace {
 
 const QColor kRed(255, 0, 0);
-const QColor kFallingVolume(31, 241, 241);
 
 QLineEdit* editorOf(QSpinBox* box) {
     return box->findChild<QLineEdit*>();

@@ -62,7 +62,7 @@ bool isBlank(char c) {
 }
 
 // The first CR or LF in [p, e), or e.
-const char* findBreak(const char* p, const char* e) {
+const char* firstBreak(const char* p, const char* e) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(e - p));
     const char* stop = lf ? static_cast<const char*>(lf) : e;
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
@@ -296,7 +296,7 @@ bool nextLine(const char*& p, const char* end, const char*& b, const char*& e) {
     if (p >= end)
         return false;
     b = p;
-    e = findBreak(p, end);
+    e = firstBreak(p, end);
     p = e;
     if (p < end && *p++ == '\r' && p < end && *p == '\n')
         ++p;
@@ -528,7 +528,7 @@ CsvConversion convertCsv(QByteArrayView csv, qsizetype splitFrom) {
 
     // A long file is converted in two stretches at once, split after a line break near its middle.
     Rows rows;
-    const char* middle = end - p >= splitFrom ? findBreak(p + (end - p) / 2, end) : end;
+    const char* middle = end - p >= splitFrom ? firstBreak(p + (end - p) / 2, end) : end;
     if (middle < end) {
         const char* second = middle + 1;
         if (*middle == '\r' && second < end && *second == '\n')

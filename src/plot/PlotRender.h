@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 
 namespace plot {
 
@@ -15,5 +17,14 @@ struct RenderContext : View {
     QSize size; // the whole picture
     QColor background;
 };
+
+// The lines of a text broken by carriage returns, line feeds or both, as marks and annotations
+// show them.
+inline QStringList textLines(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return t.split(QLatin1Char('\r'));
+}
 
 } // namespace plot

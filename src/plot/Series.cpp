@@ -18,13 +18,6 @@ int px(double v) {
     return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
 }
 
-QStringList textLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    return t.split(QLatin1Char('\r'));
-}
-
 } // namespace
 
 Series::Series(std::unique_ptr<SeriesData> data, Axis* axis) : m_data(std::move(data)), m_axis(axis) {}

@@ -19,13 +19,6 @@ namespace plot {
 
 namespace {
 
-QStringList textLines(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    return t.split(QLatin1Char('\r'));
-}
-
 bool darkColour(const QColor& c) {
     return c.lightness() < 128;
 }
