@@ -8,6 +8,9 @@
 
 namespace {
 
+// The quote and golden-section boxes stand at this percent of the chart's width from its left.
+constexpr double kQuoteBoxLeft = 90;
+
 QFont boldFont(int pixelSize = 0) {
     QFont f;
     f.setBold(true);
@@ -42,6 +45,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     l.priceAxis->setLabelColor(Qt::red);
     l.priceAxis->setLabelFont(boldFont());
     chart->priceLines()->setVerticalAxis(l.priceAxis); // the waiting orders' lines
+    chart->priceLines()->setLabelEnd(kQuoteBoxLeft);   // their labels end left of the quote box
 
     plot::Axis* bottom = chart->bottomAxis();
     bottom->setGridVisible(false);
@@ -108,7 +112,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     }
 
     l.quoteBox = chart->addAnnotation();
-    l.quoteBox->setPosition(90, 10);
+    l.quoteBox->setPosition(kQuoteBoxLeft, 10);
     l.quoteBox->setRounded(true);
     l.quoteBox->setBackground(QColor());
     l.quoteBox->setTextColor(Qt::red);
@@ -117,7 +121,7 @@ ChartLayout ChartLayout::build(plot::PlotWidget* chart) {
     l.quoteBox->setText(chartlogic::initialQuoteText());
 
     l.goldenSectionBox = chart->addAnnotation();
-    l.goldenSectionBox->setPosition(90, 38);
+    l.goldenSectionBox->setPosition(kQuoteBoxLeft, 38);
     l.goldenSectionBox->setBackground(Qt::black);
     l.goldenSectionBox->setTextColor(Qt::yellow);
     l.goldenSectionBox->setFont(boldFont(11));

@@ -611,6 +611,13 @@ QString PriceLineTool::label(int id) const {
     return l ? l->label : QString();
 }
 
+void PriceLineTool::setLabelEnd(double percentOfWidth) {
+    if (!std::isfinite(percentOfWidth) || percentOfWidth == m_labelEnd)
+        return;
+    m_labelEnd = percentOfWidth;
+    m_plot->invalidate();
+}
+
 void PriceLineTool::setVerticalAxis(Axis* axis) {
     if (m_axis == axis)
         return;
@@ -638,8 +645,14 @@ const VerticalView* PriceLineTool::vertical(const RenderContext& ctx) const {
     return nullptr;
 }
 
-std::vector<PriceLineTool::Placed> PriceLineTool::placeAll(const QRect& plotRect, const VerticalView& v,
+std::vector<PriceLineTool::Placed> PriceLineTool::placeAll(const QRect& plotRect, int pictureWidth,
+                                                           const VerticalView& v,
                                                            const QFontMetrics& fm) const {
+    // The labels end at the plot's right edge, or before it where the owner keeps room.
+    const int labelRight =
+        m_labelEnd >= 100
+            ? plotRect.right()
+            : std::min(plotRect.right(), static_cast<int>(std::floor(pictureWidth * m_labelEnd / 100)) - 2);
     std::vector<Placed> out(m_lines.size());
     const int h = fm.height() + 2;
     const int crossWidth = fm.horizontalAdvance(QChar(0x00D7));
@@ -667,7 +680,7 @@ std::vector<PriceLineTool::Placed> PriceLineTool::placeAll(const QRect& plotRect
             // The label sits on the line, kept inside the band.
             top = std::clamp(at.y - h / 2, v.band.top(), std::max(v.band.top(), v.band.bottom() - h + 1));
         }
-        at.box = QRect(plotRect.right() - w + 1, top, w, h);
+        at.box = QRect(std::max(labelRight - w + 1, plotRect.left()), top, w, h);
         // The cross and a little room around it, to the box's right edge.
         at.cross = QRect(at.box.right() - crossWidth - 5, at.box.top(), crossWidth + 6, h);
     }
@@ -679,7 +692,8 @@ PriceLineTool::Placed PriceLineTool::lastPlaced(int id) const {
     const VerticalView* v = vertical(ctx);
     if (!v)
         return {};
-    const std::vector<Placed> placed = placeAll(ctx.geometry.plotRect, *v, QFontMetrics(m_axis->labelFont()));
+    const std::vector<Placed> placed =
+        placeAll(ctx.geometry.plotRect, ctx.size.width(), *v, QFontMetrics(m_axis->labelFont()));
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].id == id)
             return placed[i];
@@ -724,7 +738,7 @@ void PriceLineTool::paint(QPainter& p, const RenderContext& ctx) const {
     const int leftOut = m_plot->m_drawingForScreen && m_dragMoved ? m_drag : -1;
     const QFont font = m_axis->labelFont();
     const QFontMetrics fm(font);
-    const std::vector<Placed> placed = placeAll(plotRect, *v, fm);
+    const std::vector<Placed> placed = placeAll(plotRect, ctx.size.width(), *v, fm);
     p.save();
     p.setClipRect(band);
     p.setFont(font);
@@ -746,7 +760,7 @@ void PriceLineTool::paintOverlay(QPainter& p, const RenderContext& ctx) const {
     const QRect band(plotRect.left(), v->band.top(), plotRect.width(), v->band.height());
     const QFont font = m_axis->labelFont();
     const QFontMetrics fm(font);
-    const Placed at = placeAll(plotRect, *v, fm)[static_cast<size_t>(l - m_lines.data())];
+    const Placed at = placeAll(plotRect, ctx.size.width(), *v, fm)[static_cast<size_t>(l - m_lines.data())];
     if (!at.shown)
         return;
     p.save();
@@ -778,7 +792,8 @@ PriceLineTool::Hit PriceLineTool::hitTest(QPoint pixel) const {
     const QRect& plotRect = ctx.geometry.plotRect;
     if (!QRect(plotRect.left(), v->band.top(), plotRect.width(), v->band.height()).contains(pixel))
         return hit;
-    const std::vector<Placed> placed = placeAll(plotRect, *v, QFontMetrics(m_axis->labelFont()));
+    const std::vector<Placed> placed =
+        placeAll(plotRect, ctx.size.width(), *v, QFontMetrics(m_axis->labelFont()));
     int bestDistance = kPriceLineReach + 1;
     // Labels first, the one painted last on top; then the nearest line, the later one on a tie.
     for (size_t i = m_lines.size(); i-- > 0;) {

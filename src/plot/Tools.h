@@ -287,6 +287,9 @@ public:
     double value(int id) const;       // NaN for an unknown id; a dragged line's until release
     QString label(int id) const;      // empty for an unknown id
     void setVerticalAxis(Axis* axis); // nullptr (the default): no lines painted or grabbed
+    // Where the labels end, in percent of the chart's width: 100 (the default) at the plot's right
+    // edge; less keeps them clear of a text box the owner shows at the right.
+    void setLabelEnd(double percentOfWidth);
     Axis* verticalAxis() const { return m_axis; }
     bool isActive() const override; // an axis and at least one line
     bool isDragging() const { return m_drag >= 0; }
@@ -342,7 +345,8 @@ private:
     // The value a line is painted at: the dragged one follows the mouse.
     double shownValue(const Line& line) const;
     // Where every line lands, in the order of m_lines.
-    std::vector<Placed> placeAll(const QRect& plotRect, const VerticalView& v, const QFontMetrics& fm) const;
+    std::vector<Placed> placeAll(const QRect& plotRect, int pictureWidth, const VerticalView& v,
+                                 const QFontMetrics& fm) const;
     // Where line `id` landed in the last paint; not shown for an unknown id.
     Placed lastPlaced(int id) const;
     // The axis's vertical in `ctx` when lines are shown there; nullptr otherwise.
@@ -357,6 +361,7 @@ private:
 
     std::vector<Line> m_lines;
     Axis* m_axis = nullptr;
+    double m_labelEnd = 100; // percent of the chart's width where the labels end
     int m_nextId = 1;
     int m_drag = -1;       // id of the line being dragged
     int m_crossPress = -1; // id of the line whose cross was pressed

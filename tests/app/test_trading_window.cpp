@@ -705,12 +705,14 @@ void TestTradingWindow::waitingOrdersFollowTheStock() {
     Ui::MainWindow& ui = m_w->ui();
     ui.tsTraining->ui().edtgpdm->setText("600001");
     m_w->typedStock();
-    for (int i = 0; i < 3; ++i)
-        step();
+    // A fixed stretch: the random start may lie so near the end that Next opens the review.
+    ui.tsAccount->ui().edtksh->setText("60");
+    m_w->jumpToStartLine();
+    step(3);
     rec.clear();
     ui.tsTrade->ui().edtmmsl->setValue(100);
     setOrders("", "", "1", "");
-    QCOMPARE(rec.texts(), QStringList());
+    QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(" | ")));
     const DbResult<QList<WaitingOrderRow>> rows = Database::instance().waitingOrders("switcher");
     QCOMPARE(rows->size(), 1);
     QCOMPARE(rows->first().gpdm, QString("600001"));
