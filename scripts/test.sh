@@ -18,8 +18,7 @@ dir=build-test
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRAINER_TESTS=ON -DTRAINER_SANITIZE=ON \
   -DTRAINER_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
-# One job more than processors keeps them busy while a job waits on the disk or on moc.
-cmake --build "$dir" -j "$(($(nproc) + 1))"
+cmake --build "$dir" -j "$(nproc)"
 # The log shows what everything was built and runs with: one compile line, the sanitizers' options.
 echo "A compile line: $(ninja -C "$dir" -t commands trading_core | grep -m1 -- ' -c ')"
 export ASAN_OPTIONS=detect_leaks=1
