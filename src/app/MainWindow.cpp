@@ -508,7 +508,7 @@ void MainWindow::resumeTraining() {
     chartTab().edtgpdm->setText(PickRandomCode());
     m_training->RandomStart();
     m_training->FitWindow();
-    m_waitingOrders->setCode(chartTab().edtgpdm->text());
+    cancelWaitingOrders(); // they were set on the stretch that was reviewed
     SaveSettings();
 }
 

@@ -690,9 +690,17 @@ void TestTradingWindow::reviewAfterAClosedTrade() {
     QVERIFY(m_w->SaveSettings());
     m_viewer.reset();
     m_w.reset();
+    // A waiting buy set before the review, as a restart finds it.
+    QVERIFY(Database::instance()
+                .setWaitingOrder({"g1", "reviewer", "600000", "BuyLimit", "9", "100", "", "20260101000000"})
+                .ok());
     open("reviewer", -1); // loads the settings only
+    rec.clear();
     m_w->resumeTraining();
     QVERIFY(!m_w->isReviewing());
+    // The new start cancels what was set on the reviewed stretch.
+    QCOMPARE(rec.texts(), QStringList{"The waiting orders were cancelled:\nbuy limit 9"});
+    QCOMPARE(Database::instance().waitingOrders("reviewer")->size(), 0);
     QCOMPARE(m_w->training()->layout().candles->count(), ReplaySession::kHistoryBars);
     QCOMPARE(IniFile(m_dir->filePath("config.ini")).readString("reviewer", "已复盘", "?"), QString("0"));
 }
