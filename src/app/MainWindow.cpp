@@ -169,7 +169,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(tradeTab().btnReview, &QPushButton::clicked, this, &MainWindow::reviewStretch);
     // The end of the file opens the review by itself, unless shares are still to be sold.
     connect(m_training.get(), &TrainingView::endOfDataReached, this, [this] {
-        if (!m_review->isOpen() && readDouble(QStringView(tradeTab().edtcc->text()), 0) == 0)
+        if (!m_review->isOpen() && account().read(AccountField::SharesHeld, 0) == 0)
             reviewStretch();
     });
     connect(tradeTab().edtcc, &QLineEdit::textChanged, this, [this](const QString& position) {
@@ -412,8 +412,11 @@ DeskResult MainWindow::storeOrder(OrderSide side, const OrderContext& context, c
         if (side == OrderSide::Sell && result.cycleClosed && context.bar)
             m_exits.append(
                 {context.bar->x, context.fillPrice.value_or(account().read(AccountField::CurrentPrice, 0))});
-        m_waitingOrders->forget(ended);
-        m_waitingView->showOrders();
+        if (!ended.isEmpty()) {
+            // Only what the order ended is redrawn: a price typed in a box and not set yet stays.
+            m_waitingOrders->forget(ended);
+            m_waitingView->showOrders();
+        }
         if (result.cycleClosed) {
             m_equity->afterClosingSale();
             m_statistics->refresh();
@@ -479,7 +482,7 @@ void MainWindow::reviewStretch() {
         ShowMessage(ReviewView::refusal);
         return;
     }
-    if (readDouble(QStringView(tradeTab().edtcc->text()), 0) != 0) {
+    if (account().read(AccountField::SharesHeld, 0) != 0) {
         ShowMessage(kReviewHolding);
         return;
     }

@@ -406,14 +406,14 @@ void TrainingView::stepBack() {
 void TrainingView::toggleAutoplay() {
     if (stepRefused())
         return;
+    if (m_autorun->isActive()) {
+        stopAutoplay();
+        return;
+    }
     m_autorun->setInterval(autoplayInterval(m_settings.edt1->text()));
-    if (m_autorun->isActive())
-        m_autorun->stop();
-    else
-        m_autorun->start();
-    const bool on = m_autorun->isActive();
-    m_trade.btnPlay->setText(on ? QStringLiteral("pause") : QStringLiteral("play"));
-    m_chart.chart->cursor()->setActive(!on);
+    m_autorun->start();
+    m_trade.btnPlay->setText(QStringLiteral("pause"));
+    m_chart.chart->cursor()->setActive(false);
 }
 
 void TrainingView::applySpeed() {

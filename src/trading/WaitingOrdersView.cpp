@@ -212,8 +212,6 @@ void WaitingOrdersView::lineMoved(int id, double value) {
     QString refusal = m_blocker ? m_blocker() : QString();
     // A dragged price is kept to the cent.
     const double price = std::round(value * 100) / 100;
-    if (refusal.isEmpty() && !(price > 0))
-        refusal = WaitingText::notAPrice.arg(waitingKindText(o->kind));
     if (refusal.isEmpty())
         refusal = refusalOf(o->kind, price, m_account.read(F::CurrentPrice, 0));
     if (!refusal.isEmpty()) {
